@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages the build, the program and the tests need.
+# Does nothing when they are all there already.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build pkg-config git
+  qt6-base-dev qt6-base-dev-tools libqt6dbus6 qt6-qpa-plugins
+  libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
+  libpulse-dev libcdio-dev libcdio-cdda-dev libcdio-paranoia-dev libcurl4-openssl-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  lame vorbis-tools flac wavpack musepack-tools ffmpeg sox
+  fonts-noto-cjk
+  pulseaudio pulseaudio-utils dbus
+  python3 python3-mutagen eyed3
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+sudo_cmd=()
+[[ $(id -u) -ne 0 ]] && sudo_cmd=(sudo)
+echo "Installing: ${missing[*]}"
+"${sudo_cmd[@]}" apt-get update -q
+DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Sourced by test.sh: a private PulseAudio daemon with a null sink and a
+# private session bus, both in a runtime folder of their own; stopped on exit.
+test_runtime=$(mktemp -d /tmp/varelune-test-XXXXXX)
+export XDG_RUNTIME_DIR=$test_runtime
+export PULSE_RUNTIME_PATH=$test_runtime/pulse
+export PULSE_STATE_PATH=$test_runtime/pulse-state
+export PULSE_SERVER=unix:$test_runtime/pulse/native
+export QT_QPA_PLATFORM=offscreen
+
+stop_test_services() {
+  [[ -n ${pulse_pid:-} ]] && kill "$pulse_pid" 2>/dev/null
+  [[ -n ${DBUS_SESSION_BUS_PID:-} ]] && kill "$DBUS_SESSION_BUS_PID" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$test_runtime"
+}
+trap stop_test_services EXIT
+
+if command -v dbus-launch >/dev/null; then
+  eval "$(dbus-launch --sh-syntax)"
+fi
+
+mkdir -p "$PULSE_RUNTIME_PATH"
+pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --use-pid-file=no \
+  --load="module-native-protocol-unix socket=$test_runtime/pulse/native auth-anonymous=1" \
+  --load="module-null-sink sink_name=varelune_null" \
+  --load="module-always-sink" >"$test_runtime/pulse.log" 2>&1 &
+pulse_pid=$!
+for _ in $(seq 50); do
+  pactl info >/dev/null 2>&1 && break
+  sleep 0.1
+done
+pactl info >/dev/null 2>&1 || { echo "PulseAudio did not start:"; cat "$test_runtime/pulse.log"; }

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace testing_support {
+
+struct ProcessOutput {
+  int exitCode = -1;  // -1: not started or crashed
+  QByteArray out;
+  QByteArray err;
+};
+
+// Runs a program with an argument vector (no shell), optional standard input.
+ProcessOutput run(const QString &program, const QStringList &args, const QByteArray &input = {},
+                  int timeoutMs = 120000);
+
+struct ToneSpec {
+  int rate = 44100;
+  int channels = 2;
+  int bits = 16;         // for PCM WAV output: 8, 16, 24 or 32
+  double seconds = 2.0;
+  double frequency = 440.0;
+};
+
+// Writes a sine tone with ffmpeg. The output format follows the extension,
+// with extraArgs (codec options) placed before the output path. For ".wav"
+// the sample format follows spec.bits. Returns false when ffmpeg failed.
+bool makeTone(const QString &path, const ToneSpec &spec = {}, const QStringList &extraArgs = {});
+
+// Decodes a file with ffmpeg to raw interleaved PCM (ffmpeg -f s16le by
+// default), keeping the source's rate and channels.
+QByteArray decodeWithFfmpeg(const QString &path, const QString &rawFormat = QStringLiteral("s16le"));
+
+// Duration in seconds as ffprobe reports it (format duration); -1 on failure.
+double probeDuration(const QString &path);
+
+// The stream properties ffprobe reports for the first audio stream.
+struct StreamInfo {
+  QString codec;
+  int rate = 0;
+  int channels = 0;
+  QString sampleFormat;
+  int bitsPerRawSample = 0;
+};
+StreamInfo probeStream(const QString &path);
+
+QByteArray readFile(const QString &path);
+bool writeFile(const QString &path, const QByteArray &bytes);
+
+}  // namespace testing_support
