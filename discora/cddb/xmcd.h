@@ -1,0 +1,27 @@
+#pragma once
+
+// Reading an xmcd entry (the answer of the read command, a local database
+// entry, or "210" followed by an entry just submitted) into the lookup result.
+
+#include <QString>
+
+#include "discora/cddb/lookupresult.h"
+
+namespace varelune::cddb {
+
+// Characters of an answer that are parsed; the rest of a larger one is ignored.
+constexpr qsizetype kMaxEntryChars = 1 << 20;
+
+// Status 210: fills the entry fields and appends to trackNames/trackNotes
+// (the caller clears them first). Status 401 with " No such CD entry" sets
+// matchCode None. Any other answer changes nothing.
+void parseEntryResponse(const QString &response, LookupResult &result);
+
+// The value of an xmcd field with its escapes decoded: "\n" -> CR LF,
+// "\t" -> TAB, "\\" -> "\"; any other backslash stays as written.
+QString decodeXmcdValue(const QString &value);
+// The reverse, for writing an entry: CR LF, CR or LF -> "\n", TAB -> "\t",
+// "\" -> "\\"; other control characters are dropped.
+QString encodeXmcdValue(const QString &text);
+
+}  // namespace varelune::cddb
