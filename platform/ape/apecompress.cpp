@@ -1,0 +1,178 @@
+#include "platform/ape/apecompress.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/ape/apeformat.h"
+#include "platform/ape/errors.h"
+#include "platform/ape/fileio.h"
+#include "platform/ape/frameencoder.h"
+#include "platform/ape/hashing.h"
+#include "platform/ape/wavinput.h"
+
+namespace varelune::ape {
+namespace {
+
+// Blocks coded between two looks at the kill flag and the progress.
+constexpr int kChunkBlocks = 4096;
+
+// The frame area as stored: the logical byte stream cut into 32-bit words,
+// each written with its first byte as the most significant one.
+class FrameAreaWriter {
+ public:
+  FrameAreaWriter(OutputFile &out, Md5 &md5) : out_(out), md5_(md5) {}
+
+  std::uint64_t logicalSize() const { return logical_; }
+
+  bool append(const std::vector<std::uint8_t> &bytes) {
+    for (std::uint8_t b : bytes) {
+      word_[fill_++] = b;
+      if (fill_ == 4 && !emitWord()) return false;
+    }
+    logical_ += bytes.size();
+    return true;
+  }
+
+  // Pads the stream with zero bytes to a whole word.
+  bool finish() {
+    if (fill_ == 0) return true;
+    while (fill_ < 4) word_[fill_++] = 0;
+    return emitWord();
+  }
+  std::uint64_t storedSize() const { return (logical_ + 3) / 4 * 4; }
+
+ private:
+  bool emitWord() {
+    const std::uint8_t swapped[4] = {word_[3], word_[2], word_[1], word_[0]};
+    fill_ = 0;
+    md5_.update(swapped, 4);
+    return out_.write(swapped, 4);
+  }
+
+  OutputFile &out_;
+  Md5 &md5_;
+  std::uint8_t word_[4] = {};
+  int fill_ = 0;
+  std::uint64_t logical_ = 0;
+};
+
+// Copies a part of the input to the output and into the checksum.
+bool copyPart(const InputFile &in, std::uint64_t offset, std::uint64_t count, OutputFile &out,
+              Md5 &md5) {
+  std::vector<std::uint8_t> buffer(std::min<std::uint64_t>(count, 1 << 20));
+  while (count > 0) {
+    const auto n = std::size_t(std::min<std::uint64_t>(count, buffer.size()));
+    if (!in.readAt(offset, buffer.data(), n)) return false;
+    md5.update(buffer.data(), n);
+    if (!out.write(buffer.data(), n)) return false;
+    offset += n;
+    count -= n;
+  }
+  return true;
+}
+
+struct Job {
+  const InputFile &in;
+  const WavLayout &wav;
+  ApeFileLayout &ape;
+  OutputFile &out;
+  Md5 &md5;
+  ProgressReporter &progress;
+  int level;
+};
+
+int encodeFrames(Job &job) {
+  const WavLayout &wav = job.wav;
+  FrameEncoder encoder(wav.channels, job.level);
+  FrameAreaWriter area(job.out, job.md5);
+  const std::uint64_t audioStart = job.ape.frameDataOffset();
+  std::vector<std::uint8_t> pcm(std::size_t(job.ape.blocksPerFrame) * wav.blockAlign);
+  std::vector<std::int32_t> channel0(kChunkBlocks), channel1(kChunkBlocks);
+  std::uint64_t blocksDone = 0;
+
+  for (std::uint32_t frame = 0; frame < job.ape.totalFrames; ++frame) {
+    const std::uint64_t seekEntry = audioStart + area.logicalSize();
+    if (seekEntry > 0xFFFFFFFFu) return kErrorInputFileTooLarge;
+    job.ape.seekTable[frame] = std::uint32_t(seekEntry);
+
+    const std::uint32_t blocks = job.ape.blocksInFrame(frame);
+    const std::size_t frameBytes = std::size_t(blocks) * wav.blockAlign;
+    if (!job.in.readAt(wav.headerBytes + blocksDone * wav.blockAlign, pcm.data(), frameBytes)) {
+      return kErrorIoRead;
+    }
+    Crc32 crc;
+    crc.update(pcm.data(), frameBytes);
+    encoder.begin(crc.value());
+    for (std::uint32_t start = 0; start < blocks; start += kChunkBlocks) {
+      if (job.progress.killed()) return kErrorUserStoppedProcessing;
+      const int count = int(std::min<std::uint32_t>(kChunkBlocks, blocks - start));
+      pcmToChannels(pcm.data() + std::size_t(start) * wav.blockAlign, wav.bitsPerSample,
+                    wav.channels, count, channel0.data(), channel1.data());
+      encoder.encode(channel0.data(), channel1.data(), count);
+      job.progress.update(blocksDone + start + count, wav.totalBlocks);
+    }
+    if (!area.append(encoder.finish())) return kErrorIoWrite;
+    blocksDone += blocks;
+  }
+  if (!area.finish()) return kErrorIoWrite;
+  job.ape.frameDataBytes = area.storedSize();
+  return kSuccess;
+}
+
+}  // namespace
+
+int compressWavFile(const std::string &wavPath, const std::string &apePath, int level,
+                    ProgressReporter &progress) {
+  // Decoders differ on loud 24-bit audio at 5000, so the encoder stops at 4000.
+  if (!isCompressionLevel(level) || level > 4000) return kErrorBadParameter;
+  InputFile in;
+  if (!in.open(wavPath)) return kErrorInvalidInputFile;
+  WavLayout wav;
+  if (const int code = readWavLayout(in, wav); code != kSuccess) return code;
+  if (wav.headerBytes > 0xFFFFFFFFu || wav.trailerBytes > 0xFFFFFFFFu) {
+    return kErrorInputFileTooLarge;
+  }
+
+  ApeFileLayout ape;
+  ape.compressionLevel = std::uint16_t(level);
+  ape.blocksPerFrame = blocksPerFrameForLevel(level);
+  const std::uint64_t frames = (wav.totalBlocks + ape.blocksPerFrame - 1) / ape.blocksPerFrame;
+  if (frames > 0xFFFFFFFFu / 4) return kErrorInputFileTooLarge;
+  ape.totalFrames = std::uint32_t(frames);
+  ape.finalFrameBlocks =
+      std::uint32_t(wav.totalBlocks - std::uint64_t(frames - 1) * ape.blocksPerFrame);
+  ape.bitsPerSample = std::uint16_t(wav.bitsPerSample);
+  ape.channels = std::uint16_t(wav.channels);
+  ape.sampleRate = wav.sampleRate;
+  ape.headerDataBytes = std::uint32_t(wav.headerBytes);
+  ape.terminatingDataBytes = std::uint32_t(wav.trailerBytes);
+  ape.seekTable.assign(ape.totalFrames, 0);
+
+  OutputFile out;
+  if (!out.create(apePath)) return kErrorInvalidOutputFile;
+  Md5 md5;
+  if (!md5.valid()) return kErrorInsufficientMemory;
+  // Descriptor, header and seek table are written last, when known.
+  const std::string placeholder(std::size_t(ape.headerDataOffset()), '\0');
+  if (!out.write(placeholder.data(), placeholder.size())) return kErrorIoWrite;
+  if (!copyPart(in, 0, wav.headerBytes, out, md5)) return kErrorIoWrite;
+
+  progress.update(0, wav.totalBlocks);
+  Job job{in, wav, ape, out, md5, progress, level};
+  if (const int code = encodeFrames(job); code != kSuccess) return code;
+  if (!copyPart(in, wav.trailerOffset, wav.trailerBytes, out, md5)) return kErrorIoWrite;
+
+  const std::string header = ape.headerBytesOut();
+  const std::string table = ape.seekTableBytesOut();
+  md5.update(header.data(), header.size());
+  md5.update(table.data(), table.size());
+  ape.md5 = md5.finish();
+  const std::string head = ape.descriptorBytesOut() + header + table;
+  if (!out.writeAt(0, head.data(), head.size())) return kErrorIoWrite;
+  if (progress.killed()) return kErrorUserStoppedProcessing;
+  if (!out.commit()) return out.targetExisted() ? kErrorInvalidOutputFile : kErrorIoWrite;
+  progress.finish();
+  return kSuccess;
+}
+
+}  // namespace varelune::ape
