@@ -3,8 +3,8 @@
 #include <QLocale>
 #include <QProcessEnvironment>
 
-#include <cerrno>
 #include <iconv.h>
+#include <cerrno>
 
 namespace varelune {
 namespace {
@@ -13,12 +13,18 @@ int g_codePageOverride = 0;
 
 const char *iconvName(int codePage) {
   switch (codePage) {
-    case 950: return "CP950";
-    case 936: return "CP936";
-    case 932: return "CP932";
-    case 949: return "CP949";
-    case 1251: return "CP1251";
-    default: return "CP1252";
+    case 950:
+      return "CP950";
+    case 936:
+      return "CP936";
+    case 932:
+      return "CP932";
+    case 949:
+      return "CP949";
+    case 1251:
+      return "CP1251";
+    default:
+      return "CP1252";
   }
 }
 
@@ -63,6 +69,24 @@ QByteArray encodeCharacter(Iconv &converter, const QString &character) {
   return out;
 }
 
+// Character by character, so that a cut never splits one and an
+// unmappable character becomes exactly one "?". Returns the units taken.
+qsizetype encodePrefix(const QString &text, int maxBytes, int codePage, QByteArray &result) {
+  Iconv converter(iconvName(codePage), "UTF-8");
+  if (!converter.valid()) return 0;
+  qsizetype i = 0;
+  while (i < text.size()) {
+    const qsizetype length =
+        text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate() ? 2
+                                                                                               : 1;
+    const QByteArray bytes = encodeCharacter(converter, text.mid(i, length));
+    if (maxBytes >= 0 && result.size() + bytes.size() > maxBytes) break;
+    result += bytes;
+    i += length;
+  }
+  return i;
+}
+
 }  // namespace
 
 int codePageForLocale(const QString &name) {
@@ -80,22 +104,19 @@ int ansiCodePage() {
   return g_codePageOverride != 0 ? g_codePageOverride : codePageForLocale(localeName());
 }
 
-void setAnsiCodePage(int codePage) { g_codePageOverride = codePage; }
+void setAnsiCodePage(int codePage) {
+  g_codePageOverride = codePage;
+}
 
 QByteArray toAnsi(const QString &text, int maxBytes) {
-  Iconv converter(iconvName(ansiCodePage()), "UTF-8");
   QByteArray result;
-  if (!converter.valid()) return result;
-  // Character by character, so that a cut never splits one and an
-  // unmappable character becomes exactly one "?".
-  for (qsizetype i = 0; i < text.size();) {
-    const qsizetype length = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-    const QByteArray bytes = encodeCharacter(converter, text.mid(i, length));
-    if (maxBytes >= 0 && result.size() + bytes.size() > maxBytes) break;
-    result += bytes;
-    i += length;
-  }
+  encodePrefix(text, maxBytes, ansiCodePage(), result);
   return result;
+}
+
+qsizetype ansiPrefixLength(const QString &text, int maxBytes) {
+  QByteArray bytes;
+  return encodePrefix(text, maxBytes, ansiCodePage(), bytes);
 }
 
 QString fromAnsi(const QByteArray &bytes) {

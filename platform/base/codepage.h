@@ -17,6 +17,9 @@ int codePageForLocale(const QString &localeName);
 // Text to ANSI bytes; unmappable characters become "?". With maxBytes >= 0
 // the result is cut to at most that many bytes without splitting a character.
 QByteArray toAnsi(const QString &text, int maxBytes = -1);
+// How many UTF-16 units at the start of text fit maxBytes ANSI bytes,
+// counted in whole characters.
+qsizetype ansiPrefixLength(const QString &text, int maxBytes);
 // ANSI bytes to text; bytes that do not decode become U+FFFD.
 QString fromAnsi(const QByteArray &bytes);
 

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 namespace varelune {
 
@@ -25,6 +26,7 @@ class DesktopNotices {
  private:
   std::uint32_t lastId_ = 0;
   QString appName_;
+  std::optional<bool> markup_;
 };
 
 }  // namespace varelune

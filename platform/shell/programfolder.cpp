@@ -9,7 +9,9 @@ QString g_programFolderOverride;
 
 QString programFolder() {
   if (!g_programFolderOverride.isEmpty()) return g_programFolderOverride;
-  return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -2);
+  return QFileInfo(QStringLiteral("/proc/self/exe"))
+      .canonicalFilePath()
+      .section(QLatin1Char('/'), 0, -2);
 }
 
 void setProgramFolder(const QString &folder) {
