@@ -59,6 +59,13 @@ bool isValidServer(const QString &server);
 // word percent-encoded; "" when the server is not valid.
 QString commandUrl(const QString &server, const QStringList &words, const Hello &hello);
 
+// Failure reports of the client: a server text that is no host name
+// (ERROR_INTERNET_INVALID_URL), and an answer it cannot use: cut short, not
+// a CDDB answer, or an error status (ERROR_HTTP_INVALID_SERVER_RESPONSE,
+// with the server's status line when there is one).
+void reportBadServer(qint32 language, ErrorSink &errors);
+void reportServerAnswer(const QString &answer, qint32 language, ErrorSink &errors);
+
 // The "http" lines of a 210 sites answer (up to the "." line); empty otherwise.
 QStringList parseSitesResponse(const QString &answer);
 // Fetches the site list into serverSites (cleared first); returns its count.

@@ -1,0 +1,213 @@
+#include "platform/inet/transfer.h"
+
+#include <strings.h>
+
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+
+#include <curl/curl.h>
+
+#include "platform/inet/wininet.h"
+
+namespace varelune::inet {
+namespace {
+
+struct CurlDeleter {
+  void operator()(CURL *curl) const { curl_easy_cleanup(curl); }
+};
+struct SlistDeleter {
+  void operator()(curl_slist *list) const { curl_slist_free_all(list); }
+};
+using CurlHandle = std::unique_ptr<CURL, CurlDeleter>;
+using HeaderList = std::unique_ptr<curl_slist, SlistDeleter>;
+
+void initialiseCurlOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct Collector {
+  TransferReply *reply;
+  long maxBytes;
+  bool headersDone = false;
+  bool tooLarge = false;
+};
+
+size_t onBody(char *data, size_t size, size_t count, void *user) {
+  auto *collector = static_cast<Collector *>(user);
+  const size_t bytes = size * count;
+  if (collector->maxBytes > 0 &&
+      collector->reply->body.size() + bytes > static_cast<size_t>(collector->maxBytes)) {
+    collector->tooLarge = true;
+    return 0;  // aborts the transfer
+  }
+  collector->reply->body.append(data, bytes);
+  return bytes;
+}
+
+size_t onHeader(char *data, size_t size, size_t count, void *user) {
+  auto *collector = static_cast<Collector *>(user);
+  const size_t bytes = size * count;
+  const std::string line(data, bytes);
+  if (line.rfind("HTTP/", 0) == 0) {
+    // A new answer (after a redirect or a 100 Continue) replaces the last.
+    collector->reply->rawHeaders.clear();
+    collector->headersDone = false;
+  }
+  if (line == "\r\n" || line == "\n") {
+    collector->headersDone = true;
+  }
+  collector->reply->rawHeaders += line;
+  return bytes;
+}
+
+// Loopback never goes through a proxy: the environment's no_proxy is kept
+// and the loopback names are added to it.
+std::string noProxyList(const std::string &bypass) {
+  std::string list = bypass;
+  if (list.empty()) {
+    const char *env = std::getenv("no_proxy");
+    if (!env) env = std::getenv("NO_PROXY");
+    if (env) list = env;
+  }
+  if (list == "*") return list;
+  if (!list.empty()) list += ",";
+  return list + "localhost,127.0.0.1,::1";
+}
+
+void setProxy(CURL *curl, const TransferRequest &request) {
+  switch (request.accessType) {
+    case INTERNET_OPEN_TYPE_DIRECT:
+      curl_easy_setopt(curl, CURLOPT_PROXY, "");
+      break;
+    case INTERNET_OPEN_TYPE_PROXY:
+      curl_easy_setopt(curl, CURLOPT_PROXY, request.proxyName.c_str());
+      break;
+    default:
+      break;  // libcurl reads http_proxy, https_proxy and all_proxy itself
+  }
+  const std::string noProxy = noProxyList(request.proxyBypass);
+  curl_easy_setopt(curl, CURLOPT_NOPROXY, noProxy.c_str());
+}
+
+void setMethod(CURL *curl, const TransferRequest &request) {
+  if (request.method == "GET") return;
+  if (request.method == "HEAD") {
+    curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    return;
+  }
+  if (request.method == "POST") {
+    curl_easy_setopt(curl, CURLOPT_POST, 1L);
+  } else {
+    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+  }
+  curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
+  curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+}
+
+HeaderList headerList(const TransferRequest &request) {
+  curl_slist *list = nullptr;
+  bool hasContentType = false;
+  for (const std::string &header : request.headers) {
+    if (header.size() >= 13 && strncasecmp(header.c_str(), "Content-Type", 12) == 0 &&
+        (header[12] == ':' || header[12] == ';')) {
+      hasContentType = true;
+    }
+    list = curl_slist_append(list, header.c_str());
+  }
+  // The body goes as it is: no form content type, no 100-continue round trip.
+  if (!hasContentType && request.method != "GET") list = curl_slist_append(list, "Content-Type:");
+  list = curl_slist_append(list, "Expect:");
+  return HeaderList(list);
+}
+
+}  // namespace
+
+std::uint32_t errorForCurlCode(int curlCode) {
+  switch (curlCode) {
+    case CURLE_OK:
+      return 0;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+      return ERROR_INTERNET_UNRECOGNIZED_SCHEME;
+    case CURLE_URL_MALFORMAT:
+      return ERROR_INTERNET_INVALID_URL;
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+      return ERROR_INTERNET_NAME_NOT_RESOLVED;
+    case CURLE_COULDNT_CONNECT:
+      return ERROR_INTERNET_CANNOT_CONNECT;
+    case CURLE_OPERATION_TIMEDOUT:
+      return ERROR_INTERNET_TIMEOUT;
+    case CURLE_PARTIAL_FILE:
+      return ERROR_INTERNET_CONNECTION_ABORTED;
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+      return ERROR_INTERNET_CONNECTION_RESET;
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_GOT_NOTHING:
+    case CURLE_BAD_CONTENT_ENCODING:
+    case CURLE_WRITE_ERROR:
+    case CURLE_HTTP2:
+      return ERROR_HTTP_INVALID_SERVER_RESPONSE;
+    case CURLE_TOO_MANY_REDIRECTS:
+      return ERROR_HTTP_REDIRECT_FAILED;
+    case CURLE_PEER_FAILED_VERIFICATION:
+      return ERROR_INTERNET_SEC_CERT_ERRORS;
+    case CURLE_SSL_CONNECT_ERROR:
+      return ERROR_INTERNET_SECURITY_CHANNEL_ERROR;
+    case CURLE_ABORTED_BY_CALLBACK:
+      return ERROR_INTERNET_OPERATION_CANCELLED;
+    case CURLE_OUT_OF_MEMORY:
+      return ERROR_NOT_ENOUGH_MEMORY;
+    default:
+      return ERROR_INTERNET_INTERNAL_ERROR;
+  }
+}
+
+TransferReply performTransfer(const TransferRequest &request) {
+  initialiseCurlOnce();
+  TransferReply reply;
+  CurlHandle curl(curl_easy_init());
+  if (!curl) {
+    reply.openError = ERROR_NOT_ENOUGH_MEMORY;
+    return reply;
+  }
+  CURL *c = curl.get();
+  Collector collector{&reply, request.maxReplyBytes};
+  char errorText[CURL_ERROR_SIZE] = {};
+  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorText);
+  curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
+  curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
+  if (!request.userAgent.empty()) curl_easy_setopt(c, CURLOPT_USERAGENT, request.userAgent.c_str());
+  if (request.http10) curl_easy_setopt(c, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_0);
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, request.connectTimeoutMs);
+  curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, request.totalTimeoutMs);
+  setProxy(c, request);
+  setMethod(c, request);
+  HeaderList headers = headerList(request);
+  curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onBody);
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, &collector);
+  curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, onHeader);
+  curl_easy_setopt(c, CURLOPT_HEADERDATA, &collector);
+
+  const CURLcode code = curl_easy_perform(c);
+  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply.status);
+  const std::uint32_t error =
+      collector.tooLarge ? ERROR_HTTP_INVALID_SERVER_RESPONSE : errorForCurlCode(code);
+  if (error == 0 && reply.status == 0) {
+    reply.openError = ERROR_HTTP_INVALID_SERVER_RESPONSE;
+  } else if (error != 0 && collector.headersDone && reply.status != 0) {
+    reply.bodyError = error;
+  } else {
+    reply.openError = error;
+  }
+  return reply;
+}
+
+}  // namespace varelune::inet
