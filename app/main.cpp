@@ -1,10 +1,21 @@
 #include <QApplication>
-#include <QWidget>
+#include <QFont>
+
+#include "mainwindow/frmmain.h"
+#include "platform/shell/process.h"
+#include "platform/shell/trayicon.h"
 
 int main(int argc, char **argv) {
   QApplication app(argc, argv);
-  QWidget window;
-  window.setWindowTitle(QStringLiteral("Varelune 2005"));
+  // The design's Windows face stands for a Traditional Chinese one.
+  QFont font(QStringLiteral("Noto Sans CJK TC"));
+  font.setPointSize(9);
+  QApplication::setFont(font);
+  varelune::ignoreBrokenPipes();
+  varelune::installDesktopTray();
+
+  FrmMain window;
+  window.Form_Load();
   window.show();
   return app.exec();
 }

@@ -1,0 +1,217 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+#include "drivers/conversionhost.h"
+#include "mainwindow/encoderengine.h"
+#include "mainwindow/encoderobserver.h"
+#include "mainwindow/encoderoptions.h"
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class XP_ProgressBar;
+class cMACAudioSimple;
+
+namespace varelune {
+class SingleInstanceGuard;
+}
+
+// The batch list's small images.
+class ImageList : public QObject {
+ public:
+  using QObject::QObject;
+  QIcon ListImage(int index) const;
+};
+
+// The main window: batch list, options panel, ID3 panel and run control.
+// It implements the drivers' host and the encoder routines' observer; the
+// encoder work itself is done by the widget-free EncoderEngine.
+class FrmMain : public QWidget,
+                public varelune::drivers::ConversionHost,
+                public varelune::mainwindow::EncoderObserver {
+  Q_OBJECT
+
+ public:
+  // instanceName: the single-instance socket (tests use one of their own).
+  explicit FrmMain(const QString &instanceName = QString());
+  ~FrmMain() override;
+
+  // Start-up: the checks, the tray icon and the first state. A failed
+  // check shows its message and ends the program (terminateProgram).
+  void Form_Load();
+  void Form_QueryUnload(bool &cancel);
+
+  // Handlers, named control_event.
+  void CmdCodeQuit_Click();
+  void CmdCD_Click();
+  void CmdWavFiles_Click();
+  void CmdWavAll1_Click();
+  void CmdWavAll2_Click();
+  void ComIntSet_Click();
+  void ComOutSet_Click();
+  void LvEn_OLEDragDrop(const QStringList &files, Qt::DropActions allowedEffects);
+  void LvEn_KeyUp(int keyCode);
+  void ChkID3_Click();
+  void CmdID3_Click();
+  void CmdID3CR_Click();
+  void CmdWavStop_Click();
+  void CmdWavStart_Click();
+  void CmdFile_Click();
+  void m_cMACAudio_Progress(float nPercentDone, bool &bCancel);
+
+  // Batch list.
+  QString AddSingleFile(const QString &strName);
+  void AddFilesDialog();
+  static bool FileExists(const QString &path);
+  static bool IsFolder(const QString &path);
+
+  // The options panel as the encoder routines read it.
+  varelune::mainwindow::EncoderOptions readOptions() const;
+  varelune::mainwindow::EncoderEngine &engine() { return engine_; }
+
+  // ConversionHost
+  int rowCount() const override;
+  QString itemText(int row) const override;
+  QString subItem1(int row) const override;
+  void setSubItem1(int row, const QString &text) override;
+  QString tag(int row) const override;
+  void setTag(int row, const QString &text) override;
+  int targetPosition() const override;
+  QString outputFolderText() const override;
+  bool deleteTempWavTicked() const override;
+  bool id3Ticked() const override;
+  varelune::drivers::Id3Texts id3Texts() const override;
+  bool cancelled() const override { return Cancelled; }
+  void pumpMessages() override;
+  void MakeOutputFolder() override;
+  void BeginConversion() override;
+  void EndConversion(varelune::drivers::RunEnd how) override;
+  void setStopEnabled(bool enabled) override;
+  using StepResult = varelune::drivers::StepResult;
+  StepResult EncodeMp3(const QString &input, const QString &output) override;
+  StepResult EncodeApe(const QString &input, const QString &output) override;
+  StepResult EncodeMpc(const QString &input, const QString &output) override;
+  StepResult EncodeOgg(const QString &input, const QString &output) override;
+  StepResult EncodeFlac(const QString &input, const QString &output) override;
+  StepResult EncodeAac(const QString &input, const QString &output) override;
+  StepResult EncodeWv(const QString &input, const QString &output) override;
+  StepResult EncodeTta(const QString &input, const QString &output) override;
+  StepResult EncodeOfr(const QString &input, const QString &output) override;
+  StepResult EncodeWma(const QString &input, const QString &output) override;
+  StepResult EncodeShn(const QString &input, const QString &output) override;
+  StepResult EncodePac(const QString &input, const QString &output) override;
+  StepResult DecodeToWav(const QString &source, const QString &wav) override;
+  bool DecompressApe(const QString &apeFile, const QString &wavFile) override;
+  int RunAndWait(const varelune::CommandLine &commandLine) override;
+  bool WriteID3v1Tag(const QString &file, const QString &title, const QString &artist,
+                     const QString &album, const QString &year, const QString &comment,
+                     std::uint8_t genre) override;
+  std::uint8_t GenreIndex(const QString &name) const override;
+  void ShowTrayBalloon(const QString &message, const QString &title) override;
+
+  // EncoderObserver
+  void setProgressBar(int value) override;
+  void setProgressLabel(const QString &text) override;
+  void notice(const QString &message) override;
+
+  // Sets a drop-down list's selection from code and runs its change
+  // handler, as the user's choice does, also when the index stays.
+  void selectEntry(QComboBox *box, int index);
+
+  bool Cancelled = false;
+
+  // Controls, by their designed names.
+  QPushButton *CmdCodeQuit = nullptr;
+  QPushButton *CmdWavFiles = nullptr;
+  QPushButton *CmdWavStop = nullptr;
+  QPushButton *CmdWavStart = nullptr;
+  QPushButton *CmdWavAll2 = nullptr;
+  QPushButton *CmdWavAll1 = nullptr;
+  QPushButton *CmdCD = nullptr;
+  QComboBox *ComIntSet = nullptr;
+  QComboBox *ComOutSet = nullptr;
+  QCheckBox *ChkDelWav = nullptr;
+  QWidget *Picture5 = nullptr;
+  QLabel *Label1 = nullptr;
+  QLabel *Label3 = nullptr;
+  QFrame *Line1 = nullptr;
+  QLabel *Image1 = nullptr;
+  ImageList *ImageList1 = nullptr;
+  QTreeWidget *LvEn = nullptr;
+  QPushButton *CmdID3 = nullptr;
+  QPushButton *CmdID3CR = nullptr;
+  QFrame *FmWav2 = nullptr;
+  QComboBox *ComWav1 = nullptr;
+  QComboBox *ComWav2 = nullptr;
+  QComboBox *ComWav3 = nullptr;
+  QComboBox *ComWav4 = nullptr;
+  QCheckBox *ChkCopyright = nullptr;
+  QCheckBox *ChkOriginal = nullptr;
+  QCheckBox *ChkCRC = nullptr;
+  QLabel *LWav1 = nullptr;
+  QLabel *LWav2 = nullptr;
+  QLabel *LWav3 = nullptr;
+  QLabel *LWav4 = nullptr;
+  QLabel *LWav5 = nullptr;
+  QLineEdit *FilePath = nullptr;
+  QPushButton *CmdFile = nullptr;
+  QLabel *LWav6 = nullptr;
+  XP_ProgressBar *EncProg = nullptr;
+  QLabel *LWav7 = nullptr;
+  QFrame *FrmID3 = nullptr;
+  QCheckBox *ChkID3 = nullptr;
+  QLineEdit *txtTitre = nullptr;
+  QLineEdit *txtArtiste = nullptr;
+  QLineEdit *txtAlbum = nullptr;
+  QLineEdit *txtCommentaire = nullptr;
+  QLineEdit *txtAnnee = nullptr;
+  QComboBox *cmbGenra = nullptr;
+  QLabel *FmWav8 = nullptr;
+  QLabel *FmWav9 = nullptr;
+  QLabel *FmWav10 = nullptr;
+  QLabel *FmWav11 = nullptr;
+  QLabel *FmWav12 = nullptr;
+  QLabel *FmWav13 = nullptr;
+  QLabel *LWav0 = nullptr;
+
+  cMACAudioSimple *m_cMACAudio = nullptr;
+  QString strLastFolder;
+
+ protected:
+  void closeEvent(QCloseEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
+ private:
+  void createControls();
+  void createBanner();
+  void createListAndButtons();
+  void createOptionsFrame();
+  void createId3Frame();
+  void applyColours();
+  void wireHandlers();
+  void setFirstState();
+  [[noreturn]] void startupFailure(const QString &message, bool errorIcon);
+  void shutDown();
+  QTreeWidgetItem *rowItem(int row) const;
+  void appendRow(const QString &key, const QString &path, qint64 size, bool sizeKnown);
+  static QString GetFileName(const QString &path);
+
+  QString instanceName_;
+  std::unique_ptr<varelune::SingleInstanceGuard> instanceGuard_;
+  varelune::mainwindow::EncoderEngine engine_;
+  QElapsedTimer clock_;
+  qint64 lastAddPumpMs_ = -1;  // AddSingleFile's pump: at most once a second
+  qint64 lastPumpMs_ = -1;     // the encoders' pump
+  bool runOpen_ = false;       // between BeginConversion and the first EndConversion
+  bool runFailed_ = false;
+};

@@ -1,0 +1,174 @@
+// The batch list: adding by the open dialog and by drops, removing, keys.
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include "common/bytesize.h"
+#include "common/filedialog.h"
+#include "common/listcolumn.h"
+#include "common/paths.h"
+#include "mainwindow/formattables.h"
+#include "mainwindow/frmmain.h"
+#include "mainwindow/liststriping.h"
+
+using varelune::mainwindow::sourceFormat;
+using varelune::mainwindow::text;
+
+namespace {
+
+constexpr int kTagRole = Qt::UserRole;
+constexpr int kKeyRole = Qt::UserRole + 1;
+constexpr std::uint32_t kFillColour = 0xFAFAF6;
+constexpr std::uint32_t kBandColour = 0xFAFAFE;
+
+// The dialog's flags: hide read-only, multiple selection, file must exist,
+// explorer style, long names.
+constexpr std::uint32_t kAddDialogFlags = 0x281204;
+
+}  // namespace
+
+QString FrmMain::GetFileName(const QString &path) {
+  return varelune::GetFileName(path);
+}
+
+void FrmMain::appendRow(const QString &key, const QString &path, qint64 size, bool sizeKnown) {
+  auto *item = new QTreeWidgetItem(LvEn);
+  item->setText(0, path);
+  item->setIcon(0, ImageList1->ListImage(1));
+  item->setData(0, kKeyRole, key);
+  item->setText(1, GetFileName(path));
+  if (sizeKnown) item->setText(2, varelune::FormatByteSize(static_cast<double>(size)));
+}
+
+QString FrmMain::AddSingleFile(const QString &strName) {
+  const QFileInfo info(strName);
+  if (!info.exists()) return {};
+  QString result;
+  // A hidden file is not added, yet the list's buttons and stripes follow.
+  if (!info.fileName().startsWith(QLatin1Char('.'))) {
+    const qint64 now = clock_.elapsed();
+    if (lastAddPumpMs_ < 0 || now - lastAddPumpMs_ > 1000) {
+      lastAddPumpMs_ = now;
+      QCoreApplication::processEvents();
+    }
+    // Keys are the exact path: Linux names differ by letter case.
+    const QString key = strName;
+    for (int i = 0; i < LvEn->topLevelItemCount(); ++i)
+      if (LvEn->topLevelItem(i)->data(0, kKeyRole).toString() == key) return {};
+    const bool sizeKnown = info.isFile();
+    appendRow(key, strName, info.size(), sizeKnown);
+    if (!sizeKnown) return {};
+    LvEn->topLevelItem(LvEn->topLevelItemCount() - 1)->setSelected(false);
+    result = key;
+  }
+  CmdWavAll1->setEnabled(true);
+  CmdWavAll2->setEnabled(true);
+  CmdWavStart->setEnabled(true);
+  varelune::mainwindow::StripeListRows(LvEn, kFillColour, kBandColour);
+  varelune::AutoSizeListColumn(LvEn);
+  return result;
+}
+
+void FrmMain::AddFilesDialog() {
+  const auto *source = sourceFormat(ComIntSet->currentIndex());
+  QString filter;
+  if (source)
+    filter = text(source->description) + QStringLiteral(" (") + text(source->pattern) +
+             QLatin1Char(')') + QChar(0) + text(source->pattern);
+  const QString chosen =
+      varelune::ShowFileDialog(kAddDialogFlags, strLastFolder, filter, 0, {}, {}, {}, this, true);
+  if (chosen.isEmpty()) return;
+  if (!chosen.contains(QChar(0))) {
+    strLastFolder = chosen.left(chosen.lastIndexOf(QLatin1Char('/')) + 1);
+    AddSingleFile(chosen);
+    return;
+  }
+  const QStringList parts = chosen.split(QChar(0));
+  QString folder = parts.front();
+  if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+  strLastFolder = folder;
+  for (qsizetype i = 1; i < parts.size(); ++i) AddSingleFile(folder + parts[i]);
+}
+
+void FrmMain::CmdWavFiles_Click() {
+  AddFilesDialog();
+}
+
+void FrmMain::LvEn_OLEDragDrop(const QStringList &files, Qt::DropActions allowedEffects) {
+  // Files are taken when the drop offers a copy; they are only listed.
+  if (!(allowedEffects & Qt::CopyAction)) return;
+  const auto *source = sourceFormat(ComIntSet->currentIndex());
+  const QString extension = source ? text(source->dropExtension) : QString();
+  for (const QString &path : files) {
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    const QString tail = (dot < 0 ? path : path.mid(dot + 1)).toLower();
+    if (extension.isEmpty() || tail != extension) continue;
+    const QFileInfo info(path);
+    appendRow(QString(), path, info.size(), info.isFile());
+  }
+  varelune::mainwindow::StripeListRows(LvEn, kFillColour, kBandColour);
+  CmdWavAll1->setEnabled(true);
+  CmdWavAll2->setEnabled(true);
+  CmdWavStart->setEnabled(true);
+}
+
+void FrmMain::CmdWavAll1_Click() {
+  const int count = LvEn->topLevelItemCount();
+  for (int position = count - 1; position >= 0; --position) {
+    // Handlers run between removals: every access is checked afresh.
+    if (position >= LvEn->topLevelItemCount()) continue;
+    QTreeWidgetItem *item = LvEn->topLevelItem(position);
+    if (item && item->isSelected()) {
+      delete item;
+      QCoreApplication::processEvents();
+    }
+  }
+  if (QTreeWidgetItem *current = LvEn->currentItem()) current->setSelected(true);
+}
+
+void FrmMain::CmdWavAll2_Click() {
+  LvEn->clear();
+  CmdWavAll1->setEnabled(false);
+  CmdWavAll2->setEnabled(false);
+  CmdWavStart->setEnabled(false);
+}
+
+void FrmMain::ComIntSet_Click() {
+  CmdWavAll2_Click();
+  selectEntry(ComOutSet, 0);
+}
+
+void FrmMain::LvEn_KeyUp(int keyCode) {
+  if (keyCode != 46) return;
+  CmdWavAll1_Click();
+  if (QTreeWidgetItem *current = LvEn->currentItem()) current->setSelected(true);
+}
+
+QTreeWidgetItem *FrmMain::rowItem(int row) const {
+  if (row < 0 || row >= LvEn->topLevelItemCount()) return nullptr;
+  return LvEn->topLevelItem(row);
+}
+
+int FrmMain::rowCount() const {
+  return LvEn->topLevelItemCount();
+}
+QString FrmMain::itemText(int row) const {
+  const auto *item = rowItem(row);
+  return item ? item->text(0) : QString();
+}
+QString FrmMain::subItem1(int row) const {
+  const auto *item = rowItem(row);
+  return item ? item->text(1) : QString();
+}
+void FrmMain::setSubItem1(int row, const QString &value) {
+  if (auto *item = rowItem(row)) item->setText(1, value);
+}
+QString FrmMain::tag(int row) const {
+  const auto *item = rowItem(row);
+  return item ? item->data(0, kTagRole).toString() : QString();
+}
+void FrmMain::setTag(int row, const QString &value) {
+  if (auto *item = rowItem(row)) item->setData(0, kTagRole, value);
+}

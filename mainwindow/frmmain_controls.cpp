@@ -1,0 +1,295 @@
+// The controls of the main window at their designed places (pixels = twips
+// / 15, absolute placement) with their designed texts and colours.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include "controls/bgrcolor.h"
+#include "controls/xp_progressbar.h"
+#include "mainwindow/formattables.h"
+#include "mainwindow/frmmain.h"
+#include "mainwindow/programicon.h"
+
+using varelune::colorFromBgr;
+using varelune::mainwindow::text;
+
+namespace {
+
+int tw(int twips) {
+  return (twips + 7) / 15;
+}
+
+template <typename W>
+W *make(QWidget *parent, const char *name) {
+  auto *w = new W(parent);
+  w->setObjectName(QLatin1String(name));
+  return w;
+}
+
+void place(QWidget *w, int left, int top, int width, int height) {
+  w->setGeometry(tw(left), tw(top), tw(width), tw(height));
+}
+
+// A check box or a one-line label is at least as tall as its text, centred
+// on its designed row, so that no text is clipped in the CJK face.
+void placeText(QWidget *w, int left, int top, int width, int height) {
+  const QSize hint = w->sizeHint();
+  const int h = std::max(tw(height), hint.height());
+  const int wd = std::max(tw(width), hint.width());
+  w->setGeometry(tw(left), tw(top) + (tw(height) - h) / 2, wd, h);
+}
+
+// A label "sized to the text" at its designed top-left corner.
+QLabel *autoLabel(QWidget *parent, const char *name, const char *caption, int left, int top) {
+  auto *label = make<QLabel>(parent, name);
+  label->setText(text(caption));
+  label->adjustSize();
+  label->move(tw(left), tw(top) + (tw(180) - label->height()) / 2);
+  return label;
+}
+
+QPushButton *button(QWidget *parent, const char *name, const char *caption, int l, int t, int w,
+                    int h, bool enabled) {
+  auto *b = make<QPushButton>(parent, name);
+  b->setText(text(caption));
+  place(b, l, t, w, h);
+  b->setEnabled(enabled);
+  return b;
+}
+
+QComboBox *dropDown(QWidget *parent, const char *name, int l, int t, int w, int h) {
+  auto *box = make<QComboBox>(parent, name);
+  box->setEditable(false);
+  place(box, l, t, w, std::max(h, 315));
+  return box;
+}
+
+QCheckBox *checkBox(QWidget *parent, const char *name, const char *caption, int l, int t, int w,
+                    int h) {
+  auto *c = make<QCheckBox>(parent, name);
+  c->setText(text(caption));
+  placeText(c, l, t, w, h);
+  return c;
+}
+
+QLineEdit *textBox(QWidget *parent, const char *name, int l, int t, int w, int h, int maxLength) {
+  auto *e = make<QLineEdit>(parent, name);
+  place(e, l, t, w, h);
+  if (maxLength > 0) e->setMaxLength(maxLength);
+  return e;
+}
+
+QFrame *frame(QWidget *parent, const char *name, int l, int t, int w, int h) {
+  auto *f = make<QFrame>(parent, name);
+  f->setFrameShape(QFrame::StyledPanel);
+  f->setFrameShadow(QFrame::Sunken);
+  place(f, l, t, w, h);
+  return f;
+}
+
+// Text and back colours of an input control, on its palette.
+void colourInput(QWidget *w, std::uint32_t textColour) {
+  QPalette palette = w->palette();
+  const QColor back = colorFromBgr(0xFAFAFE);
+  const QColor fore = colorFromBgr(textColour);
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    palette.setColor(group, QPalette::Base, back);
+    palette.setColor(group, QPalette::Button, back);
+    palette.setColor(group, QPalette::Text, fore);
+    palette.setColor(group, QPalette::ButtonText, fore);
+  }
+  w->setPalette(palette);
+}
+
+void colourText(QWidget *w, std::uint32_t textColour) {
+  QPalette palette = w->palette();
+  palette.setColor(QPalette::WindowText, colorFromBgr(textColour));
+  w->setPalette(palette);
+}
+
+}  // namespace
+
+QIcon ImageList::ListImage(int) const {
+  return QIcon(varelune::mainwindow::programIcon(16));
+}
+
+void FrmMain::createControls() {
+  setWindowTitle(QStringLiteral("Varelune 2005 V1.2"));
+  setFixedSize(tw(8415), tw(7785));
+  setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint);
+  setWindowIcon(QIcon(varelune::mainwindow::programIcon(32)));
+
+  CmdCodeQuit = button(this, "CmdCodeQuit", "離　開", 6765, 7335, 1560, 400, true);
+  CmdWavFiles = button(this, "CmdWavFiles", "載入檔案", 6930, 5025, 1380, 400, true);
+  CmdWavStop = button(this, "CmdWavStop", "停止編碼", 5565, 5025, 1380, 400, false);
+  CmdWavStart = button(this, "CmdWavStart", "開始編碼", 4200, 5025, 1380, 400, false);
+  CmdWavAll2 = button(this, "CmdWavAll2", "全部移除", 2835, 5025, 1380, 400, false);
+  CmdWavAll1 = button(this, "CmdWavAll1", "移除選擇檔案", 1470, 5025, 1380, 400, false);
+  CmdCD = button(this, "CmdCD", "音軌轉換", 105, 5025, 1380, 400, true);
+
+  ComIntSet = dropDown(this, "ComIntSet", 1215, 1050, 1300, 300);
+  for (const auto &source : varelune::mainwindow::sourceFormats())
+    ComIntSet->addItem(text(source.entry));
+  ComOutSet = dropDown(this, "ComOutSet", 3750, 1050, 1300, 300);
+  for (const auto &target : varelune::mainwindow::targetFormats())
+    ComOutSet->addItem(text(target.entry));
+  ChkDelWav = checkBox(this, "ChkDelWav", "音樂轉換完成之後刪除暫存檔案", 180, 7455, 3030, 180);
+
+  createBanner();
+  createListAndButtons();
+  // FrmID3 first, so that FmWav2 lies in front of it.
+  createId3Frame();
+  createOptionsFrame();
+  LWav0 = autoLabel(this, "LWav0", "來源格式：　　　　　　　　　目標格式：", 210, 1110);
+  applyColours();
+}
+
+void FrmMain::createBanner() {
+  Picture5 = make<QWidget>(this, "Picture5");
+  Picture5->setGeometry(0, 0, width(), tw(980));
+  Picture5->setAutoFillBackground(true);
+  QPalette banner = Picture5->palette();
+  banner.setColor(QPalette::Window, banner.color(QPalette::HighlightedText));
+  Picture5->setPalette(banner);
+
+  Label1 = make<QLabel>(Picture5, "Label1");
+  QFont bold = font();
+  bold.setPointSize(12);
+  bold.setBold(true);
+  Label1->setFont(bold);
+  Label1->setText(text("歡迎使用Varelune 2005"));
+  Label1->adjustSize();
+  Label1->move(tw(105), tw(60));
+
+  Label3 = make<QLabel>(Picture5, "Label3");
+  Label3->setWordWrap(true);
+  Label3->setText(
+      text("　　Varelune可以輕鬆的轉換您電腦中的任何音樂格式，您可以將 Wav 轉換成 Ape‧Mpc‧Ogg "
+           "..等等音樂格式，還可以相互轉換，目前已經可以支援 15 "
+           "種常見的音樂格式，未來還會陸續加入新的音樂格式。"));
+  place(Label3, 285, 360, 7080, 525);
+  Label3->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+  Line1 = make<QFrame>(Picture5, "Line1");
+  Line1->setGeometry(tw(-30), tw(960) - 1, tw(9000) - tw(-30), 2);
+  Line1->setAutoFillBackground(true);
+
+  Image1 = make<QLabel>(Picture5, "Image1");
+  place(Image1, 7515, 105, 750, 750);
+  Image1->setPixmap(varelune::mainwindow::programIcon(tw(750)));
+}
+
+void FrmMain::createListAndButtons() {
+  ImageList1 = new ImageList(this);
+  ImageList1->setObjectName(QStringLiteral("ImageList1"));
+
+  LvEn = make<QTreeWidget>(this, "LvEn");
+  place(LvEn, 90, 1410, 8250, 3630);
+  LvEn->setColumnCount(3);
+  LvEn->setHeaderLabels({text("歌曲名稱"), QString(), text("檔案大小")});
+  LvEn->setRootIsDecorated(false);
+  LvEn->setUniformRowHeights(true);
+  LvEn->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  LvEn->setSelectionBehavior(QAbstractItemView::SelectRows);
+  LvEn->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  LvEn->header()->setStretchLastSection(false);
+  LvEn->setColumnWidth(0, tw(6970));
+  LvEn->setColumnHidden(1, true);
+  LvEn->setColumnWidth(2, tw(980));
+  LvEn->setAcceptDrops(true);
+  LvEn->viewport()->setAcceptDrops(true);
+  LvEn->setDragDropMode(QAbstractItemView::DropOnly);
+  LvEn->viewport()->installEventFilter(this);
+  LvEn->installEventFilter(this);
+}
+
+void FrmMain::createOptionsFrame() {
+  FmWav2 = frame(this, "FmWav2", 90, 5400, 8250, 1860);
+  using namespace varelune::mainwindow;
+  ComWav1 = dropDown(FmWav2, "ComWav1", 1095, 195, 1800, 300);
+  for (const auto &entry : channelModes()) ComWav1->addItem(text(entry.label));
+  ComWav2 = dropDown(FmWav2, "ComWav2", 1095, 600, 1800, 300);
+  for (const auto &entry : constantBitRates()) ComWav2->addItem(text(entry.label));
+  ComWav3 = dropDown(FmWav2, "ComWav3", 3990, 195, 1800, 300);
+  for (const auto &entry : mp3VbrList()) ComWav3->addItem(text(entry.label));
+  ComWav4 = dropDown(FmWav2, "ComWav4", 3990, 600, 1800, 300);
+  for (const auto &entry : sampleRates()) ComWav4->addItem(text(entry.label));
+  for (QComboBox *box : {ComWav1, ComWav2, ComWav3, ComWav4}) box->setEnabled(false);
+
+  ChkCopyright = checkBox(FmWav2, "ChkCopyright", "版權宣告", 5955, 270, 1020, 180);
+  ChkOriginal = checkBox(FmWav2, "ChkOriginal", "原始", 7300, 270, 700, 180);
+  ChkCRC = checkBox(FmWav2, "ChkCRC", "CRC 錯誤保護", 5955, 660, 1470, 180);
+
+  LWav1 = autoLabel(FmWav2, "LWav1", "聲音品質：", 165, 270);
+  LWav2 = autoLabel(FmWav2, "LWav2", "壓縮比例：", 165, 675);
+  LWav3 = autoLabel(FmWav2, "LWav3", "串流品質：", 3060, 270);
+  LWav4 = autoLabel(FmWav2, "LWav4", "輸出音質：", 3060, 675);
+  for (QLabel *label : {LWav1, LWav2, LWav3, LWav4}) label->setEnabled(false);
+  LWav5 = autoLabel(FmWav2, "LWav5", "儲存路徑：", 165, 1080);
+  FilePath = textBox(FmWav2, "FilePath", 1095, 1005, 6960, 300, 0);
+  CmdFile = button(FmWav2, "CmdFile", ".....", 7590, 1035, 435, 255, true);
+  CmdFile->raise();
+  LWav6 = autoLabel(FmWav2, "LWav6", "轉換進度：", 165, 1500);
+  EncProg = new XP_ProgressBar(FmWav2);
+  EncProg->setObjectName(QStringLiteral("EncProg"));
+  place(EncProg, 1095, 1410, 6495, 330);
+  EncProg->setColor(0x800000);
+  LWav7 = autoLabel(FmWav2, "LWav7", "0 %", 7635, 1500);
+  LWav7->setMinimumWidth(tw(8250) - tw(7635) - 6);
+  LWav7->resize(LWav7->minimumWidth(), LWav7->height());
+}
+
+void FrmMain::createId3Frame() {
+  FrmID3 = frame(this, "FrmID3", 90, 5400, 8250, 1860);
+  ChkID3 = checkBox(FrmID3, "ChkID3", "使用 ID3標籤", 885, 225, 1560, 180);
+  txtTitre = textBox(FrmID3, "txtTitre", 885, 510, 2800, 285, 30);
+  txtArtiste = textBox(FrmID3, "txtArtiste", 4875, 510, 2800, 285, 30);
+  txtAlbum = textBox(FrmID3, "txtAlbum", 885, 960, 2800, 285, 30);
+  txtCommentaire = textBox(FrmID3, "txtCommentaire", 4875, 1425, 2800, 285, 30);
+  txtAnnee = textBox(FrmID3, "txtAnnee", 4875, 960, 750, 285, 4);
+  cmbGenra = dropDown(FrmID3, "cmbGenra", 885, 1425, 2800, 300);
+  // The labels stand left of their fields.
+  FmWav8 = autoLabel(FrmID3, "FmWav8", "歌名：", 165, 560);
+  FmWav9 = autoLabel(FrmID3, "FmWav9", "專輯：", 165, 1010);
+  FmWav10 = autoLabel(FrmID3, "FmWav10", "曲風：", 165, 1480);
+  FmWav11 = autoLabel(FrmID3, "FmWav11", "歌手：", 4155, 560);
+  FmWav12 = autoLabel(FrmID3, "FmWav12", "年度：", 4155, 1010);
+  FmWav13 = autoLabel(FrmID3, "FmWav13", "備註：", 4155, 1480);
+  for (QWidget *w : std::initializer_list<QWidget *>{txtTitre, txtArtiste, txtAlbum, txtCommentaire,
+                                                     txtAnnee, cmbGenra, FmWav8, FmWav9, FmWav10,
+                                                     FmWav11, FmWav12, FmWav13})
+    w->setEnabled(false);
+  CmdID3 = button(this, "CmdID3", "ID3 標籤編輯", 5220, 7335, 1560, 400, false);
+  CmdID3CR = button(this, "CmdID3CR", "返　回", 5220, 7335, 1560, 400, true);
+}
+
+void FrmMain::applyColours() {
+  for (QWidget *w : {static_cast<QWidget *>(ComIntSet), static_cast<QWidget *>(ComWav2),
+                     static_cast<QWidget *>(txtTitre), static_cast<QWidget *>(txtArtiste),
+                     static_cast<QWidget *>(txtAlbum), static_cast<QWidget *>(txtCommentaire)})
+    colourInput(w, 0xFF0000);
+  for (QWidget *w : {static_cast<QWidget *>(ComOutSet), static_cast<QWidget *>(ComWav1),
+                     static_cast<QWidget *>(txtAnnee)})
+    colourInput(w, 0x0000FF);
+  colourInput(ComWav3, 0x000080);
+  colourInput(cmbGenra, 0x000080);
+  colourInput(ComWav4, 0x800000);
+  colourInput(FilePath, 0x800080);
+  colourText(Label1, 0xD54600);
+  colourText(Label3, 0xC00000);
+  colourText(LWav7, 0xC00000);
+  QPalette line = Line1->palette();
+  line.setColor(QPalette::Window, colorFromBgr(0xC0C0C0));
+  Line1->setPalette(line);
+  QPalette list = LvEn->palette();
+  list.setColor(QPalette::Base, colorFromBgr(0xFAFAFE));
+  LvEn->setPalette(list);
+}

@@ -1,0 +1,147 @@
+// Run brackets, the stop and start commands, the output folder and the
+// progress displays.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <cmath>
+
+#include "common/cmacaudiosimple.h"
+#include "common/filedialog.h"
+#include "common/paths.h"
+#include "common/tray.h"
+#include "controls/xp_progressbar.h"
+#include "drivers/conversiondrivers.h"
+#include "mainwindow/formattables.h"
+#include "mainwindow/frmmain.h"
+#include "platform/shell/programfolder.h"
+
+using varelune::mainwindow::text;
+
+namespace {
+const QString kTitle = QStringLiteral("Varelune 2005");
+// The encoders pump once per block; events are processed at most this often.
+constexpr qint64 kPumpIntervalMs = 10;
+}  // namespace
+
+bool FrmMain::IsFolder(const QString &path) {
+  return !path.isEmpty() && QFileInfo(path).isDir();
+}
+
+void FrmMain::MakeOutputFolder() {
+  const QString folder = FilePath->text();
+  const QString p = varelune::AddBackslash(folder);
+  // One level each; a failure is the encoders' to report.
+  if (!IsFolder(folder) && !folder.isEmpty()) QDir().mkdir(folder);
+  if (!IsFolder(p)) QDir().mkdir(p);
+}
+
+void FrmMain::BeginConversion() {
+  ShowTrayBalloon(text("轉檔中..請稍後...轉換時請勿強制終止程式，不然程式會無法正常運作！"),
+                  kTitle);
+  CmdID3CR_Click();
+  for (QWidget *w : std::initializer_list<QWidget *>{
+           CmdCD,       CmdCodeQuit, ComIntSet,    ComOutSet,   ChkDelWav, FmWav2,     LWav0,
+           LWav1,       LWav2,       LWav3,        LWav4,       LWav5,     ComWav1,    ComWav2,
+           ComWav3,     ComWav4,     ChkCopyright, ChkOriginal, ChkCRC,    CmdWavAll1, CmdWavAll2,
+           CmdWavStart, CmdWavFiles, LvEn,         FilePath,    CmdFile,   CmdID3})
+    w->setEnabled(false);
+  QDir::setCurrent(varelune::programFolder());
+  Cancelled = false;
+  runOpen_ = true;
+  runFailed_ = false;
+}
+
+void FrmMain::EndConversion(varelune::drivers::RunEnd how) {
+  EncProg->setValue(0);
+  LWav7->setText(QStringLiteral("0 %"));
+  for (QWidget *w : std::initializer_list<QWidget *>{CmdID3, CmdCD, CmdCodeQuit, ComIntSet,
+                                                     ComOutSet, ChkDelWav})
+    w->setEnabled(true);
+  ComOutSet_Click();
+  for (QWidget *w :
+       std::initializer_list<QWidget *>{FmWav2, LWav0, CmdWavAll1, CmdWavAll2, CmdWavStart,
+                                        CmdWavFiles, LvEn, LWav5, FilePath, CmdFile})
+    w->setEnabled(true);
+  CmdWavStop->setEnabled(false);
+  // The end notice comes once per run, and only when every file was made.
+  const bool failed = runFailed_ || how == varelune::drivers::RunEnd::Failed;
+  if (runOpen_ && !failed && how != varelune::drivers::RunEnd::Stopped)
+    ShowTrayBalloon(text("檔案轉換成功，您可以開啟轉換後的檔案並聆聽轉換後的效果！"), kTitle);
+  runOpen_ = false;
+  setWindowTitle(QStringLiteral("Varelune 2005 V1.2"));
+}
+
+void FrmMain::CmdWavStop_Click() {
+  Cancelled = true;
+  if (m_cMACAudio && m_cMACAudio->Processing()) m_cMACAudio->Cancel();
+  engine_.StopEncoders();
+  EndConversion(varelune::drivers::RunEnd::Completed);
+}
+
+void FrmMain::CmdWavStart_Click() {
+  if (LvEn->topLevelItemCount() == 0) {
+    ShowTrayBalloon(text("很抱歉，清單並沒有音樂可供轉換！"), kTitle);
+    return;
+  }
+  const int position = ComIntSet->currentIndex();
+  if (position < 0 || position > 14) return;
+  varelune::drivers::runConversion(position, *this);
+}
+
+void FrmMain::CmdFile_Click() {
+  const QString folder = varelune::BrowseForFolder(text("請選擇存檔路徑"));
+  if (!folder.isEmpty()) FilePath->setText(folder);
+}
+
+void FrmMain::m_cMACAudio_Progress(float nPercentDone, bool &) {
+  const float x = nPercentDone * 100.0f;
+  setProgressLabel(QString::number(static_cast<double>(x), 'f', 1) + QStringLiteral(" %"));
+  setProgressBar(static_cast<int>(std::nearbyint(x)));
+}
+
+void FrmMain::setProgressBar(int value) {
+  EncProg->setValue(value);
+}
+
+void FrmMain::setProgressLabel(const QString &value) {
+  LWav7->setText(value);
+  // The thread may be blocked in a library call: show the text now.
+  LWav7->repaint();
+}
+
+void FrmMain::notice(const QString &message) {
+  ShowTrayBalloon(message, kTitle);
+}
+
+void FrmMain::ShowTrayBalloon(const QString &message, const QString &title) {
+  varelune::ShowTrayBalloon(message, title);
+}
+
+void FrmMain::pumpMessages() {
+  const qint64 now = clock_.elapsed();
+  if (lastPumpMs_ >= 0 && now - lastPumpMs_ < kPumpIntervalMs) return;
+  lastPumpMs_ = now;
+  QCoreApplication::processEvents();
+}
+
+void FrmMain::setStopEnabled(bool enabled) {
+  CmdWavStop->setEnabled(enabled);
+}
+
+int FrmMain::targetPosition() const {
+  return ComOutSet->currentIndex();
+}
+QString FrmMain::outputFolderText() const {
+  return FilePath->text();
+}
+bool FrmMain::deleteTempWavTicked() const {
+  return ChkDelWav->isChecked();
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QPixmap>
+
+namespace varelune::mainwindow {
+
+// The program's icon (window, tray, banner and list image), drawn rather
+// than shipped: a disc with a note.
+QPixmap programIcon(int size);
+
+}  // namespace varelune::mainwindow

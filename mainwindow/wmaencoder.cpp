@@ -1,0 +1,76 @@
+// The in-process WMA encoder.
+#include "common/modbass.h"
+#include "mainwindow/commandlines.h"
+#include "mainwindow/encoderengine.h"
+#include "mainwindow/encoderobserver.h"
+
+namespace varelune::mainwindow {
+
+namespace {
+constexpr std::uint32_t kBlock = 262144;
+constexpr std::uint32_t kReadFailed = 0xFFFFFFFF;
+constexpr std::uint32_t kWmaFlags = 0x10000;
+}  // namespace
+
+StepResult EncoderEngine::EncodeWma(const QString &input, const QString &output) {
+  observer_.setStopEnabled(true);
+  if (refuseSameFile(input, output)) return failed(conversionErrorNotice());
+  stopped_ = false;
+  const int bitRate = wmaBitRate(options_);
+  EncHandle = 0;
+  OpenDecodeStream(input);
+  if (EncStream != 0)
+    EncHandle = bass().BASS_WMA_EncodeOpenFile(
+        44100, 2, kWmaFlags, static_cast<std::uint32_t>(bitRate), output.toUtf8().constData());
+  const auto cleanUp = [this] {
+    EncBuffer.clear();
+    EncBuffer.shrink_to_fit();
+    if (EncStream != 0) {
+      bass().BASS_ChannelStop(EncStream);
+      bass().BASS_StreamFree(EncStream);
+    }
+  };
+  if (EncStream == 0 || EncHandle == 0) {
+    cleanUp();
+    // No encoder works now: the stop button goes off as after every file.
+    return failed(cannotReadSourceNotice());
+  }
+  // The file is declared 44100 Hz stereo; other inputs are converted to it
+  // rather than written as they come, which would play at the wrong speed.
+  BASS_CHANNELINFO info{};
+  if (bass().BASS_ChannelGetInfo(EncStream, &info) &&
+      (info.freq != 44100 || info.chans != 2 || (info.flags & BASS_SAMPLE_8BITS) != 0))
+    bass().BASS_WMA_EncodeSetInput(EncHandle, info.freq, info.chans,
+                                   info.flags & BASS_SAMPLE_8BITS);
+  bass().BASS_WMA_EncodeSetTag(EncHandle, "", "");
+  EncBuffer.resize(kBlock);
+  bool writeFailed = false;
+  bool readFailed = false;
+  while (bass().BASS_ChannelIsActive(EncStream) != 0) {
+    const std::uint32_t n = bass().BASS_ChannelGetData(EncStream, EncBuffer.data(), kBlock);
+    if (n == 0 || n == kReadFailed) {
+      if (stopped_ || bass().BASS_ChannelIsActive(EncStream) == 0) break;
+      readFailed = true;
+      break;
+    }
+    if (!bass().BASS_WMA_EncodeWrite(EncHandle, EncBuffer.data(), n)) {
+      observer_.notice(conversionErrorNotice());
+      writeFailed = true;
+      break;
+    }
+    showProgress();
+    observer_.pumpMessages();
+  }
+  // Every path closes the encoder, so what was written is a complete file.
+  bass().BASS_WMA_EncodeClose(EncHandle);
+  bass().BASS_StreamFree(EncStream);
+  observer_.setProgressBar(0);
+  observer_.setStopEnabled(false);
+  cleanUp();
+  if (writeFailed) return StepResult::failed(true);
+  if (readFailed && !stopped_) return failed(conversionErrorNotice());
+  if (!stopped_ && !outputLooksMade(output)) return failed(conversionErrorNotice());
+  return StepResult::done();
+}
+
+}  // namespace varelune::mainwindow
