@@ -1,0 +1,176 @@
+#include "platform/base/codepage.h"
+#include "platform/shell/desktopnotices.h"
+#include "platform/shell/notifyicon.h"
+#include "tests/unit/platform/shell/privatebus.h"
+#include "tests/unit/platform/shell/recordingtray.h"
+
+#include <QObject>
+
+#include <gtest/gtest.h>
+
+using namespace varelune;
+using testing_support::PrivateBus;
+using testing_support::RecordingTrayShell;
+
+namespace {
+
+NotifyIconData record(QObject *owner) {
+  NotifyIconData data;
+  data.cbSize = kNotifyIconDataSize;
+  data.hWnd = owner;
+  data.uID = 1;
+  data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+  data.uCallbackMessage = 0x200;
+  data.hIcon = QStringLiteral(":/icon.png");
+  data.szTip = QStringLiteral("Varelune 2005");
+  return data;
+}
+
+NotifyIconData notice(NotifyIconData data, const QString &message, const QString &title) {
+  data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_INFO;
+  data.szInfo = message;
+  data.szInfoTitle = title;
+  data.dwInfoFlags = NIIF_INFO;
+  return data;
+}
+
+TEST(NotifyIcon, NoticesNeedTheIconAndGoToTheShell) {
+  RecordingTrayShell shell;
+  QObject owner;
+  NotifyIconData data = record(&owner);
+  EXPECT_FALSE(Shell_NotifyIconA(NIM_MODIFY, notice(data, QStringLiteral("early"), {})));
+  EXPECT_TRUE(shell.notices.isEmpty());
+
+  ASSERT_TRUE(Shell_NotifyIconA(NIM_ADD, data));
+  EXPECT_TRUE(shell.present);
+  EXPECT_EQ(shell.tip, QStringLiteral("Varelune 2005"));
+  EXPECT_EQ(shell.icon, QStringLiteral(":/icon.png"));
+  EXPECT_FALSE(Shell_NotifyIconA(NIM_ADD, data));  // already there
+
+  EXPECT_TRUE(
+      Shell_NotifyIconA(NIM_MODIFY, notice(data, QStringLiteral("一"), QStringLiteral("T"))));
+  EXPECT_TRUE(
+      Shell_NotifyIconA(NIM_MODIFY, notice(data, QStringLiteral("二"), QStringLiteral("T"))));
+  ASSERT_EQ(shell.notices.size(), 2);
+  EXPECT_EQ(shell.notices.last().message, QStringLiteral("二"));
+  EXPECT_EQ(shell.notices.last().title, QStringLiteral("T"));
+  EXPECT_EQ(shell.notices.last().iconKind, NIIF_INFO);
+  EXPECT_EQ(shell.tip, QStringLiteral("Varelune 2005"));  // the tip was not marked valid
+
+  NotifyIconData other = data;
+  other.uID = 2;
+  EXPECT_FALSE(Shell_NotifyIconA(NIM_MODIFY, notice(other, QStringLiteral("x"), {})));
+  EXPECT_TRUE(Shell_NotifyIconA(NIM_DELETE, data));
+  EXPECT_FALSE(shell.present);
+  EXPECT_FALSE(Shell_NotifyIconA(NIM_MODIFY, notice(data, QStringLiteral("late"), {})));
+  EXPECT_FALSE(Shell_NotifyIconA(NIM_DELETE, data));
+  EXPECT_EQ(shell.notices.size(), 2);
+}
+
+TEST(NotifyIcon, WithoutADesktopEveryCallFails) {
+  setTrayShell(nullptr);
+  QObject owner;
+  EXPECT_FALSE(Shell_NotifyIconA(NIM_ADD, record(&owner)));
+}
+
+TEST(NotifyIcon, TextsAreCutToTheirFieldsInWholeCharacters) {
+  const QString chinese = QString(200, QChar(u'測'));
+  const struct {
+    int codePage;
+    QString text;
+    int field;
+    qsizetype kept;
+  } rows[] = {
+      {1252, QString(300, QLatin1Char('a')), kInfoBytes, 255},
+      {1252, QString(255, QLatin1Char('a')), kInfoBytes, 255},
+      {950, chinese, kInfoBytes, 127},                         // 254 of 255 bytes
+      {950, QLatin1Char('a') + chinese, kInfoBytes, 128},      // 1 + 127 * 2 = 255
+      {950, QStringLiteral("ab") + chinese, kInfoBytes, 128},  // the 128th would be byte 256
+      {950, chinese, kInfoTitleBytes, 31},
+      {950, chinese, kTipBytes, 63},
+      {1252, chinese, kInfoTitleBytes, 63},            // shown as they are, counted as "?"
+      {950, QStringLiteral("ab\0cd"), kInfoBytes, 2},  // a field ends at its NUL
+  };
+  for (const auto &row : rows) {
+    setAnsiCodePage(row.codePage);
+    const QString cut = cutToField(row.text, row.field);
+    EXPECT_EQ(cut.size(), row.kept) << row.codePage << " " << row.field;
+    EXPECT_TRUE(row.text.startsWith(cut));
+    EXPECT_LT(toAnsi(cut).size(), row.field);
+  }
+  setAnsiCodePage(0);
+}
+
+TEST(NotifyIcon, TheShellGetsTheCutTexts) {
+  setAnsiCodePage(950);
+  RecordingTrayShell shell;
+  QObject owner;
+  NotifyIconData data = record(&owner);
+  data.szTip = QString(100, QChar(u'音'));
+  ASSERT_TRUE(Shell_NotifyIconA(NIM_ADD, data));
+  EXPECT_EQ(shell.tip, QString(63, QChar(u'音')));
+  ASSERT_TRUE(Shell_NotifyIconA(
+      NIM_MODIFY, notice(data, QString(300, QChar(u'樂')), QString(40, QChar(u'轉')))));
+  ASSERT_EQ(shell.notices.size(), 1);
+  EXPECT_EQ(shell.notices[0].message, QString(127, QChar(u'樂')));
+  EXPECT_EQ(shell.notices[0].title, QString(31, QChar(u'轉')));
+  setAnsiCodePage(0);
+}
+
+class DesktopNoticesTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { bus = new PrivateBus; }
+  static void TearDownTestSuite() {
+    delete bus;
+    bus = nullptr;
+  }
+  void SetUp() override {
+    if (!bus->ok()) GTEST_SKIP() << "no dbus-daemon here";
+  }
+  void TearDown() override {
+    if (bus) bus->stopService();
+  }
+  static PrivateBus *bus;
+};
+PrivateBus *DesktopNoticesTest::bus = nullptr;
+
+TEST_F(DesktopNoticesTest, TheSecondNoticeReplacesTheFirst) {
+  ASSERT_TRUE(bus->startService());
+  DesktopNotices notices;
+  ASSERT_TRUE(notices.show({QStringLiteral("Varelune 2005"), QStringLiteral("轉檔中"), NIIF_INFO}));
+  const std::uint32_t id = notices.lastId();
+  EXPECT_NE(id, 0u);
+  ASSERT_TRUE(notices.show({QStringLiteral("Varelune 2005"), QStringLiteral("完成"), NIIF_INFO}));
+  EXPECT_EQ(notices.lastId(), id);
+  EXPECT_EQ(PrivateBus::shown(),
+            QStringList{QString::number(id) + QStringLiteral("\tVarelune 2005\t完成")});
+  notices.close();
+  EXPECT_TRUE(PrivateBus::shown().isEmpty());
+}
+
+TEST_F(DesktopNoticesTest, MarkupIsEscapedOnlyWhereTheServiceReadsIt) {
+  const QString message = QStringLiteral("a <b> & c.wav");
+  const struct {
+    QStringList capabilities;
+    QString body;
+  } rows[] = {{{}, message},
+              {{QStringLiteral("body"), QStringLiteral("body-markup")},
+               QStringLiteral("a &lt;b&gt; &amp; c.wav")}};
+  for (const auto &row : rows) {
+    ASSERT_TRUE(bus->startService(row.capabilities));
+    DesktopNotices notices;
+    ASSERT_TRUE(notices.show({QStringLiteral("t"), message, NIIF_INFO}));
+    const QStringList shown = PrivateBus::shown();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].section(QLatin1Char('\t'), 2), row.body);
+    bus->stopService();
+  }
+}
+
+TEST_F(DesktopNoticesTest, AMissingServiceIsReported) {
+  DesktopNotices notices;
+  EXPECT_FALSE(notices.show({QStringLiteral("t"), QStringLiteral("m"), NIIF_INFO}));
+  EXPECT_EQ(notices.lastId(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,78 @@
+#pragma once
+
+// A session bus of the test's own with a stand-in notice service
+// (tests/bin/fake_notifications), so that no real desktop is touched.
+
+#include "platform/shell/process.h"
+#include "tests/support/paths.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QProcess>
+#include <QStringList>
+#include <QThread>
+
+#include <signal.h>
+
+namespace testing_support {
+
+class PrivateBus {
+ public:
+  // Starts a bus daemon and points this process's session bus at it; must
+  // run before anything of the process uses the session bus.
+  PrivateBus() {
+    daemon_.setProgram(QStringLiteral("dbus-daemon"));
+    daemon_.setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"),
+                          QStringLiteral("--print-address=1")});
+    daemon_.start();
+    if (!daemon_.waitForReadyRead(10000)) return;
+    address_ = QString::fromUtf8(daemon_.readLine().trimmed());
+    qputenv("DBUS_SESSION_BUS_ADDRESS", address_.toUtf8());
+  }
+  ~PrivateBus() {
+    stopService();
+    daemon_.terminate();
+    daemon_.waitForFinished(5000);
+  }
+  bool ok() const { return !address_.isEmpty() && QDBusConnection::sessionBus().isConnected(); }
+
+  // Starts the stand-in service; capabilities as it should report them.
+  bool startService(const QStringList &capabilities = {}) {
+    service_ = varelune::spawnProcess(
+        varelune::CommandLine(testBinary(QStringLiteral("fake_notifications")))
+            .word(capabilities.join(QLatin1Char(','))));
+    for (int i = 0; i < 500; ++i) {
+      if (QDBusConnection::sessionBus().interface()->isServiceRegistered(kService)) return true;
+      QThread::msleep(10);
+    }
+    return false;
+  }
+  void stopService() {
+    if (!service_.valid()) return;
+    service_.terminate();
+    service_.waitForExit();
+    service_ = {};
+    for (int i = 0; i < 500; ++i) {
+      if (!QDBusConnection::sessionBus().interface()->isServiceRegistered(kService)) return;
+      QThread::msleep(10);
+    }
+  }
+
+  // The notices the service shows now: "id\ttitle\tbody" each.
+  static QStringList shown() {
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
+        kService, QStringLiteral("/org/freedesktop/Notifications"),
+        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Shown")));
+    return reply.arguments().isEmpty() ? QStringList() : reply.arguments().first().toStringList();
+  }
+
+  static inline const QString kService = QStringLiteral("org.freedesktop.Notifications");
+
+ private:
+  QProcess daemon_;
+  QString address_;
+  varelune::ChildProcess service_;
+};
+
+}  // namespace testing_support
