@@ -197,6 +197,8 @@ void ConversionRun::itemLoop() {
     convertRow(row, target);
     if (host_.cancelled()) return;
     host_.pumpMessages();
+    // A stop that came in with the pumped events: the next item never starts.
+    if (host_.cancelled()) return;
   }
 }
 
@@ -277,6 +279,7 @@ void ConversionRun::secondStage() {
     if (target && target->encode) wavInputBranch(row, *target);
     if (host_.cancelled()) break;
     host_.pumpMessages();
+    if (host_.cancelled()) break;
   }
   // All WAV files together, also after a stop; for the WAV target they are
   // the outputs.

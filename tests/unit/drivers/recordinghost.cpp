@@ -56,7 +56,7 @@ void RecordingHost::pumpMessages() {
 
 void RecordingHost::MakeOutputFolder() {
   calls << QStringLiteral("MakeOutputFolder");
-  QDir().mkdir(outputFolder);
+  if (!outputFolder.isEmpty()) QDir().mkdir(outputFolder);
 }
 
 void RecordingHost::BeginConversion() {
