@@ -1,0 +1,223 @@
+#include "discora/cddb/xmcd.h"
+
+#include <gtest/gtest.h>
+
+#include "discora/cddb/textcodec.h"
+#include "platform/base/codepage.h"
+
+using namespace varelune::cddb;
+
+namespace {
+
+QString readAnswer(const QStringList &lines) {
+  return QStringLiteral("210 rock 0a0b0c0d CD database entry follows (until terminating `.')\r\n") +
+         lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n.\r\n");
+}
+
+LookupResult parsed(const QString &response) {
+  LookupResult result;
+  result.matchCode = MatchCode::Exact;
+  parseEntryResponse(response, result);
+  return result;
+}
+
+QStringList lines(std::initializer_list<const char *> texts) {
+  QStringList list;
+  for (const char *text : texts) list.append(QString::fromUtf8(text));
+  return list;
+}
+
+}  // namespace
+
+TEST(XmcdParser, TableOfEntries) {
+  const struct {
+    const char *what;
+    QStringList entry;
+    const char *artist;
+    const char *album;
+    QStringList names;
+    QStringList notes;
+    const char *albumNotes;
+  } rows[] = {
+      {"a whole entry with comments and ignored keys",
+       lines({"# xmcd", "#", "# Track frame offsets:", "#   150", "#   15150", "#",
+              "# Disc length: 402 seconds", "# Revision: 7", "DISCID=06019002",
+              "DTITLE=Artist / Album", "DYEAR=2004", "DGENRE=Rock", "TTITLE0=One", "TTITLE1=Two",
+              "EXTD=Notes", "EXTT0=first", "EXTT1=", "PLAYORDER="}),
+       "Artist",
+       "Album",
+       {QStringLiteral("One"), QStringLiteral("Two")},
+       {QStringLiteral("first"), QString()},
+       "Notes"},
+      {"more than one separator keeps the first two parts",
+       lines({"DTITLE=Various / Hits / Vol 2"}),
+       "Various",
+       "Hits",
+       {},
+       {},
+       ""},
+      {"no separator gives the artist as album",
+       lines({"DTITLE=Artist"}),
+       "Artist",
+       "Artist",
+       {},
+       {},
+       ""},
+      {"a title over two lines",
+       lines({"DTITLE=A long artist name ", "DTITLE=/ Album"}),
+       "A long artist name",
+       "Album",
+       {},
+       {},
+       ""},
+      {"a track title over two lines",
+       lines({"TTITLE3=Part one", "TTITLE3= and part two"}),
+       "",
+       "",
+       {QStringLiteral("Part one and part two")},
+       {},
+       ""},
+      {"escapes in titles and notes",
+       lines({"DTITLE=AC\\\\DC / Tab\\there", "TTITLE0=a\\nb", "EXTT0=one\\ntwo", "EXTD=line\\",
+              "EXTD=nnext \\x"}),
+       "AC\\DC",
+       "Tab\there",
+       {QStringLiteral("a\r\nb")},
+       {QStringLiteral("one\r\ntwo")},
+       "line\r\nnext \\x"},
+      {"a title holding the letters of a key is a title",
+       lines({"TTITLE0=TextTool", "TTITLE1=my ttitle", "DTITLE=X / DYEAR=1"}),
+       "X",
+       "DYEAR=1",
+       {QStringLiteral("TextTool"), QStringLiteral("my ttitle")},
+       {},
+       ""},
+      {"keys differing in an earlier digit are two tracks",
+       lines({"TTITLE1=first", "TTITLE11=eleventh"}),
+       "",
+       "",
+       {QStringLiteral("first"), QStringLiteral("eleventh")},
+       {},
+       ""},
+      {"keys in any letter case",
+       lines({"dtitle=a / b", "ttitle0=x"}),
+       "a",
+       "b",
+       {QStringLiteral("x")},
+       {},
+       ""},
+      {"the closing line ends the parse",
+       lines({"TTITLE0=in", ".", "TTITLE1=after"}),
+       "",
+       "",
+       {QStringLiteral("in")},
+       {},
+       ""},
+      {"garbage lines are skipped",
+       lines({"garbage", "=", "TTITLE", "\x01\x02\x7f", "EXTT", "DTITLE", "TTITLE0=kept"}),
+       "",
+       "",
+       {QStringLiteral("kept")},
+       {},
+       ""},
+      {"an empty title gives empty names", lines({"DTITLE="}), "", "", {}, {}, ""},
+  };
+  for (const auto &row : rows) {
+    const LookupResult result = parsed(readAnswer(row.entry));
+    EXPECT_EQ(result.artistName.toStdString(), row.artist) << row.what;
+    EXPECT_EQ(result.albumName.toStdString(), row.album) << row.what;
+    EXPECT_EQ(result.trackNames, row.names) << row.what;
+    EXPECT_EQ(result.trackNotes, row.notes) << row.what;
+    EXPECT_EQ(result.albumNotes.toStdString(), row.albumNotes) << row.what;
+    EXPECT_EQ(result.matchCode, MatchCode::Exact) << row.what;
+  }
+}
+
+TEST(XmcdParser, YearGenreAndRevision) {
+  const struct {
+    QStringList entry;
+    const char *year;
+    const char *genre;
+    qint16 revision;
+  } rows[] = {
+      {lines({"DYEAR=1999", "DGENRE=Jazz", "DGENRE=", "# Revision: 7"}), "1999", "Jazz", 7},
+      {lines({"# Revision: x", "DTITLE=a / b"}), "", "", 5},
+      {lines({"# Revision: 2.5"}), "", "", 2},
+      {lines({"# Revision: 3.5"}), "", "", 4},
+      {lines({"# Revision: 70000"}), "", "", 5},
+      {lines({"# Revision:9"}), "", "", 9},
+      {lines({"DYEAR="}), "", "", 5},
+  };
+  for (const auto &row : rows) {
+    LookupResult result;
+    result.albumRevision = 5;
+    parseEntryResponse(readAnswer(row.entry), result);
+    EXPECT_EQ(result.albumYear.toStdString(), row.year) << row.entry.join(u'|').toStdString();
+    EXPECT_EQ(result.albumGenre.toStdString(), row.genre) << row.entry.join(u'|').toStdString();
+    EXPECT_EQ(result.albumRevision, row.revision) << row.entry.join(u'|').toStdString();
+  }
+}
+
+TEST(XmcdParser, StatusCodesOtherThan210) {
+  LookupResult missing =
+      parsed(QStringLiteral("401 rock 0a0b0c0d No such CD entry in database.\r\nTTITLE0=x\r\n"));
+  EXPECT_EQ(missing.matchCode, MatchCode::None);
+  EXPECT_TRUE(missing.trackNames.isEmpty());
+  const LookupResult corrupt =
+      parsed(QStringLiteral("403 rock 0a0b0c0d CD database entry corrupt.\r\nTTITLE0=x\r\n"));
+  EXPECT_EQ(corrupt.matchCode, MatchCode::Exact);
+  EXPECT_TRUE(corrupt.trackNames.isEmpty());
+  EXPECT_TRUE(parsed(QStringLiteral("TTITLE0=x")).trackNames.isEmpty());
+  // A submitted entry comes as "210" followed directly by the entry.
+  EXPECT_EQ(parsed(QStringLiteral("210# xmcd\r\nDTITLE=a / b\r\nTTITLE0=t\r\n")).trackNames,
+            QStringList{QStringLiteral("t")});
+}
+
+TEST(XmcdParser, LinesEndedByLfAloneAreLines) {
+  const LookupResult result = parsed(
+      QStringLiteral("210 rock 0a0b0c0d entry\nDTITLE=a / b\nTTITLE0=one\nTTITLE1=two\n.\n"));
+  EXPECT_EQ(result.artistName, QStringLiteral("a"));
+  EXPECT_EQ(result.trackNames, (QStringList{QStringLiteral("one"), QStringLiteral("two")}));
+}
+
+TEST(XmcdParser, HugeInputIsCapped) {
+  QString huge = QStringLiteral("210 rock 0a0b0c0d entry\r\nDTITLE=a / b\r\n");
+  const QString line = QStringLiteral("TTITLE0=") + QString(200, u'x') + QStringLiteral("\r\n");
+  while (huge.size() < 3 * kMaxEntryChars) huge += line;
+  const LookupResult result = parsed(huge);
+  EXPECT_EQ(result.artistName, QStringLiteral("a"));
+  ASSERT_EQ(result.trackNames.size(), 1);  // one key: one track continued
+  EXPECT_LE(result.trackNames.first().size(), kMaxEntryChars);
+}
+
+TEST(XmcdEscapes, EncodeAndDecode) {
+  const struct {
+    QString text;
+    QString value;
+  } rows[] = {
+      {QStringLiteral("a\r\nb"), QStringLiteral("a\\nb")},
+      {QStringLiteral("tab\there"), QStringLiteral("tab\\there")},
+      {QStringLiteral("back\\slash"), QStringLiteral("back\\\\slash")},
+      {QStringLiteral("\\n literally"), QStringLiteral("\\\\n literally")},
+      {QStringLiteral("測試 é"), QStringLiteral("測試 é")},
+  };
+  for (const auto &row : rows) {
+    EXPECT_EQ(encodeXmcdValue(row.text), row.value) << row.text.toStdString();
+    EXPECT_EQ(decodeXmcdValue(row.value), row.text) << row.value.toStdString();
+  }
+  EXPECT_EQ(encodeXmcdValue(QStringLiteral("lone\ncr\rbell\x07")),
+            QStringLiteral("lone\\ncr\\nbell"));
+  EXPECT_EQ(decodeXmcdValue(QStringLiteral("end\\")), QStringLiteral("end\\"));
+}
+
+TEST(TextCodec, ProtocolAndLocalCharacterSets) {
+  EXPECT_EQ(decodeProtocolText(QByteArray("caf\xc3\xa9")), QStringLiteral("café"));
+  // A server that still sends Latin-1 is read as Latin-1.
+  EXPECT_EQ(decodeProtocolText(QByteArray("caf\xe9")), QStringLiteral("café"));
+  EXPECT_FALSE(isValidUtf8(QByteArray("\xc3")));
+  EXPECT_TRUE(isValidUtf8(QByteArray("\xe6\xb8\xac")));
+  varelune::setAnsiCodePage(950);
+  EXPECT_EQ(decodeLocalText(varelune::toAnsi(QStringLiteral("測試"))), QStringLiteral("測試"));
+  EXPECT_EQ(decodeLocalText(QByteArray("\xe6\xb8\xac\xe8\xa9\xa6")), QStringLiteral("測試"));
+  varelune::setAnsiCodePage(0);
+}
