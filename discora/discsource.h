@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include <QChar>
+#include <QString>
+
+#include "discora/discoratypes.h"
+
+namespace varelune::discora {
+
+// One table-of-contents reader (the SCSI pass-through, ASPI or MCI reader);
+// an object serves one read.
+class TocReader {
+ public:
+  virtual ~TocReader() = default;
+  // Reads the disc in `drive` ("E:"); false when the reader cannot.
+  virtual bool InitMediaToc(const QString &drive) = 0;
+  // The MediaTOC text of the read (may be empty).
+  virtual QString GetTOC() = 0;
+  // The CdTextString of the read; the MCI reader has none.
+  virtual QString GetTEXT() { return {}; }
+};
+
+struct VolumeInformation {
+  std::uint32_t serialNumber = 0;
+  QString fileSystemName;  // "CDFS" for an audio or data CD
+};
+
+// The drives and readers the control reads discs through. The base class
+// stands for a system without drives or readers; the device layer installs
+// the real one and tests a scripted one.
+class DiscSource {
+ public:
+  virtual ~DiscSource() = default;
+  // True when the drive of this lower-case letter is a CD-ROM drive.
+  virtual bool isCdRom(QChar letter);
+  // The volume of the disc in `drive` ("E:"), nothing when there is none.
+  virtual std::optional<VolumeInformation> volumeInformation(const QString &drive);
+  // A new reader of the interface (SPTI, ASPI or MCI); nullptr when this
+  // system has no such reader, which counts as a reader that fails.
+  virtual std::unique_ptr<TocReader> createReader(uCDDBIfc kind);
+};
+
+// The source every control of the process uses.
+void setDiscSource(std::shared_ptr<DiscSource> source);
+std::shared_ptr<DiscSource> discSource();
+
+}  // namespace varelune::discora
