@@ -1,5 +1,6 @@
 #include "drivers/conversionrun.h"
 
+#include "common/paths.h"
 #include "platform/shell/commandline.h"
 #include "platform/shell/programfolder.h"
 
@@ -83,7 +84,7 @@ void ConversionRun::endRun() {
 }
 
 QString ConversionRun::folderPrefix() const {
-  return addSeparator(host_.outputFolderText());
+  return AddBackslash(host_.outputFolderText());
 }
 
 void ConversionRun::fail(int row, StepResult result) {
@@ -170,7 +171,7 @@ void ConversionRun::adoptTemporaryWavs() {
   for (int row = 0; row < static_cast<int>(rows_.size()); ++row) {
     Row &state = rows_[static_cast<size_t>(row)];
     state.temporaryPath = host_.subItem1(row);
-    state.temporaryName = fileNameOf(state.temporaryPath);
+    state.temporaryName = GetFileName(state.temporaryPath);
     if (planner_->isSource(state.temporaryPath) || !looksWhole(state.temporaryPath)) {
       fail(row);
       continue;

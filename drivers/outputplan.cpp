@@ -1,22 +1,13 @@
 #include "drivers/outputplan.h"
 
+#include "common/paths.h"
+
 #include <QDir>
 #include <QFileInfo>
 
 #include <sys/stat.h>
 
 namespace varelune::drivers {
-
-QString addSeparator(const QString &folder) {
-  if (folder.endsWith(QLatin1Char('/'))) return folder;
-  return folder + QLatin1Char('/');
-}
-
-QString fileNameOf(const QString &path) {
-  const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-  if (slash < 0) return {};
-  return path.mid(slash + 1, 256);
-}
 
 QString replaceForms(QString text, std::span<const char *const> forms, const QString &by) {
   for (const char *form : forms) text.replace(QLatin1String(form), by, Qt::CaseSensitive);
@@ -41,7 +32,7 @@ QString numberedName(const QString &fileName, int number) {
 namespace {
 
 QString named(const QString &replaced, const char *extension, const QString &by) {
-  return replaceFinalExtension(fileNameOf(replaced), QString::fromLatin1(extension), by);
+  return replaceFinalExtension(GetFileName(replaced), QString::fromLatin1(extension), by);
 }
 
 }  // namespace

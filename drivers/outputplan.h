@@ -15,9 +15,6 @@ namespace varelune::drivers {
 // temporary WAV is named, which of those names a run may take, and whether
 // what an encoder left looks like a file.
 
-// The designed path pieces, with "/" as the separator.
-QString addSeparator(const QString &folder);  // the folder with one trailing "/"
-QString fileNameOf(const QString &path);      // after the last "/"; empty without one
 // Every occurrence of each form, case-sensitive, in the order given.
 QString replaceForms(QString text, std::span<const char *const> forms, const QString &by);
 // A final extension that is still `extension` in any letter case ("Song.oGg"

@@ -1,5 +1,6 @@
 #include "drivers/outputplan.h"
 
+#include "common/paths.h"
 #include "tests/support/fixtures.h"
 
 #include <QDir>
@@ -32,13 +33,7 @@ QString q(const char *text) {
 
 }  // namespace
 
-TEST(OutputNames, PathPieces) {
-  EXPECT_EQ(addSeparator(q("/out")), q("/out/"));
-  EXPECT_EQ(addSeparator(q("/out/")), q("/out/"));
-  EXPECT_EQ(addSeparator(QString()), q("/"));
-  EXPECT_EQ(fileNameOf(q("/a/b.ogg")), q("b.ogg"));
-  EXPECT_EQ(fileNameOf(q("b.ogg")), QString());
-  EXPECT_EQ(fileNameOf(q("/a/")), QString());
+TEST(OutputNames, NumberedNames) {
   EXPECT_EQ(numberedName(q("x.Mp3"), 2), q("x (2).Mp3"));
   EXPECT_EQ(numberedName(q("a.b.Flac"), 3), q("a.b (3).Flac"));
   EXPECT_EQ(numberedName(q("noext"), 2), q("noext (2)"));
@@ -86,9 +81,9 @@ TEST(OutputNames, EverySourceIntoEveryTargetGetsTheTargetsExtension) {
         for (const TargetFormat &to : targetFormats()) {
           const QString name = directOutputName(from, item, to);
           EXPECT_TRUE(name.endsWith(QLatin1String(to.extension))) << qPrintable(name);
-          EXPECT_EQ(name, fileNameOf(stem) + QLatin1String(to.extension));
+          EXPECT_EQ(name, varelune::GetFileName(stem) + QLatin1String(to.extension));
         }
-        EXPECT_EQ(temporaryWavName(from, item), fileNameOf(stem) + q(".Wav"));
+        EXPECT_EQ(temporaryWavName(from, item), varelune::GetFileName(stem) + q(".Wav"));
       }
     }
   }
