@@ -4,6 +4,7 @@
 Answers cddb.cgi (query, read, sites, lscat, hello, proto) and submit.cgi
 from a folder of xmcd files laid out as <db>/<category>/<discid>. Inexact
 matches come from <db>/fuzzy.txt, lines "<queried id> <category> <discid>".
+<db>/query-answer.txt, when present, is the answer to every query.
 Every request is appended to the record file as one JSON line.
 
 Faults on demand, by --mode or by GET /control?mode=...&delay=...:
@@ -112,6 +113,11 @@ def fuzzy_matches(db, discid):
 
 def query(db, words):
     # cddb query <discid> <ntrks> <off1> ... <offn> <nsecs>
+    # <db>/query-answer.txt, when present, is sent instead (hostile answers).
+    override = os.path.join(db, "query-answer.txt")
+    if os.path.isfile(override):
+        with open(override, "rb") as f:
+            return f.read().decode("utf-8")
     if len(words) < 5:
         return "500 Command syntax error.\r\n"
     discid = words[2].lower()
