@@ -1,0 +1,172 @@
+// One source format (VARELUNE_SOURCE_POSITION) converted, as a batch of two
+// files, into every target with the real encoders of the Plugins folder,
+// each output decoded again by FFmpeg.
+#include "common/cmacaudiosimple.h"
+#include "drivers/conversiondrivers.h"
+#include "drivers/formats.h"
+#include "platform/shell/programfolder.h"
+#include "tests/integration/drivers/integrationhost.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/paths.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace varelune::drivers;
+using namespace testing_support;
+using drivers_integration::IntegrationHost;
+
+namespace {
+
+QString q(const char *text) {
+  return QString::fromUtf8(text);
+}
+
+constexpr int kSource = VARELUNE_SOURCE_POSITION;
+constexpr int kOfrTarget = 8, kPacTarget = 13;
+
+// How the fixture of a source is made from a WAV tone.
+bool makeFixture(const QString &wav, const QString &path) {
+  const QString plugins = pluginsDir();
+  auto ffmpeg = [&](QStringList codec) {
+    return run(q("ffmpeg"),
+               QStringList{q("-v"), q("error"), q("-y"), q("-i"), wav} << codec << path)
+               .exitCode == 0;
+  };
+  switch (kSource) {
+    case 0:
+      return QFile::copy(wav, path);
+    case 1: {
+      cMACAudioSimple wrapper;
+      wrapper.setWavFileName(wav);
+      wrapper.setApeFileName(path);
+      return wrapper.Compress();
+    }
+    case 2:
+      return run(q("mpcenc"), {q("--silent"), q("--overwrite"), wav, path}).exitCode == 0;
+    case 3:
+      return ffmpeg({q("-c:a"), q("libvorbis"), q("-f"), q("ogg")});
+    case 4:
+      return ffmpeg({q("-c:a"), q("flac"), q("-f"), q("flac")});
+    case 5:
+      return ffmpeg({q("-c:a"), q("aac"), q("-b:a"), q("128k"), q("-f"), q("adts")});
+    case 6:
+      return run(q("wavpack"), {q("-q"), q("-y"), wav, q("-o"), path}).exitCode == 0;
+    case 7:
+      return ffmpeg({q("-c:a"), q("libmp3lame"), q("-b:a"), q("128k"), q("-f"), q("mp3")});
+    case 8:
+      return ffmpeg({q("-c:a"), q("tta"), q("-f"), q("tta")});
+    case 10:
+      return ffmpeg({q("-c:a"), q("wmav2"), q("-b:a"), q("128k"), q("-f"), q("asf")});
+    case 11:
+      return run(plugins + q("/Shortn32"), {q("-"), path}, readFile(wav)).exitCode == 0;
+    case 13:
+      return ffmpeg({q("-c:a"), q("aac"), q("-b:a"), q("128k"), q("-f"), q("mp4")});
+    case 14:
+      return ffmpeg({q("-c:a"), q("aac"), q("-b:a"), q("128k"), q("-f"), q("ipod")});
+  }
+  return false;
+}
+
+// Seconds of audio FFmpeg decodes from a file; -1 when it decodes nothing.
+double decodedSeconds(const QString &path) {
+  const StreamInfo info = probeStream(path);
+  const QByteArray pcm = decodeWithFfmpeg(path);
+  if (info.rate <= 0 || info.channels <= 0 || pcm.isEmpty()) return -1;
+  return double(pcm.size()) / (2.0 * info.channels * info.rate);
+}
+
+// One frame of the target's encoder, in samples at 44100 Hz (lossless
+// targets keep every sample; a raw AAC stream also carries its priming).
+int frameSamples(int target) {
+  static const int kFrames[] = {1152, 0, 1152, 2048, 0, 2048, 0, 0, 0, 2048, 1024, 1024, 0, 0, 0};
+  return kFrames[target];
+}
+
+class Matrix : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    varelune::setProgramFolder(buildDir());
+    QString message;
+    audioReady = IntegrationHost::loadAudioLibraries(message);
+    if (!audioReady) qWarning("audio libraries: %s", qPrintable(message));
+  }
+  static inline bool audioReady = false;
+  QTemporaryDir dir;
+};
+
+}  // namespace
+
+TEST_F(Matrix, TwoFilesIntoEveryTarget) {
+  ASSERT_TRUE(audioReady);
+  const SourceFormat &source = *sourceFormat(kSource);
+  const QString extension = q(source.forms[1]);  // ".ogg"
+  QDir(dir.path()).mkpath(q("in"));
+  QStringList sources;
+  QList<double> sourceSeconds;
+  for (const char *name : {"one", "two"}) {
+    const QString wav = dir.path() + q("/tone-%1.wav").arg(q(name));
+    ASSERT_TRUE(makeTone(wav, ToneSpec{44100, 2, 16, 1.0, name[0] == 'o' ? 440.0 : 660.0}));
+    const QString path = dir.path() + q("/in/%1").arg(q(name)) + extension;
+    ASSERT_TRUE(makeFixture(wav, path)) << qPrintable(path);
+    sources << path;
+    sourceSeconds << decodedSeconds(path);
+    ASSERT_GT(sourceSeconds.last(), 0.9) << qPrintable(path);
+  }
+
+  for (const TargetFormat &target : targetFormats()) {
+    SCOPED_TRACE(std::string(source.name) + " -> " + target.name);
+    IntegrationHost host;
+    for (const QString &path : sources) host.rows.push_back({path, QFileInfo(path).fileName(), {}});
+    host.target = target.position;
+    host.outputFolder = dir.path() + q("/out-%1").arg(target.position);
+    host.deleteTemp = target.position % 2 == 0;
+    host.id3 = true;
+    host.texts = {q("Title"), q("Artist"), q("Album"), q("2005"), q("Comment"), QString()};
+    runConversion(kSource, host);
+
+    const bool wavTarget = target.position == kWavTargetPosition;
+    const bool refused = kSource == 0 && wavTarget;
+    const bool fromWav =
+        source.pass != PassKind::None && contains(source.wavInput, target.position);
+    const bool impossible = target.position == kOfrTarget || target.position == kPacTarget;
+    ASSERT_EQ(host.ends.size(), 1);
+    EXPECT_EQ(host.ends.first(), refused || impossible ? RunEnd::Failed : RunEnd::Completed)
+        << qPrintable(host.notices.join(q(" | ")));
+    if (!refused && !impossible)
+      EXPECT_TRUE(host.notices.isEmpty()) << qPrintable(host.notices.join(q(" | ")));
+
+    // The files left in the output folder: the outputs, and the WAV files
+    // when they were kept.
+    QStringList expected;
+    for (const char *name : {"one", "two"}) {
+      if (refused) break;
+      if (!impossible) expected << q(name) + q(target.extension);
+      if (fromWav && !wavTarget && !host.deleteTemp) expected << q(name) + q(".Wav");
+    }
+    expected.removeDuplicates();
+    expected.sort();
+    EXPECT_EQ(QDir(host.outputFolder).entryList(QDir::Files, QDir::Name), expected);
+
+    if (refused || impossible) continue;
+    for (int row = 0; row < 2; ++row) {
+      const QString output =
+          host.outputFolder + QLatin1Char('/') + q(row ? "two" : "one") + q(target.extension);
+      const double seconds = decodedSeconds(output);
+      const double tolerance = (frameSamples(target.position) + 1) / 44100.0;
+      EXPECT_NEAR(seconds, sourceSeconds[row], tolerance) << qPrintable(output);
+      if (target.writesTag) {
+        const QByteArray bytes = readFile(output);
+        ASSERT_GT(bytes.size(), 128);
+        EXPECT_TRUE(bytes.right(128).startsWith("TAGTitle")) << qPrintable(output);
+      }
+    }
+    // The source files are untouched.
+    for (const QString &path : sources) EXPECT_TRUE(QFileInfo(path).size() > 0);
+  }
+}
