@@ -198,8 +198,13 @@ TransferReply performTransfer(const TransferRequest &request) {
 
   const CURLcode code = curl_easy_perform(c);
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply.status);
-  const std::uint32_t error =
+  std::uint32_t error =
       collector.tooLarge ? ERROR_HTTP_INVALID_SERVER_RESPONSE : errorForCurlCode(code);
+  if (code == CURLE_UNSUPPORTED_PROTOCOL) {
+    // The URL's scheme was checked before: this is an answer that is no
+    // HTTP at all, or a redirect to another scheme.
+    error = reply.status == 0 ? ERROR_HTTP_INVALID_SERVER_RESPONSE : ERROR_HTTP_REDIRECT_FAILED;
+  }
   if (error == 0 && reply.status == 0) {
     reply.openError = ERROR_HTTP_INVALID_SERVER_RESPONSE;
   } else if (error != 0 && collector.headersDone && reply.status != 0) {
