@@ -1,5 +1,7 @@
 #include "platform/com/registry.h"
 
+#include <mutex>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -202,6 +204,10 @@ Status editRegistry(const QString &path, const std::function<void(RegistryStore 
   if (!QDir().mkpath(info.absolutePath())) {
     return Status::failure(3, "cannot create the folder of " + path.toStdString());
   }
+  // The lock file keeps other programs out; threads of this one queue here,
+  // since a lock file does not tell them apart.
+  static std::mutex inProcess;
+  std::lock_guard guard(inProcess);
   QLockFile lock(path + QStringLiteral(".lock"));
   lock.setStaleLockTime(30000);
   if (!lock.tryLock(10000)) {
