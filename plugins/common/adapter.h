@@ -1,0 +1,44 @@
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "plugins/common/pendingoutput.h"
+#include "plugins/common/text.h"
+
+namespace varelune::plugins {
+
+// What every adapter of the Plugins folder shares: its name and usage text
+// for messages, and the one way of running the real program into an output.
+class Adapter {
+ public:
+  Adapter(std::string name, std::string usage) : name_(std::move(name)), usage_(std::move(usage)) {}
+
+  const std::string &name() const { return name_; }
+  // A command line we do not accept: the usage text, exit status 2.
+  int refuse(const std::string &why) const;
+  // A failure of the work itself: the reason, exit status 1.
+  int fail(const std::string &why) const;
+
+  // Runs the real program (whose arguments already name output.path()) and
+  // keeps the output only when it exits with 0. Returns the exit status.
+  int runInto(const std::string &program, const std::vector<std::string> &arguments,
+              PendingOutput &output) const;
+  // Prepares `output`, refusing when it would replace `input` itself.
+  int prepare(PendingOutput &output, const std::string &input = {}) const;
+
+ private:
+  std::string name_;
+  std::string usage_;
+};
+
+// A path as one argument that no real program can read as an option.
+std::string optionSafe(const std::string &path);
+// A path for ffmpeg, which would otherwise read "a:b" as a protocol.
+std::string ffmpegPath(const std::string &path);
+bool oneOf(const std::string &value, std::initializer_list<const char *> allowed);
+// The command-line words after argv[0].
+std::vector<std::string> wordsOf(int argc, char **argv);
+
+}  // namespace varelune::plugins

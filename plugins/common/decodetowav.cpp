@@ -1,0 +1,168 @@
+#include "plugins/common/decodetowav.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/error.h>
+}
+
+#include "plugins/common/wavformat.h"
+
+namespace varelune::plugins {
+
+namespace {
+
+struct FormatCloser {
+  void operator()(AVFormatContext *context) const { avformat_close_input(&context); }
+};
+struct CodecFreer {
+  void operator()(AVCodecContext *context) const { avcodec_free_context(&context); }
+};
+struct PacketFreer {
+  void operator()(AVPacket *packet) const { av_packet_free(&packet); }
+};
+struct FrameFreer {
+  void operator()(AVFrame *frame) const { av_frame_free(&frame); }
+};
+
+struct Fd {
+  int fd = -1;
+  ~Fd() {
+    if (fd >= 0) close(fd);
+  }
+};
+
+std::string avText(int error) {
+  char text[AV_ERROR_MAX_STRING_SIZE] = {};
+  av_strerror(error, text, sizeof text);
+  return text;
+}
+
+int bitsOf(const AVCodecContext &codec) {
+  switch (av_get_packed_sample_fmt(codec.sample_fmt)) {
+    case AV_SAMPLE_FMT_U8:
+      return 8;
+    case AV_SAMPLE_FMT_S16:
+      return 16;
+    case AV_SAMPLE_FMT_S32:
+      return codec.bits_per_raw_sample == 24 ? 24 : 32;
+    default:
+      return 0;
+  }
+}
+
+// Interleaves one decoded frame into little-endian PCM of `bits`.
+void appendFrame(const AVFrame &frame, int channels, int bits, std::vector<uint8_t> &out) {
+  const bool planar = av_sample_fmt_is_planar(static_cast<AVSampleFormat>(frame.format));
+  const int inBytes = av_get_bytes_per_sample(static_cast<AVSampleFormat>(frame.format));
+  const int outBytes = bits / 8;
+  out.clear();
+  out.reserve(static_cast<size_t>(frame.nb_samples) * channels * outBytes);
+  for (int i = 0; i < frame.nb_samples; ++i) {
+    for (int c = 0; c < channels; ++c) {
+      const uint8_t *sample =
+          planar ? frame.extended_data[c] + static_cast<size_t>(i) * inBytes
+                 : frame.extended_data[0] + (static_cast<size_t>(i) * channels + c) * inBytes;
+      // 24-bit sources arrive in the high bits of 32-bit samples.
+      const int skip = inBytes - outBytes;
+      for (int b = skip; b < inBytes; ++b) out.push_back(sample[b]);
+    }
+  }
+}
+
+}  // namespace
+
+Status decodeToWav(const std::string &inputPath, const char *demuxer,
+                   const std::string &outputPath) {
+  av_log_set_level(AV_LOG_ERROR);
+  AVFormatContext *rawFormat = nullptr;
+  const AVInputFormat *inputFormat = av_find_input_format(demuxer);
+  // "file:" keeps a name such as "a:b.tta" from being read as a protocol.
+  const std::string url = "file:" + inputPath;
+  int error = avformat_open_input(&rawFormat, url.c_str(), inputFormat, nullptr);
+  if (error < 0) return Status::failure(1, "cannot read " + inputPath + ": " + avText(error));
+  std::unique_ptr<AVFormatContext, FormatCloser> format(rawFormat);
+  if ((error = avformat_find_stream_info(format.get(), nullptr)) < 0)
+    return Status::failure(1, inputPath + " is not a readable " + demuxer + " file");
+
+  const AVCodec *decoder = nullptr;
+  const int stream = av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
+  if (stream < 0 || !decoder) return Status::failure(1, inputPath + " holds no audio");
+  std::unique_ptr<AVCodecContext, CodecFreer> codec(avcodec_alloc_context3(decoder));
+  avcodec_parameters_to_context(codec.get(), format->streams[stream]->codecpar);
+  if ((error = avcodec_open2(codec.get(), decoder, nullptr)) < 0)
+    return Status::failure(1, "cannot decode " + inputPath + ": " + avText(error));
+
+  PcmFormat pcm;
+  pcm.channels = codec->ch_layout.nb_channels;
+  pcm.rate = static_cast<uint32_t>(codec->sample_rate);
+  pcm.bits = bitsOf(*codec);
+  if (pcm.bits == 0 || pcm.channels < 1 || pcm.rate == 0)
+    return Status::failure(1, inputPath + ": unsupported sample format");
+
+  Fd out;
+  out.fd = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (out.fd < 0) return Status::failure(1, "cannot write " + outputPath);
+  auto header = canonicalWavHeader(pcm, 0);
+  if (!writeAll(out.fd, header.data(), header.size()))
+    return Status::failure(1, "cannot write " + outputPath);
+
+  std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());
+  std::unique_ptr<AVFrame, FrameFreer> frame(av_frame_alloc());
+  std::vector<uint8_t> bytes;
+  uint64_t dataBytes = 0;
+  int damaged = 0;
+  auto drain = [&]() -> bool {
+    while (avcodec_receive_frame(codec.get(), frame.get()) == 0) {
+      appendFrame(*frame, pcm.channels, pcm.bits, bytes);
+      if (!writeAll(out.fd, bytes.data(), bytes.size())) return false;
+      dataBytes += bytes.size();
+    }
+    return true;
+  };
+  bool ended = false;
+  while (!ended) {
+    error = av_read_frame(format.get(), packet.get());
+    if (error == AVERROR_EOF) {
+      ended = true;
+      avcodec_send_packet(codec.get(), nullptr);
+    } else if (error < 0) {
+      return Status::failure(1, "cannot read " + inputPath + ": " + avText(error));
+    } else {
+      if (packet->stream_index == stream && avcodec_send_packet(codec.get(), packet.get()) < 0)
+        ++damaged;
+      av_packet_unref(packet.get());
+    }
+    if (!drain()) return Status::failure(1, "cannot write " + outputPath);
+  }
+  if (dataBytes == 0 && damaged > 0)
+    return Status::failure(1, inputPath + " is damaged: no audio could be decoded");
+  if (damaged > 0)
+    std::fprintf(stderr, "warning: %d damaged packets skipped in %s\n", damaged, inputPath.c_str());
+
+  if (dataBytes & 1) {
+    const uint8_t pad = 0;
+    if (!writeAll(out.fd, &pad, 1)) return Status::failure(1, "cannot write " + outputPath);
+  }
+  header = canonicalWavHeader(pcm, dataBytes);
+  if (pwrite(out.fd, header.data(), header.size(), 0) != static_cast<ssize_t>(header.size()) ||
+      fsync(out.fd) != 0)
+    return Status::failure(1, "cannot write " + outputPath);
+  return Status::success();
+}
+
+int decodeInto(const Adapter &adapter, const std::string &inputPath, const char *demuxer,
+               PendingOutput &output) {
+  const Status done = decodeToWav(inputPath, demuxer, output.path());
+  if (!done) return adapter.fail(done.message);
+  std::string error;
+  return output.commit(error) ? 0 : adapter.fail(error);
+}
+
+}  // namespace varelune::plugins
