@@ -1,0 +1,152 @@
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include "mainwindow/formattables.h"
+#include "mainwindow/frmmain.h"
+#include "tests/support/fixtures.h"
+
+namespace {
+
+class BatchList : public ::testing::Test {
+ protected:
+  QString file(const QString &name, const QByteArray &bytes = QByteArray(2048, 'x')) {
+    const QString path = dir.path() + QLatin1Char('/') + name;
+    testing_support::writeFile(path, bytes);
+    return path;
+  }
+  QTemporaryDir dir;
+  FrmMain window;
+};
+
+constexpr Qt::DropActions kFileManager = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+
+// A drop of each source format: what the list takes and what it refuses.
+TEST_F(BatchList, DropTakesOnlyTheSourceFormatsExtension) {
+  const auto sources = varelune::mainwindow::sourceFormats();
+  for (int position = 0; position < static_cast<int>(sources.size()); ++position) {
+    SCOPED_TRACE(position);
+    window.selectEntry(window.ComIntSet, position);
+    const QString ext = QString::fromUtf8(sources[static_cast<size_t>(position)].dropExtension);
+    const QString upper = file(QStringLiteral("SONG.") + ext.toUpper());
+    const QString lower = file(QStringLiteral("song.") + ext);
+    const QString wrong = file(QStringLiteral("song.") + ext + QStringLiteral(".bak"));
+    const QString none = file(QStringLiteral("noextension"));
+    window.LvEn_OLEDragDrop({upper, wrong, lower, none}, kFileManager);
+    ASSERT_EQ(window.rowCount(), 2);
+    EXPECT_EQ(window.itemText(0), upper);
+    EXPECT_EQ(window.itemText(1), lower);
+    EXPECT_EQ(window.subItem1(0), QStringLiteral("SONG.") + ext.toUpper());
+    EXPECT_EQ(window.LvEn->topLevelItem(0)->text(2), QStringLiteral("2 KB"));
+    EXPECT_TRUE(window.CmdWavStart->isEnabled());
+  }
+}
+
+TEST_F(BatchList, RealDropIsACopyAndLeavesTheFileInPlace) {
+  window.selectEntry(window.ComIntSet, 4);  // FLAC
+  const QString path = file(QStringLiteral("take.flac"));
+  const QByteArray before = testing_support::readFile(path);
+  window.resize(window.size());
+  window.show();
+  QApplication::processEvents();
+
+  const auto drop = [&](Qt::DropActions offered) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    QDropEvent event(QPointF(20, 20), offered, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.LvEn->viewport(), &event);
+    return event.dropAction();
+  };
+  EXPECT_EQ(drop(Qt::MoveAction), Qt::CopyAction);  // not offered a copy: nothing taken
+  EXPECT_EQ(window.rowCount(), 0);
+  EXPECT_EQ(drop(kFileManager), Qt::CopyAction);
+  EXPECT_EQ(window.rowCount(), 1);
+  EXPECT_EQ(drop(Qt::CopyAction), Qt::CopyAction);
+  EXPECT_EQ(window.rowCount(), 2);  // drops have no key: twice listed
+  EXPECT_TRUE(QFile::exists(path));
+  EXPECT_EQ(testing_support::readFile(path), before);
+}
+
+TEST_F(BatchList, AddSingleFileKeysHiddenFilesAndButtons) {
+  const QString a = file(QStringLiteral("a.wav"));
+  EXPECT_EQ(window.AddSingleFile(a), a);
+  EXPECT_EQ(window.AddSingleFile(a), QString());  // same path: one item
+  EXPECT_EQ(window.rowCount(), 1);
+  EXPECT_FALSE(window.LvEn->topLevelItem(0)->isSelected());
+
+  window.CmdWavAll2_Click();
+  EXPECT_FALSE(window.CmdWavStart->isEnabled());
+  const QString hidden = file(QStringLiteral(".hidden.wav"));
+  EXPECT_EQ(window.AddSingleFile(hidden), QString());
+  EXPECT_EQ(window.rowCount(), 0);
+  // Not added, yet the buttons are enabled; the start then only gives notice.
+  EXPECT_TRUE(window.CmdWavStart->isEnabled());
+  EXPECT_EQ(window.AddSingleFile(dir.path() + QStringLiteral("/missing.wav")), QString());
+}
+
+TEST_F(BatchList, RemoveSelectedAndDeleteKey) {
+  for (const char *name : {"1.wav", "2.wav", "3.wav", "4.wav"})
+    window.AddSingleFile(file(QLatin1String(name)));
+  ASSERT_EQ(window.rowCount(), 4);
+  window.LvEn->topLevelItem(1)->setSelected(true);
+  window.LvEn->topLevelItem(3)->setSelected(true);
+  window.CmdWavAll1_Click();
+  ASSERT_EQ(window.rowCount(), 2);
+  EXPECT_TRUE(window.itemText(0).endsWith(QStringLiteral("1.wav")));
+  EXPECT_TRUE(window.itemText(1).endsWith(QStringLiteral("3.wav")));
+
+  window.LvEn->clearSelection();
+  window.LvEn->topLevelItem(0)->setSelected(true);
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_Delete, Qt::NoModifier);
+  QApplication::sendEvent(window.LvEn, &release);
+  EXPECT_EQ(window.rowCount(), 1);
+  QKeyEvent other(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier);
+  QApplication::sendEvent(window.LvEn, &other);
+  EXPECT_EQ(window.rowCount(), 1);
+
+  // Everything removed by selection keeps the buttons; remove-all disables them.
+  window.LvEn->selectAll();
+  window.CmdWavAll1_Click();
+  EXPECT_EQ(window.rowCount(), 0);
+  EXPECT_TRUE(window.CmdWavAll2->isEnabled());
+  window.AddSingleFile(file(QStringLiteral("5.wav")));
+  window.selectEntry(window.ComIntSet, 3);  // another source empties the list
+  EXPECT_EQ(window.rowCount(), 0);
+  EXPECT_FALSE(window.CmdWavAll1->isEnabled());
+  EXPECT_EQ(window.ComOutSet->currentIndex(), 0);
+}
+
+TEST_F(BatchList, StripesFollowTheFirstRow) {
+  window.AddSingleFile(file(QStringLiteral("x.wav")));
+  const QBrush brush = window.LvEn->palette().brush(QPalette::Base);
+  const QImage tile = brush.texture().toImage();
+  ASSERT_FALSE(tile.isNull());
+  EXPECT_EQ(tile.width(), 10);
+  const int h = tile.height() / 2;
+  EXPECT_EQ(h, window.LvEn->visualItemRect(window.LvEn->topLevelItem(0)).height());
+  EXPECT_EQ(tile.pixelColor(0, 0), QColor(246, 250, 250));
+  EXPECT_EQ(tile.pixelColor(0, h), QColor(254, 250, 250));
+}
+
+TEST_F(BatchList, HostRowsAreBoundsChecked) {
+  window.AddSingleFile(file(QStringLiteral("r.wav")));
+  window.setSubItem1(0, QStringLiteral("/o/r.Mp3"));
+  window.setTag(0, QStringLiteral("/o/r.Tag"));
+  window.setSubItem1(5, QStringLiteral("ignored"));
+  EXPECT_EQ(window.subItem1(0), QStringLiteral("/o/r.Mp3"));
+  EXPECT_EQ(window.tag(0), QStringLiteral("/o/r.Tag"));
+  EXPECT_EQ(window.itemText(-1), QString());
+  EXPECT_EQ(window.tag(3), QString());
+}
+
+}  // namespace

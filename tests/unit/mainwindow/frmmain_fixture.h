@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <vector>
+
+#include "platform/shell/messagebox.h"
+#include "platform/shell/notifyicon.h"
+
+// What the desktop would have shown: the tray icon and every notice.
+class RecordingTray : public varelune::TrayShell {
+ public:
+  bool addIcon(const QString &tip, const QString &) override {
+    if (present) return false;
+    present = true;
+    this->tip = tip;
+    ++added;
+    return true;
+  }
+  bool updateIcon(const QString &tip, const QString &) override {
+    this->tip = tip;
+    return present;
+  }
+  void removeIcon() override { present = false; }
+  void showNotice(const varelune::TrayNotice &notice) override { notices.push_back(notice); }
+
+  bool present = false;
+  int added = 0;
+  QString tip;
+  std::vector<varelune::TrayNotice> notices;
+  QStringList messages() const {
+    QStringList list;
+    for (const auto &n : notices) list << n.message;
+    return list;
+  }
+};
+
+// Message boxes answered by the test and recorded.
+struct RecordingBoxes {
+  std::vector<varelune::MessageRequest> shown;
+  varelune::MessageAnswer answer = varelune::MessageAnswer::Ok;
+  void install();
+  static void uninstall();
+};
+
+// A program folder holding the fake audio libraries under their three names.
+class FakeProgramFolder {
+ public:
+  FakeProgramFolder();
+  ~FakeProgramFolder();
+  QString path() const { return dir_.path(); }
+  void removeLibrary(const char *name);
+
+ private:
+  QTemporaryDir dir_;
+};
+
+// A socket name of this test process's own, so that a test never meets a
+// running program.
+QString testInstanceName(const char *suffix);
