@@ -331,3 +331,21 @@ TEST_F(OnlineLookup, ServerThatIsDown) {
   ASSERT_EQ(postObserver.errors.size(), 1);
   EXPECT_EQ(postObserver.errors.first().first, 12029);
 }
+
+TEST_F(OnlineLookup, TransportReturnsBodiesWhole) {
+  const QString title = QString(3000, QChar(0x6E2C));  // 3 bytes each: reads split characters
+  ASSERT_TRUE(writeXmcdEntry(db_.path(), QStringLiteral("data"), QStringLiteral("0a0b0c0d"),
+                             entryLines(QStringLiteral("0a0b0c0d"), title, {})));
+  const QString body = httpGetText(
+      server_->url(QStringLiteral("/~cddb/cddb.cgi?cmd=cddb+read+data+0a0b0c0d&hello=a+b+c+d")), 0,
+      observer_);
+  EXPECT_TRUE(body.startsWith(QStringLiteral("210 data 0a0b0c0d")));
+  EXPECT_TRUE(body.contains(QStringLiteral("DTITLE=") + title + QStringLiteral("\r\n")));
+  EXPECT_TRUE(httpGetText(server_->url(QStringLiteral("/missing")), 0, observer_)
+                  .contains(QStringLiteral("Not Found")));
+  EXPECT_TRUE(observer_.errors.isEmpty());
+
+  EXPECT_TRUE(httpGetText(QStringLiteral("http://nonexistent.invalid/"), 2, observer_).isEmpty());
+  ASSERT_EQ(observer_.errors.size(), 1);
+  EXPECT_EQ(observer_.errors.first().first, 12007);
+}
