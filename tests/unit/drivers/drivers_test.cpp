@@ -1,4 +1,6 @@
 #include "drivers/conversiondrivers.h"
+#include "drivers/conversionrun.h"
+#include "platform/shell/commandline.h"
 
 #include "platform/shell/programfolder.h"
 #include "tests/support/fixtures.h"
@@ -281,4 +283,15 @@ TEST_F(Drivers, EmptyListAndNoTarget) {
   EXPECT_EQ(none.calls,
             list({"MakeOutputFolder", "BeginConversion", "pump", "EndConversion(Completed)"}));
   EXPECT_EQ(none.rows[0].subItem1, q("a.flac"));
+}
+
+TEST_F(Drivers, DecoderArgumentsKeepEachPathWhole) {
+  const varelune::CommandLine tta =
+      decoderCommandLine(*sourceFormat(8), q("/in/a b \"c\".tta"), q("/out/a b.Wav"));
+  EXPECT_EQ(tta.program(), q("/prog/Plugins/TtaEnc"));
+  EXPECT_EQ(tta.arguments(), list({"-d", "/in/a b \"c\".tta", "-o", "/out/a b.Wav"}));
+  // A relative output folder that begins with "-" is not read as a switch.
+  const varelune::CommandLine wv =
+      decoderCommandLine(*sourceFormat(6), q("/in/a.wv"), q("-o/a.Wav"));
+  EXPECT_EQ(wv.arguments(), list({"-y", "/in/a.wv", "./-o/a.Wav"}));
 }
