@@ -1,0 +1,126 @@
+#include "apetestsignals.h"
+
+#include <QtEndian>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
+
+namespace ape_test {
+namespace {
+
+void putSample(QByteArray &out, int bits, std::int32_t v) {
+  if (bits == 8) {
+    out.append(char(std::uint8_t(v + 128)));
+    return;
+  }
+  for (int i = 0; i < bits / 8; ++i) out.append(char((std::uint32_t(v) >> (8 * i)) & 0xFF));
+}
+
+void put32(QByteArray &out, std::uint32_t v) {
+  char b[4];
+  qToLittleEndian(v, b);
+  out.append(b, 4);
+}
+void put16(QByteArray &out, std::uint16_t v) {
+  char b[2];
+  qToLittleEndian(v, b);
+  out.append(b, 2);
+}
+
+}  // namespace
+
+QString signalName(Signal signal) {
+  switch (signal) {
+    case Signal::Tones:
+      return QStringLiteral("tones");
+    case Signal::Noise:
+      return QStringLiteral("noise");
+    case Signal::Silence:
+      return QStringLiteral("silence");
+    case Signal::DcPeaks:
+      return QStringLiteral("dcpeaks");
+  }
+  return {};
+}
+
+QByteArray makePcm(Signal signal, const PcmFormat &format, int blocks) {
+  const std::int32_t maximum = (1 << (format.bits - 1)) - 1;
+  const std::int32_t minimum = -maximum - 1;
+  std::mt19937 random(12345u + unsigned(format.bits * 10 + format.channels));
+  std::uniform_int_distribution<std::int32_t> full(minimum, maximum);
+  QByteArray out;
+  out.reserve(blocks * format.blockAlign());
+  for (int t = 0; t < blocks; ++t) {
+    for (int c = 0; c < format.channels; ++c) {
+      std::int32_t v = 0;
+      const double time = double(t) / format.rate;
+      switch (signal) {
+        case Signal::Tones:
+          v = std::int32_t(maximum * (0.45 * std::sin(2 * M_PI * (440.0 + 110 * c) * time) +
+                                      0.3 * std::sin(2 * M_PI * 1230.0 * time + c)));
+          break;
+        case Signal::Noise:
+          v = full(random);
+          break;
+        case Signal::Silence:
+          v = 0;
+          break;
+        case Signal::DcPeaks: {
+          // A DC offset of a quarter of full scale, a quiet tone on it, and
+          // every 500 blocks a burst at both rails.
+          v = maximum / 4 + std::int32_t(maximum * 0.1 * std::sin(2 * M_PI * 97.0 * time));
+          const int phase = t % 500;
+          if (phase < 8) v = (phase % 2 == 0) ? maximum : minimum;
+          break;
+        }
+      }
+      putSample(out, format.bits, std::clamp(v, minimum, maximum));
+    }
+  }
+  return out;
+}
+
+QByteArray makeWav(const PcmFormat &format, const QByteArray &pcm, bool extraChunks) {
+  QByteArray fmt;
+  put16(fmt, 1);
+  put16(fmt, std::uint16_t(format.channels));
+  put32(fmt, std::uint32_t(format.rate));
+  put32(fmt, std::uint32_t(format.rate * format.blockAlign()));
+  put16(fmt, std::uint16_t(format.blockAlign()));
+  put16(fmt, std::uint16_t(format.bits));
+  QByteArray body = "WAVEfmt ";
+  put32(body, std::uint32_t(fmt.size()));
+  body += fmt;
+  if (extraChunks) {
+    const QByteArray info = "INFOISFT\x06\0\0\0tests\0";
+    body += "LIST";
+    put32(body, std::uint32_t(info.size()));
+    body += info;
+  }
+  body += "data";
+  put32(body, std::uint32_t(pcm.size()));
+  body += pcm;
+  if (pcm.size() % 2 != 0) body.append('\0');
+  if (extraChunks) {
+    body += "junk";
+    put32(body, 6);
+    body += QByteArray("after!");
+  }
+  QByteArray wav = "RIFF";
+  put32(wav, std::uint32_t(body.size()));
+  return wav + body;
+}
+
+QByteArray wavData(const QByteArray &wav) {
+  int at = 12;
+  while (at + 8 <= wav.size()) {
+    const auto size = qFromLittleEndian<std::uint32_t>(wav.constData() + at + 4);
+    if (wav.mid(at, 4) == "data") return wav.mid(at + 8, int(size));
+    at += 8 + int(size) + int(size & 1);
+  }
+  return {};
+}
+
+}  // namespace ape_test

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Audio made in the test itself, so every sample is known.
+namespace ape_test {
+
+enum class Signal { Tones, Noise, Silence, DcPeaks };
+
+struct PcmFormat {
+  int bits = 16;
+  int channels = 2;
+  int rate = 44100;
+  int blockAlign() const { return bits / 8 * channels; }
+};
+
+// The data bytes of blocks blocks of a signal, as a WAV file holds them.
+QByteArray makePcm(Signal signal, const PcmFormat &format, int blocks);
+// A WAV file around the data; extraChunks adds a LIST chunk before the data
+// and a trailing chunk after it.
+QByteArray makeWav(const PcmFormat &format, const QByteArray &pcm, bool extraChunks = false);
+// The data bytes of a WAV file (the chunk named "data").
+QByteArray wavData(const QByteArray &wav);
+
+QString signalName(Signal signal);
+
+}  // namespace ape_test
