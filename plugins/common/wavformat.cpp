@@ -115,8 +115,9 @@ Result<WavStream> readWavHeader(FdReader &reader, std::initializer_list<int> all
   uint8_t riff[12];
   const size_t got = reader.read(riff, sizeof riff);
   if (got == 0) return Stream::failure(1, "no input: expected a WAV file");
-  if (got < sizeof riff) return truncated();
-  if (std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0)
+  const bool riffSoFar = std::memcmp(riff, "RIFF", std::min<size_t>(got, 4)) == 0;
+  if (got < sizeof riff && riffSoFar) return truncated();
+  if (!riffSoFar || got < sizeof riff || std::memcmp(riff + 8, "WAVE", 4) != 0)
     return Stream::failure(1, "input is not a WAV file (no RIFF/WAVE header)");
 
   bool haveFormat = false;
