@@ -1,0 +1,274 @@
+#include "platform/audio/decoder.h"
+
+#include "platform/audio/bass.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libswresample/swresample.h>
+}
+
+#include <algorithm>
+#include <cstring>
+
+namespace varelune::audio {
+
+namespace {
+
+// Codecs whose container's sample count is the decoded sample count.
+bool isLosslessWithExactCount(AVCodecID id) {
+  if (id >= AV_CODEC_ID_PCM_S16LE && id < AV_CODEC_ID_ADPCM_IMA_QT) return true;
+  switch (id) {
+    case AV_CODEC_ID_FLAC:
+    case AV_CODEC_ID_WAVPACK:
+    case AV_CODEC_ID_TTA:
+    case AV_CODEC_ID_APE:
+    case AV_CODEC_ID_ALAC:
+    case AV_CODEC_ID_SHORTEN:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool isLossless(AVCodecID id) {
+  return isLosslessWithExactCount(id) || id == AV_CODEC_ID_MLP || id == AV_CODEC_ID_TRUEHD;
+}
+
+// Consecutive decode errors after which a stream counts as unreadable.
+constexpr int kMaxDecodeErrors = 1000;
+
+}  // namespace
+
+std::unique_ptr<Decoder> Decoder::open(const std::string &path, int *error) {
+  std::unique_ptr<Decoder> decoder(new Decoder);
+  if (!decoder->openFile(path, error)) return nullptr;
+  return decoder;
+}
+
+Decoder::~Decoder() {
+  swr_free(&swr_);
+  av_frame_free(&frame_);
+  av_packet_free(&packet_);
+  avcodec_free_context(&codec_);
+  avformat_close_input(&format_context_);
+}
+
+bool Decoder::openFile(const std::string &path, int *error) {
+  *error = BASS_ERROR_FORMAT;
+  const int opened = avformat_open_input(&format_context_, path.c_str(), nullptr, nullptr);
+  if (opened < 0) {
+    if (opened == AVERROR(ENOENT) || opened == AVERROR(EACCES) || opened == AVERROR(EISDIR))
+      *error = BASS_ERROR_FILEOPEN;
+    return false;
+  }
+  if (avformat_find_stream_info(format_context_, nullptr) < 0) return false;
+  const AVCodec *codec = nullptr;
+  streamIndex_ = av_find_best_stream(format_context_, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+  if (streamIndex_ < 0 || !codec) return false;
+  // Only the audio stream is demuxed (no cover art, no video).
+  for (unsigned i = 0; i < format_context_->nb_streams; ++i)
+    if (static_cast<int>(i) != streamIndex_) format_context_->streams[i]->discard = AVDISCARD_ALL;
+
+  AVStream *stream = format_context_->streams[streamIndex_];
+  codec_ = avcodec_alloc_context3(codec);
+  packet_ = av_packet_alloc();
+  frame_ = av_frame_alloc();
+  if (!codec_ || !packet_ || !frame_) {
+    *error = BASS_ERROR_MEM;
+    return false;
+  }
+  if (avcodec_parameters_to_context(codec_, stream->codecpar) < 0) return false;
+  codec_->pkt_timebase = stream->time_base;
+  if (avcodec_open2(codec_, codec, nullptr) < 0) return false;
+
+  format_.rate = codec_->sample_rate;
+  format_.channels = codec_->ch_layout.nb_channels;
+  if (format_.rate <= 0 || format_.channels <= 0) return false;
+  const AVSampleFormat sampleFormat = codec_->sample_fmt;
+  format_.bits = (sampleFormat == AV_SAMPLE_FMT_U8 || sampleFormat == AV_SAMPLE_FMT_U8P) ? 8 : 16;
+  const AVCodecID id = stream->codecpar->codec_id;
+  if (isLossless(id)) {
+    format_.sourceBits = stream->codecpar->bits_per_raw_sample;
+    if (format_.sourceBits == 0) format_.sourceBits = stream->codecpar->bits_per_coded_sample;
+  }
+
+  std::int64_t samples = 0;
+  if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0) {
+    samples = av_rescale_q(stream->duration, stream->time_base, AVRational{1, format_.rate});
+    lengthExact_ = isLosslessWithExactCount(id);
+  } else if (format_context_->duration != AV_NOPTS_VALUE && format_context_->duration > 0) {
+    samples = av_rescale(format_context_->duration, format_.rate, AV_TIME_BASE);
+  }
+  lengthBytes_ = static_cast<std::uint64_t>(std::max<std::int64_t>(samples, 0)) *
+                 static_cast<std::uint64_t>(format_.frameBytes());
+  *error = BASS_OK;
+  return true;
+}
+
+bool Decoder::setUpConverter() {
+  inputFormat_ = frame_->format;
+  inputRate_ = frame_->sample_rate;
+  inputChannels_ = frame_->ch_layout.nb_channels;
+  const AVSampleFormat output = format_.bits == 8 ? AV_SAMPLE_FMT_U8 : AV_SAMPLE_FMT_S16;
+  directCopy_ =
+      inputFormat_ == output && inputRate_ == format_.rate && inputChannels_ == format_.channels;
+  swr_free(&swr_);
+  if (directCopy_) return true;
+
+  AVChannelLayout inLayout{}, outLayout{};
+  if (frame_->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
+    av_channel_layout_default(&inLayout, inputChannels_);
+  else
+    av_channel_layout_copy(&inLayout, &frame_->ch_layout);
+  if (inputChannels_ == format_.channels)
+    av_channel_layout_copy(&outLayout, &inLayout);
+  else
+    av_channel_layout_default(&outLayout, format_.channels);
+  const int made =
+      swr_alloc_set_opts2(&swr_, &outLayout, output, format_.rate, &inLayout,
+                          static_cast<AVSampleFormat>(inputFormat_), inputRate_, 0, nullptr);
+  av_channel_layout_uninit(&inLayout);
+  av_channel_layout_uninit(&outLayout);
+  return made >= 0 && swr_init(swr_) >= 0;
+}
+
+// The next decoded frame in frame_; false at the end of the stream.
+bool Decoder::decodeFrame() {
+  int errors = 0;
+  for (;;) {
+    int result = avcodec_receive_frame(codec_, frame_);
+    if (result == 0) {
+      if (frame_->nb_samples <= 0) {
+        av_frame_unref(frame_);
+        continue;
+      }
+      if (frame_->format != inputFormat_ || frame_->sample_rate != inputRate_ ||
+          frame_->ch_layout.nb_channels != inputChannels_) {
+        if (!setUpConverter()) return false;
+      }
+      return true;
+    }
+    if (result == AVERROR_EOF || flushing_) return false;
+    if (result != AVERROR(EAGAIN) && ++errors > kMaxDecodeErrors) return false;
+    // The codec wants input: the next packet of our stream.
+    for (;;) {
+      result = av_read_frame(format_context_, packet_);
+      if (result < 0) {  // the end, or a read error: either ends the stream
+        flushing_ = true;
+        avcodec_send_packet(codec_, nullptr);
+        break;
+      }
+      if (packet_->stream_index != streamIndex_) {
+        av_packet_unref(packet_);
+        continue;
+      }
+      result = avcodec_send_packet(codec_, packet_);
+      av_packet_unref(packet_);
+      if (result < 0 && ++errors > kMaxDecodeErrors) return false;
+      if (result < 0) continue;  // a damaged packet is skipped
+      break;
+    }
+  }
+}
+
+std::size_t Decoder::convertFrame(std::uint8_t *out, int capacityFrames) {
+  if (directCopy_) {
+    const int frames = std::min(frame_->nb_samples, capacityFrames);
+    std::memcpy(out, frame_->data[0], static_cast<std::size_t>(frames) * format_.frameBytes());
+    av_frame_unref(frame_);
+    return static_cast<std::size_t>(frames);
+  }
+  const int frames =
+      swr_convert(swr_, &out, capacityFrames,
+                  const_cast<const std::uint8_t **>(frame_->extended_data), frame_->nb_samples);
+  av_frame_unref(frame_);
+  return frames > 0 ? static_cast<std::size_t>(frames) : 0;
+}
+
+std::size_t Decoder::takePending(std::uint8_t *out, std::size_t bytes) {
+  const std::size_t n = std::min(bytes, pendingSize_);
+  if (n == 0) return 0;
+  std::memcpy(out, pending_.data() + pendingOffset_, n);
+  pendingOffset_ += n;
+  pendingSize_ -= n;
+  if (pendingSize_ == 0) pendingOffset_ = 0;
+  return n;
+}
+
+// Decodes until something is pending or the stream has ended.
+void Decoder::fillPending() {
+  const std::size_t frameBytes = static_cast<std::size_t>(format_.frameBytes());
+  while (pendingSize_ == 0 && !ended_) {
+    if (!decodeFrame()) {
+      // A resampling converter may still hold samples.
+      int left = swr_ ? swr_get_out_samples(swr_, 0) : 0;
+      if (left > 0) {
+        pending_.resize(std::max(pending_.size(), static_cast<std::size_t>(left) * frameBytes));
+        std::uint8_t *out = pending_.data();
+        const int got = swr_convert(swr_, &out, left, nullptr, 0);
+        pendingOffset_ = 0;
+        pendingSize_ = got > 0 ? static_cast<std::size_t>(got) * frameBytes : 0;
+        swr_free(&swr_);
+        inputFormat_ = -1;
+        if (pendingSize_ > 0) continue;
+      }
+      ended_ = true;
+      break;
+    }
+    const int expected =
+        directCopy_ ? frame_->nb_samples : swr_get_out_samples(swr_, frame_->nb_samples);
+    const std::size_t need = static_cast<std::size_t>(std::max(expected, 0)) * frameBytes;
+    if (pending_.size() < need) pending_.resize(need);
+    pendingOffset_ = 0;
+    pendingSize_ = convertFrame(pending_.data(), expected) * frameBytes;
+  }
+}
+
+std::size_t Decoder::read(std::uint8_t *out, std::size_t bytes) {
+  const std::size_t frameBytes = static_cast<std::size_t>(format_.frameBytes());
+  bytes -= bytes % frameBytes;
+  std::size_t filled = takePending(out, bytes);
+  while (filled < bytes) {
+    if (pendingSize_ == 0) {
+      if (ended_) break;
+      // Whole frames that fit go straight into the caller's buffer.
+      if (decodeFrame()) {
+        const int room = static_cast<int>((bytes - filled) / frameBytes);
+        const int expected =
+            directCopy_ ? frame_->nb_samples : swr_get_out_samples(swr_, frame_->nb_samples);
+        if (expected <= room) {
+          filled += convertFrame(out + filled, room) * frameBytes;
+          continue;
+        }
+        const std::size_t need = static_cast<std::size_t>(expected) * frameBytes;
+        if (pending_.size() < need) pending_.resize(need);
+        pendingOffset_ = 0;
+        pendingSize_ = convertFrame(pending_.data(), expected) * frameBytes;
+      } else {
+        flushing_ = true;
+        fillPending();  // drains a converter, or marks the end
+      }
+    }
+    filled += takePending(out + filled, bytes - filled);
+  }
+  // Look one frame ahead, so that the end is known with the last byte.
+  if (pendingSize_ == 0 && !ended_) fillPending();
+  return filled;
+}
+
+std::uint64_t Decoder::skip(std::uint64_t bytes) {
+  std::vector<std::uint8_t> scratch(1 << 16);
+  std::uint64_t skipped = 0;
+  while (skipped < bytes && !atEnd()) {
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(bytes - skipped, scratch.size()));
+    const std::size_t got = read(scratch.data(), want);
+    if (got == 0) break;
+    skipped += got;
+  }
+  return skipped;
+}
+
+}  // namespace varelune::audio

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct AVFormatContext;
+struct AVCodecContext;
+struct AVPacket;
+struct AVFrame;
+struct SwrContext;
+
+namespace varelune::audio {
+
+// What a decoder delivers: interleaved PCM, 16-bit signed, or 8-bit
+// unsigned for 8-bit sources, at the source's rate and channel count.
+struct PcmFormat {
+  int rate = 0;
+  int channels = 0;
+  int bits = 16;       // 8 or 16
+  int sourceBits = 0;  // bits of the source's samples, 0 for lossy codecs
+  int frameBytes() const { return channels * bits / 8; }
+};
+
+// One audio file decoded by FFmpeg into PcmFormat. Reads are exact: every
+// call fills the request with whole frames unless the end comes first, and
+// the end is known as soon as the last byte has been handed out.
+class Decoder {
+ public:
+  // nullptr when the file cannot be opened (error = BASS_ERROR_FILEOPEN) or
+  // holds no decodable audio (BASS_ERROR_FORMAT).
+  static std::unique_ptr<Decoder> open(const std::string &path, int *error);
+  ~Decoder();
+  Decoder(const Decoder &) = delete;
+  Decoder &operator=(const Decoder &) = delete;
+
+  const PcmFormat &format() const { return format_; }
+  // Total output in bytes: from the container; exact for lossless codecs
+  // whose container gives the sample count, else an estimate (0: unknown).
+  std::uint64_t lengthBytes() const { return lengthBytes_; }
+  bool lengthExact() const { return lengthExact_; }
+
+  // Decodes up to bytes (rounded down to whole frames) into out.
+  std::size_t read(std::uint8_t *out, std::size_t bytes);
+  // Nothing is left: the last byte has been read.
+  bool atEnd() const { return ended_ && pendingSize_ == 0; }
+  // Skips decoded output (bytes, whole frames). Returns what was skipped.
+  std::uint64_t skip(std::uint64_t bytes);
+
+ private:
+  Decoder() = default;
+  bool openFile(const std::string &path, int *error);
+  bool setUpConverter();
+  bool decodeFrame();
+  std::size_t convertFrame(std::uint8_t *out, int capacityFrames);
+  std::size_t takePending(std::uint8_t *out, std::size_t bytes);
+  void fillPending();
+
+  AVFormatContext *format_context_ = nullptr;
+  AVCodecContext *codec_ = nullptr;
+  AVPacket *packet_ = nullptr;
+  AVFrame *frame_ = nullptr;
+  SwrContext *swr_ = nullptr;
+  int streamIndex_ = -1;
+  int inputFormat_ = -1;  // sample format the converter was set up for
+  int inputRate_ = 0;
+  int inputChannels_ = 0;
+  bool directCopy_ = false;  // decoder output is already PcmFormat
+  bool flushing_ = false;    // no more packets: the codec is being drained
+  bool ended_ = false;
+
+  PcmFormat format_;
+  std::uint64_t lengthBytes_ = 0;
+  bool lengthExact_ = false;
+
+  // Decoded bytes that did not fit the caller's buffer.
+  std::vector<std::uint8_t> pending_;
+  std::size_t pendingOffset_ = 0;
+  std::size_t pendingSize_ = 0;
+};
+
+}  // namespace varelune::audio

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/audio/bassenc.h"
+#include "platform/audio/childprocess.h"
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace varelune::audio {
+
+// An outside encoder fed on its standard input with the bytes a stream
+// decodes. Writes block; a program that stops reading is marked dead and
+// gets no more data, but the stream goes on.
+class PipeEncoder {
+ public:
+  PipeEncoder(HENCODE handle, DWORD channel) : handle(handle), channel(channel) {}
+  ~PipeEncoder();
+
+  const HENCODE handle;
+  const DWORD channel;
+
+  // 0 or the errno of the failed start.
+  int start(const std::vector<std::string> &argv, ENCODEPROC *proc, void *user);
+  void write(const void *data, std::size_t length);
+  // Closes the input and waits for the program; once. Returns the exit code.
+  int finish();
+  bool active();
+
+ private:
+  void readOutput(ENCODEPROC *proc, void *user);
+
+  std::mutex mutex_;
+  ChildProcess process_;
+  std::thread reader_;
+  bool dead_ = false;
+  bool finished_ = false;
+  int exitCode_ = -1;
+};
+
+}  // namespace varelune::audio
