@@ -2,6 +2,10 @@
 
 #include <QString>
 
+namespace varelune {
+class CommandLine;
+}
+
 namespace varelune::mainwindow {
 
 // How the encoder routines reach the window: the progress bar EncProg and
@@ -16,6 +20,8 @@ class EncoderObserver {
   // One message-pump step; the stop command may run inside it.
   virtual void pumpMessages() = 0;
   virtual void setStopEnabled(bool enabled) = 0;
+  // The outside program about to be started for the current file.
+  virtual void encoderStarting(const CommandLine &) {}
 };
 
 }  // namespace varelune::mainwindow

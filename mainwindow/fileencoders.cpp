@@ -24,6 +24,7 @@ StepResult EncoderEngine::EncodeApe(cMACAudioSimple &wrapper, const QString &wav
 StepResult EncoderEngine::fileEncode(const CommandLine &commandLine, const QString &wav,
                                      const QString &output) {
   if (refuseSameFile(wav, output)) return failed(conversionErrorNotice());
+  observer_.encoderStarting(commandLine);
   const ExitStatus status = RunAndWait(commandLine);
   if (!status.succeeded() || !outputLooksMade(output)) return failed(conversionErrorNotice());
   return StepResult::done();

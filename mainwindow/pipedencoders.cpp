@@ -42,6 +42,7 @@ StepResult EncoderEngine::pipedEncode(const CommandLine &commandLine, const QStr
     observer_.setProgressBar(0);
   }
   if (opened && !commandLine.empty()) {
+    observer_.encoderStarting(commandLine);
     const std::vector<std::string> words = commandLine.argv();
     std::vector<const char *> argv;
     argv.reserve(words.size() + 1);

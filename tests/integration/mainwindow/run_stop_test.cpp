@@ -1,0 +1,124 @@
+// A stop in the middle of a run, through the window and the real drivers.
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include "common/modbass.h"
+#include "controls/xp_progressbar.h"
+#include "mainwindow/frmmain.h"
+#include "platform/shell/programfolder.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/paths.h"
+#include "tests/unit/mainwindow/frmmain_fixture.h"
+
+namespace {
+
+const QString kEndNotice =
+    QString::fromUtf8("檔案轉換成功，您可以開啟轉換後的檔案並聆聽轉換後的效果！");
+
+class RunStop : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    varelune::setProgramFolder(testing_support::buildDir());
+    ASSERT_TRUE(varelune::bassLibrariesLoaded() ||
+                varelune::loadBassLibraries(testing_support::buildDir()).ok());
+  }
+  void SetUp() override {
+    varelune::setTrayShell(&tray);
+    source = dir.path() + QStringLiteral("/long.wav");
+    ASSERT_TRUE(testing_support::makeTone(source, {44100, 2, 16, 40.0, 440.0}));
+  }
+  void TearDown() override { varelune::setTrayShell(nullptr); }
+
+  // Starts a WAV-source run to the target and presses the stop button once
+  // the file is under way; returns the output files made.
+  QStringList runAndStop(int target, const QString &pattern) {
+    FrmMain window;
+    window.show();
+    window.selectEntry(window.ComIntSet, 0);
+    window.selectEntry(window.ComOutSet, target);
+    window.FilePath->setText(dir.path() + QStringLiteral("/out"));
+    window.AddSingleFile(source);
+    bool pressed = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (!pressed && window.CmdWavStop->isEnabled() && window.EncProg->value() >= 10) {
+        pressed = true;
+        window.CmdWavStop->click();
+      }
+    });
+    poll.start(1);
+    tray.notices.clear();
+    window.CmdWavStart->click();
+    poll.stop();
+    EXPECT_TRUE(pressed);
+    EXPECT_TRUE(window.Cancelled);
+    // Unlocked, stop button off, exactly one end notice.
+    EXPECT_TRUE(window.ComIntSet->isEnabled());
+    EXPECT_TRUE(window.CmdWavStart->isEnabled());
+    EXPECT_TRUE(window.LvEn->isEnabled());
+    EXPECT_FALSE(window.CmdWavStop->isEnabled());
+    EXPECT_EQ(tray.messages().count(kEndNotice), 1)
+        << tray.messages().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(window.rowCount(), 1);
+    return QDir(dir.path() + QStringLiteral("/out")).entryList({pattern}, QDir::Files);
+  }
+
+  QTemporaryDir dir;
+  QString source;
+  RecordingTray tray;
+};
+
+TEST_F(RunStop, StopDuringAPipedEncodeKeepsAClosedPartialFile) {
+  const QStringList outputs = runAndStop(0, QStringLiteral("*.Mp3"));
+  ASSERT_EQ(outputs.size(), 1);
+  const QString out = dir.path() + QStringLiteral("/out/") + outputs[0];
+  const double seconds = testing_support::probeDuration(out);
+  EXPECT_GT(seconds, 0.5);
+  EXPECT_LT(seconds, 39.0);
+  EXPECT_FALSE(testing_support::decodeWithFfmpeg(out).isEmpty());
+}
+
+TEST_F(RunStop, StopDuringAWmaEncodeKeepsAClosedPartialFile) {
+  const QStringList outputs = runAndStop(9, QStringLiteral("*.Wma"));
+  ASSERT_EQ(outputs.size(), 1);
+  const QString out = dir.path() + QStringLiteral("/out/") + outputs[0];
+  const auto info = testing_support::probeStream(out);
+  EXPECT_EQ(info.codec, QStringLiteral("wmav2"));
+  const QByteArray pcm = testing_support::decodeWithFfmpeg(out);
+  const double seconds = static_cast<double>(pcm.size()) / (44100.0 * 4);
+  EXPECT_GT(seconds, 0.5);
+  EXPECT_LT(seconds, 39.0);
+}
+
+TEST_F(RunStop, EmptyListOnlyGivesItsNotice) {
+  FrmMain window;
+  window.CmdWavStart->setEnabled(true);
+  window.CmdWavStart->click();
+  EXPECT_EQ(tray.messages(), QStringList{QString::fromUtf8("很抱歉，清單並沒有音樂可供轉換！")});
+  EXPECT_TRUE(window.ComIntSet->isEnabled());
+}
+
+TEST_F(RunStop, CompletedRunEndsWithOneSuccessNotice) {
+  const QString shortSource = dir.path() + QStringLiteral("/short.wav");
+  ASSERT_TRUE(testing_support::makeTone(shortSource, {44100, 2, 16, 1.0, 440.0}));
+  FrmMain window;
+  window.selectEntry(window.ComIntSet, 0);
+  window.selectEntry(window.ComOutSet, 3);  // OGG
+  window.FilePath->setText(dir.path() + QStringLiteral("/done"));
+  window.AddSingleFile(shortSource);
+  window.CmdWavStart->click();
+  EXPECT_EQ(tray.messages().count(kEndNotice), 1);
+  EXPECT_EQ(QDir(dir.path() + QStringLiteral("/done")).entryList({QStringLiteral("*.Ogg")}).size(),
+            1);
+  EXPECT_FALSE(window.CmdWavStop->isEnabled());
+}
+
+}  // namespace
