@@ -94,7 +94,8 @@ QByteArray makeWav(const PcmFormat &format, const QByteArray &pcm, bool extraChu
   put32(body, std::uint32_t(fmt.size()));
   body += fmt;
   if (extraChunks) {
-    const QByteArray info = "INFOISFT\x06\0\0\0tests\0";
+    static const char kInfo[] = "INFOISFT\x06\0\0\0tests\0";
+    const QByteArray info(kInfo, sizeof kInfo - 1);
     body += "LIST";
     put32(body, std::uint32_t(info.size()));
     body += info;
