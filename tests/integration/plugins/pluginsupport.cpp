@@ -55,7 +55,7 @@ QByteArray makeWav(const PcmSpec &spec, const QByteArray &pcm, bool unknownSizes
   auto put32 = [&](int at, quint32 v) { qToLittleEndian(v, wav.data() + at); };
   const quint32 align = spec.channels * spec.bits / 8;
   wav.replace(0, 4, "RIFF");
-  put32(4, unknownSizes ? 0xFFFFFFFFu : 36u + pcm.size());
+  put32(4, unknownSizes ? 0xFFFFFFFFu : 36u + pcm.size() + (pcm.size() & 1));
   wav.replace(8, 8, "WAVEfmt ");
   put32(16, 16);
   put16(20, 1);
@@ -66,7 +66,8 @@ QByteArray makeWav(const PcmSpec &spec, const QByteArray &pcm, bool unknownSizes
   put16(34, spec.bits);
   wav.replace(36, 4, "data");
   put32(40, unknownSizes ? 0xFFFFFFFFu : pcm.size());
-  return wav + pcm;
+  // An odd data chunk is followed by its pad byte.
+  return wav + pcm + (pcm.size() & 1 ? QByteArray(1, '\0') : QByteArray());
 }
 
 quint32 le32(const QByteArray &bytes, int offset) {

@@ -20,7 +20,7 @@ struct PcmSpec {
 
 // The PCM bytes of a test signal (deterministic; stereo channels differ).
 QByteArray makePcm(const PcmSpec &spec);
-// A 44-byte-header WAV around `pcm`; unknownSizes writes 0xFFFFFFFF as a
+// A canonical 44-byte-header WAV around `pcm`; unknownSizes writes 0xFFFFFFFF as a
 // stream of unknown length does.
 QByteArray makeWav(const PcmSpec &spec, const QByteArray &pcm, bool unknownSizes = false);
 // The sample bytes of a WAV file (after its data chunk header).

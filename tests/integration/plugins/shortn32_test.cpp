@@ -66,10 +66,9 @@ TEST_P(Shortn32Encode, DecodeRestoresTheWavWithExactSizes) {
       runIn(dir.path(), plugin(QStringLiteral("Shortn32")), {QStringLiteral("-x"), shn, wav});
   ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
   const QByteArray restored = readFile(wav);
-  // The restored file is the canonical WAV of the same samples; an odd data
-  // size is followed by the pad byte, which the RIFF size counts.
-  EXPECT_TRUE(restored.mid(8, 36 + pcm.size()) == makeWav(spec, pcm).mid(8)) << GetParam().name;
-  EXPECT_EQ(restored.size(), 44 + pcm.size() + (pcm.size() & 1));
+  // The restored file is the canonical WAV of the same samples, with the
+  // pad byte after an odd data size.
+  EXPECT_TRUE(restored == makeWav(spec, pcm)) << GetParam().name;
   EXPECT_EQ(le32(restored, 4), quint32(restored.size() - 8));
 }
 

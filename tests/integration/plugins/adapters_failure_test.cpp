@@ -1,0 +1,162 @@
+// What the Plugins/ names refuse, and what a failure of the real program
+// leaves: nothing new, and an older output untouched.
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "tests/integration/plugins/pluginsupport.h"
+
+using namespace plugins_testing;
+using testing_support::readFile;
+using testing_support::writeFile;
+
+namespace {
+
+QStringList words(const std::vector<const char *> &list) {
+  QStringList out;
+  for (const char *word : list) out << QString::fromUtf8(word);
+  return out;
+}
+
+struct Refused {
+  const char *plugin;
+  std::vector<const char *> arguments;
+};
+
+// Lines outside the program's forms: wrong order, unknown switches, values
+// that no option list sends, missing or extra paths.
+const Refused kRefused[] = {
+    {"LAME", {}},
+    {"LAME", {"out.mp3", "-"}},
+    {"LAME", {"-", "out.mp3", "-b", "999"}},
+    {"LAME", {"-", "out.mp3", "--preset", "extreme"}},
+    {"LAME", {"-", "out.mp3", "-b", "128", "-b", "128"}},
+    {"LAME", {"-", "out.mp3", "-m"}},
+    {"MPPEnc", {"-", "out.mpc", "--quality", "4"}},
+    {"MPPEnc", {"--quality", "11", "-", "out.mpc"}},
+    {"MPPEnc", {"--deleteinput", "-", "out.mpc"}},
+    {"MPPEnc", {"--quality", "4", "in.wav", "out.mpc"}},
+    {"FAAC", {"-q", "128", "-o", "out.aac"}},
+    {"FAAC", {"-q", "100", "-o", "out.aac", "-"}},
+    {"FAAC", {"-o", "out.aac", "-q", "128", "-"}},
+    {"FAAC", {"-q", "128", "-o", "out.aac", "-", "extra"}},
+    {"TtaEnc", {"-e", "in.wav", "out.tta"}},
+    {"TtaEnc", {"-x", "in.wav", "-o", "out.tta"}},
+    {"TtaEnc", {"-e", "in.wav", "-o"}},
+    {"wavpack", {"-h", "in.wav", "out.wv"}},
+    {"wavpack", {"-hb100", "-y", "in.wav", "out.wv"}},
+    {"wavpack", {"-h", "-y", "in.wav", "-o", "out.wv"}},
+    {"wavpack", {"-h", "-y", "in.wav"}},
+    {"wavpack", {"-h", "-y", "-d", "in.wav", "out.wv"}},
+    {"wvunpack", {"in.wv", "out.wav"}},
+    {"wvunpack", {"-y", "in.wv", "-o", "out.wav"}},
+    {"wvunpack", {"-y", "-m", "in.wv", "out.wav"}},
+};
+
+TEST(PluginCommandLines, OthersAreRefusedWithUsage) {
+  for (const Refused &line : kRefused) {
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("in.wav")),
+              makeWav({}, makePcm({44100, 2, 16, 1000, Signal::Tone})));
+    const QString name = QString::fromUtf8(line.plugin);
+    const auto run = runIn(dir.path(), plugin(name), words(line.arguments),
+                           makeWav({}, makePcm({44100, 2, 16, 1000, Signal::Tone})));
+    const std::string shown = QString(name + u' ' + words(line.arguments).join(u' ')).toStdString();
+    EXPECT_EQ(run.exitCode, 2) << shown;
+    EXPECT_TRUE(run.err.contains("usage")) << shown;
+    EXPECT_EQ(leftovers(dir.path(), {QStringLiteral("in.wav")}), QStringList()) << shown;
+  }
+}
+
+struct Failing {
+  const char *name;
+  const char *plugin;
+  std::vector<const char *> arguments;  // "in" names the input file
+  const char *output;
+  QByteArray input;  // the file "in", also fed on standard input
+};
+
+const QByteArray kNotAudio("these bytes are not audio of any kind, just some text\n");
+
+QByteArray slowRateWav() {
+  const PcmSpec spec{22050, 2, 16, 2000, Signal::Tone};
+  return makeWav(spec, makePcm(spec));
+}
+
+// A real program that fails: its status is passed on, no output is left,
+// and the older file of that name is untouched.
+const Failing kFailing[] = {
+    {"wavpack_not_wav", "wavpack", {"-h", "-y", "in", "out.Wv"}, "out.Wv", kNotAudio},
+    {"wvunpack_not_wv", "wvunpack", {"-y", "in", "out.Wav"}, "out.Wav", kNotAudio},
+    {"ttaenc_not_wav", "TtaEnc", {"-e", "in", "-o", "out.Tta"}, "out.Tta", kNotAudio},
+    {"ttaenc_d_not_tta", "TtaEnc", {"-d", "in", "-o", "out.Wav"}, "out.Wav", kNotAudio},
+    {"faac_not_wav", "FAAC", {"-q", "128", "-o", "out.Aac", "-"}, "out.Aac", kNotAudio},
+    // mpcenc takes 32, 37.8, 44.1 and 48 kHz only.
+    {"mppenc_22050",
+     "MPPEnc",
+     {"--quality", "4", "--xlevel", "--overwrite", "-", "out.Mpc"},
+     "out.Mpc",
+     slowRateWav()},
+    {"shortn32_x_not_shn", "Shortn32", {"-x", "in", "out.Wav"}, "out.Wav", kNotAudio},
+};
+
+class RealProgramFails : public ::testing::TestWithParam<Failing> {};
+
+TEST_P(RealProgramFails, LeavesNoOutputAndKeepsTheOlderFile) {
+  const Failing &failing = GetParam();
+  QTemporaryDir dir;
+  ASSERT_TRUE(writeFile(dir.filePath(QStringLiteral("in")), failing.input));
+  const QString older = QString::fromUtf8(failing.output);
+  ASSERT_TRUE(writeFile(dir.filePath(older), "older output"));
+  const auto run = runIn(dir.path(), plugin(QString::fromUtf8(failing.plugin)),
+                         words(failing.arguments), failing.input);
+  EXPECT_NE(run.exitCode, 0);
+  EXPECT_TRUE(readFile(dir.filePath(older)) == "older output");
+  EXPECT_EQ(leftovers(dir.path(), {QStringLiteral("in"), older}), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Plugins, RealProgramFails, ::testing::ValuesIn(kFailing),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A decoder asked to write over its own source (a.wV named as its own WAV)
+// refuses and the source stays.
+TEST(PluginDecoders, NeverWriteOverTheirInput) {
+  const QList<QStringList> lines = {
+      {QStringLiteral("wvunpack"), QStringLiteral("-y"), QStringLiteral("a.wV"),
+       QStringLiteral("a.wV")},
+      {QStringLiteral("TtaEnc"), QStringLiteral("-d"), QStringLiteral("a.wV"), QStringLiteral("-o"),
+       QStringLiteral("./a.wV")},
+      {QStringLiteral("Shortn32"), QStringLiteral("-x"), QStringLiteral("a.wV"),
+       QStringLiteral("a.wV")}};
+  for (QStringList line : lines) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(writeFile(dir.filePath(QStringLiteral("a.wV")), "the user's own file"));
+    const QString name = line.takeFirst();
+    const auto run = runIn(dir.path(), plugin(name), line);
+    EXPECT_EQ(run.exitCode, 1) << name.toStdString();
+    EXPECT_TRUE(run.err.contains("input")) << name.toStdString();
+    EXPECT_TRUE(readFile(dir.filePath(QStringLiteral("a.wV"))) == "the user's own file");
+    EXPECT_EQ(leftovers(dir.path(), {QStringLiteral("a.wV")}), QStringList());
+  }
+}
+
+// What stands under each name: the real encoder, one of our adapters, or
+// nothing for the closed formats.
+TEST(PluginsFolder, HoldsEachNameOfTheProgram) {
+  for (const char *linked : {"OggEnc", "FLAC"}) {
+    const QFileInfo info(plugin(QString::fromUtf8(linked)));
+    EXPECT_TRUE(info.isSymLink()) << linked;
+    EXPECT_TRUE(info.exists()) << linked << ": the real program is not installed";
+  }
+  for (const char *adapter :
+       {"LAME", "MPPEnc", "FAAC", "TtaEnc", "wavpack", "wvunpack", "Shortn32"}) {
+    const QFileInfo info(plugin(QString::fromUtf8(adapter)));
+    EXPECT_TRUE(info.isExecutable() && !info.isSymLink()) << adapter;
+  }
+  for (const char *closed : {"ofr", "lpac"})
+    EXPECT_FALSE(QFileInfo::exists(plugin(QString::fromUtf8(closed)))) << closed;
+}
+
+}  // namespace
