@@ -7,6 +7,7 @@
 #include "discora/cddb/localdb.h"
 #include "discora/cddb/xmcd.h"
 #include "discora/discora.h"
+#include "discora/outvalue.h"
 
 namespace varelune::discora {
 
@@ -33,13 +34,6 @@ class ControlObserver final : public cddb::LookupObserver {
   Discora &control_;
   const SubmitPreset *preset_;
 };
-
-template <class T>
-HRESULT give(T *out, T value) {
-  if (!out) return com::E_POINTER;
-  *out = std::move(value);
-  return com::S_OK;
-}
 
 // Item idx (1-based) of a collection, or the empty value.
 template <class List>

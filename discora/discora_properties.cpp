@@ -4,6 +4,7 @@
 #include "discora/cddb/errors.h"
 #include "discora/discora.h"
 #include "discora/librarystate.h"
+#include "discora/outvalue.h"
 
 namespace varelune::discora {
 
@@ -12,13 +13,6 @@ namespace {
 bool isAddressCharacter(QChar c) {
   return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') ||
          c == u',';
-}
-
-template <class T>
-HRESULT give(T *out, T value) {
-  if (!out) return com::E_POINTER;
-  *out = std::move(value);
-  return com::S_OK;
 }
 
 // Keys of the form data, in the order they are read and written.
