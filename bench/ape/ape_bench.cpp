@@ -9,6 +9,7 @@
 
 #include <cstdio>
 
+#include "apetestsignals.h"
 #include "platform/ape/macdll.h"
 
 namespace {
@@ -19,31 +20,6 @@ bool runTool(const QString &program, const QStringList &args) {
   return p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-bool makeMusic(const QString &folder, double seconds, QString *wav) {
-  const QString chords = folder + QStringLiteral("/chords.wav");
-  const QString room = folder + QStringLiteral("/room.wav");
-  const QString noise = folder + QStringLiteral("/noise.wav");
-  *wav = folder + QStringLiteral("/music.wav");
-  const QStringList format = {QStringLiteral("-r"), QStringLiteral("44100"), QStringLiteral("-b"),
-                              QStringLiteral("16"), QStringLiteral("-c"),    QStringLiteral("2")};
-  const QString synth = QStringLiteral(
-      "synth 0.5 pluck C3 pluck E3 pluck G3 pluck C4 : synth 0.5 pluck A2 pluck C3 pluck E3 "
-      "pluck A3 : synth 0.5 pluck F2 pluck A2 pluck C3 pluck F3 : synth 0.5 pluck G2 pluck B2 "
-      "pluck D3 pluck G3 remix 1,3 2,4");
-  const int repeats = int(seconds / 2.0) - 1;
-  return runTool(QStringLiteral("sox"), QStringList{QStringLiteral("-n")} + format +
-                                            QStringList{chords} + synth.split(QLatin1Char(' '))) &&
-         runTool(QStringLiteral("sox"),
-                 {chords, room, QStringLiteral("repeat"), QString::number(repeats),
-                  QStringLiteral("reverb"), QStringLiteral("50")}) &&
-         runTool(QStringLiteral("sox"),
-                 QStringList{QStringLiteral("-n")} + format +
-                     QStringList{noise, QStringLiteral("synth"), QString::number(seconds),
-                                 QStringLiteral("pinknoise"), QStringLiteral("pinknoise"),
-                                 QStringLiteral("gain"), QStringLiteral("-28")}) &&
-         runTool(QStringLiteral("sox"), {QStringLiteral("-m"), room, noise, *wav});
-}
-
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -51,7 +27,7 @@ int main(int argc, char **argv) {
   const double seconds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toDouble() : 60.0;
   QTemporaryDir dir;
   QString wav;
-  if (!makeMusic(dir.path(), seconds, &wav)) {
+  if (!ape_test::makeMusic(dir.path(), seconds, &wav)) {
     std::fprintf(stderr, "sox failed\n");
     return 1;
   }

@@ -102,37 +102,10 @@ INSTANTIATE_TEST_SUITE_P(Layouts, ApeRoundTrip,
                                .toStdString();
                          });
 
-// Music-like material: plucked chords with reverb over quiet pink noise.
-bool makeMusic(const QString &folder, QString *wav) {
-  const QString chords = folder + QStringLiteral("/chords.wav");
-  const QString room = folder + QStringLiteral("/room.wav");
-  const QString noise = folder + QStringLiteral("/noise.wav");
-  *wav = folder + QStringLiteral("/music.wav");
-  const QStringList format = {QStringLiteral("-r"), QStringLiteral("44100"), QStringLiteral("-b"),
-                              QStringLiteral("16"), QStringLiteral("-c"),    QStringLiteral("2")};
-  const QString synth = QStringLiteral(
-      "synth 0.5 pluck C3 pluck E3 pluck G3 pluck C4 : synth 0.5 pluck A2 pluck C3 pluck E3 "
-      "pluck A3 : synth 0.5 pluck F2 pluck A2 pluck C3 pluck F3 : synth 0.5 pluck G2 pluck B2 "
-      "pluck D3 pluck G3 remix 1,3 2,4");
-  return run(QStringLiteral("sox"), QStringList{QStringLiteral("-n")} + format +
-                                        QStringList{chords} + synth.split(QLatin1Char(' ')))
-                 .exitCode == 0 &&
-         run(QStringLiteral("sox"), {chords, room, QStringLiteral("repeat"), QStringLiteral("1"),
-                                     QStringLiteral("reverb"), QStringLiteral("50")})
-                 .exitCode == 0 &&
-         run(QStringLiteral("sox"),
-             QStringList{QStringLiteral("-n")} + format +
-                 QStringList{noise, QStringLiteral("synth"), QStringLiteral("4"),
-                             QStringLiteral("pinknoise"), QStringLiteral("pinknoise"),
-                             QStringLiteral("gain"), QStringLiteral("-28")})
-                 .exitCode == 0 &&
-         run(QStringLiteral("sox"), {QStringLiteral("-m"), room, noise, *wav}).exitCode == 0;
-}
-
 TEST(ApeCompression, NormalBeatsFlacBestAndHigherLevelsAreNoLarger) {
   QTemporaryDir dir;
   QString wav;
-  ASSERT_TRUE(makeMusic(dir.path(), &wav));
+  ASSERT_TRUE(makeMusic(dir.path(), 4.0, &wav));
   const QString flac = dir.filePath(QStringLiteral("music.flac"));
   ASSERT_EQ(run(QStringLiteral("flac"), {QStringLiteral("-8"), QStringLiteral("-s"),
                                          QStringLiteral("-f"), wav, QStringLiteral("-o"), flac})
@@ -147,8 +120,12 @@ TEST(ApeCompression, NormalBeatsFlacBestAndHigherLevelsAreNoLarger) {
                              level, nullptr, nullptr, nullptr),
         0);
     const qint64 bytes = QFile(ape).size();
-    if (level == 2000) EXPECT_LT(bytes, flacBytes);
-    if (previous > 0) EXPECT_LE(bytes, previous) << "level " << level;
+    if (level == 2000) {
+      EXPECT_LT(bytes, flacBytes);
+    }
+    if (previous > 0) {
+      EXPECT_LE(bytes, previous) << "level " << level;
+    }
     previous = bytes;
   }
 }

@@ -1,5 +1,7 @@
 #include "apetestsignals.h"
 
+#include <QProcess>
+#include <QStringList>
 #include <QtEndian>
 
 #include <algorithm>
@@ -29,7 +31,37 @@ void put16(QByteArray &out, std::uint16_t v) {
   out.append(b, 2);
 }
 
+bool runSox(const QStringList &args) {
+  QProcess sox;
+  sox.start(QStringLiteral("sox"), args);
+  return sox.waitForFinished(120000) && sox.exitStatus() == QProcess::NormalExit &&
+         sox.exitCode() == 0;
+}
+
 }  // namespace
+
+bool makeMusic(const QString &folder, double seconds, QString *wavPath) {
+  const QString chords = folder + QStringLiteral("/chords.wav");
+  const QString room = folder + QStringLiteral("/room.wav");
+  const QString noise = folder + QStringLiteral("/noise.wav");
+  *wavPath = folder + QStringLiteral("/music.wav");
+  const QStringList format = {QStringLiteral("-r"), QStringLiteral("44100"), QStringLiteral("-b"),
+                              QStringLiteral("16"), QStringLiteral("-c"),    QStringLiteral("2")};
+  const QString synth = QStringLiteral(
+      "synth 0.5 pluck C3 pluck E3 pluck G3 pluck C4 : synth 0.5 pluck A2 pluck C3 pluck E3 "
+      "pluck A3 : synth 0.5 pluck F2 pluck A2 pluck C3 pluck F3 : synth 0.5 pluck G2 pluck B2 "
+      "pluck D3 pluck G3 remix 1,3 2,4");
+  const int repeats = std::max(1, int(seconds / 2.0) - 1);
+  return runSox(QStringList{QStringLiteral("-n")} + format + QStringList{chords} +
+                synth.split(QLatin1Char(' '))) &&
+         runSox({chords, room, QStringLiteral("repeat"), QString::number(repeats),
+                 QStringLiteral("reverb"), QStringLiteral("50")}) &&
+         runSox(QStringList{QStringLiteral("-n")} + format +
+                QStringList{noise, QStringLiteral("synth"), QString::number(seconds),
+                            QStringLiteral("pinknoise"), QStringLiteral("pinknoise"),
+                            QStringLiteral("gain"), QStringLiteral("-28")}) &&
+         runSox({QStringLiteral("-m"), room, noise, *wavPath});
+}
 
 QString signalName(Signal signal) {
   switch (signal) {

@@ -25,4 +25,8 @@ QByteArray wavData(const QByteArray &wav);
 
 QString signalName(Signal signal);
 
+// Music-like material made with sox: plucked chords with reverb over quiet
+// pink noise, 16-bit stereo, about the given length (at least 4 s).
+bool makeMusic(const QString &folder, double seconds, QString *wavPath);
+
 }  // namespace ape_test
