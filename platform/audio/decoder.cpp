@@ -1,6 +1,7 @@
 #include "platform/audio/decoder.h"
 
 #include "platform/audio/bass.h"
+#include "platform/audio/ffmpeglog.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -10,7 +11,9 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 namespace varelune::audio {
 
@@ -36,12 +39,48 @@ bool isLossless(AVCodecID id) {
   return isLosslessWithExactCount(id) || id == AV_CODEC_ID_MLP || id == AV_CODEC_ID_TRUEHD;
 }
 
+// The sample count of a Musepack SV8 stream header ("MPCK", then a packet
+// "SH": key, size, CRC, version, samples), which FFmpeg rounds down to
+// whole blocks of frames. 0 when it is not there.
+std::int64_t musepackSamples(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  unsigned char head[64] = {};
+  in.read(reinterpret_cast<char *>(head), sizeof head);
+  const std::size_t got = static_cast<std::size_t>(in.gcount());
+  if (got < 16 || std::memcmp(head, "MPCK", 4) != 0) return 0;
+  std::size_t at = 4;
+  auto varint = [&](std::int64_t &value) {
+    value = 0;
+    for (int i = 0; i < 9 && at < got; ++i) {
+      const unsigned char byte = head[at++];
+      value = (value << 7) | (byte & 0x7F);
+      if (!(byte & 0x80)) return true;
+    }
+    return false;
+  };
+  while (at + 2 < got) {
+    const bool streamHeader = head[at] == 'S' && head[at + 1] == 'H';
+    const std::size_t packetStart = at;
+    at += 2;
+    std::int64_t size = 0;
+    if (!varint(size) || size <= 0) return 0;
+    if (streamHeader) {
+      at += 5;  // CRC and version
+      std::int64_t samples = 0;
+      return varint(samples) ? samples : 0;
+    }
+    at = packetStart + static_cast<std::size_t>(size);
+  }
+  return 0;
+}
+
 // Consecutive decode errors after which a stream counts as unreadable.
 constexpr int kMaxDecodeErrors = 1000;
 
 }  // namespace
 
 std::unique_ptr<Decoder> Decoder::open(const std::string &path, int *error) {
+  quietLibraryLog();
   std::unique_ptr<Decoder> decoder(new Decoder);
   if (!decoder->openFile(path, error)) return nullptr;
   return decoder;
@@ -101,6 +140,7 @@ bool Decoder::openFile(const std::string &path, int *error) {
   } else if (format_context_->duration != AV_NOPTS_VALUE && format_context_->duration > 0) {
     samples = av_rescale(format_context_->duration, format_.rate, AV_TIME_BASE);
   }
+  if (id == AV_CODEC_ID_MUSEPACK8 && samples <= 0) samples = musepackSamples(path);
   lengthBytes_ = static_cast<std::uint64_t>(std::max<std::int64_t>(samples, 0)) *
                  static_cast<std::uint64_t>(format_.frameBytes());
   *error = BASS_OK;

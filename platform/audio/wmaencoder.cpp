@@ -1,5 +1,6 @@
 #include "platform/audio/wmaencoder.h"
 
+#include "platform/audio/ffmpeglog.h"
 #include "platform/base/codepage.h"
 
 extern "C" {
@@ -45,6 +46,7 @@ const char *ffmpegTagName(const char *tag) {
 
 std::unique_ptr<WmaEncoder> WmaEncoder::open(DWORD freq, DWORD chans, DWORD flags, DWORD bitrate,
                                              const std::string &path, DWORD *error) {
+  quietLibraryLog();
   *error = BASS_ERROR_CODEC;
   if (freq == 0 || freq > 192000 || (chans != 1 && chans != 2) || bitrate < kMinimumBitrate)
     return nullptr;
