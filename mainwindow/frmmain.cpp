@@ -54,11 +54,26 @@ void FrmMain::selectEntry(QComboBox *box, int index) {
     ComOutSet_Click();
 }
 
+void FrmMain::LvEn_DropEvent(QDropEvent *drop) {
+  // Without a copy on offer the drop is refused, so that its source never
+  // takes it as a move of the user's file.
+  if (!(drop->possibleActions() & Qt::CopyAction)) {
+    drop->ignore();
+    return;
+  }
+  QStringList files;
+  for (const QUrl &url : drop->mimeData()->urls())
+    if (url.isLocalFile()) files << url.toLocalFile();
+  LvEn_OLEDragDrop(files, drop->possibleActions());
+  drop->setDropAction(Qt::CopyAction);
+  drop->accept();
+}
+
 bool FrmMain::eventFilter(QObject *watched, QEvent *event) {
   if (watched == LvEn->viewport()) {
     if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
       auto *drag = static_cast<QDropEvent *>(event);
-      if (drag->mimeData()->hasUrls()) {
+      if (drag->mimeData()->hasUrls() && (drag->possibleActions() & Qt::CopyAction)) {
         // A drop is only ever taken as a copy: the user's file stays where it is.
         drag->setDropAction(Qt::CopyAction);
         drag->accept();
@@ -68,13 +83,7 @@ bool FrmMain::eventFilter(QObject *watched, QEvent *event) {
       return true;
     }
     if (event->type() == QEvent::Drop) {
-      auto *drop = static_cast<QDropEvent *>(event);
-      QStringList files;
-      for (const QUrl &url : drop->mimeData()->urls())
-        if (url.isLocalFile()) files << url.toLocalFile();
-      LvEn_OLEDragDrop(files, drop->possibleActions());
-      drop->setDropAction(Qt::CopyAction);
-      drop->accept();
+      LvEn_DropEvent(static_cast<QDropEvent *>(event));
       return true;
     }
   }

@@ -13,6 +13,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QDropEvent;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -61,6 +62,8 @@ class FrmMain : public QWidget,
   void ComOutSet_Click();
   void LvEn_OLEDragDrop(const QStringList &files, Qt::DropActions allowedEffects);
   void LvEn_KeyUp(int keyCode);
+  // The drop as the list receives it: taken only as a copy.
+  void LvEn_DropEvent(QDropEvent *drop);
   void ChkID3_Click();
   void CmdID3_Click();
   void CmdID3CR_Click();

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QTextLayout>
 #include <QTreeWidget>
 
 #include "controls/bgrcolor.h"
@@ -113,6 +114,33 @@ void colourText(QWidget *w, std::uint32_t textColour) {
   w->setPalette(palette);
 }
 
+// A wrapped label drawn at the designed line pitch: the CJK face spaces its
+// lines wider than the designed face, and the banner has room for three.
+class WrappedLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+
+ protected:
+  void paintEvent(QPaintEvent *) override {
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::WindowText));
+    QTextLayout layout(text(), font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    const int pitch = std::max(fontMetrics().ascent() + fontMetrics().descent() - 4, 12);
+    layout.beginLayout();
+    int y = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(width());
+      line.setPosition(QPointF(0, y - 3));
+      y += pitch;
+    }
+    layout.endLayout();
+    layout.draw(&painter, QPointF(0, 0));
+  }
+};
+
 }  // namespace
 
 QIcon ImageList::ListImage(int) const {
@@ -169,14 +197,15 @@ void FrmMain::createBanner() {
   Label1->adjustSize();
   Label1->move(tw(105), tw(60));
 
-  Label3 = make<QLabel>(Picture5, "Label3");
+  Label3 = new WrappedLabel(Picture5);
+  Label3->setObjectName(QStringLiteral("Label3"));
   Label3->setWordWrap(true);
   Label3->setText(
       text("　　Varelune可以輕鬆的轉換您電腦中的任何音樂格式，您可以將 Wav 轉換成 Ape‧Mpc‧Ogg "
            "..等等音樂格式，還可以相互轉換，目前已經可以支援 15 "
            "種常見的音樂格式，未來還會陸續加入新的音樂格式。"));
-  place(Label3, 285, 360, 7080, 525);
-  Label3->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  // Down to the separator line: the CJK face needs the room for three lines.
+  Label3->setGeometry(tw(285), tw(360), tw(7080), tw(960) - 1 - tw(360));
 
   Line1 = make<QFrame>(Picture5, "Line1");
   Line1->setGeometry(tw(-30), tw(960) - 1, tw(9000) - tw(-30), 2);
@@ -213,6 +242,8 @@ void FrmMain::createListAndButtons() {
 
 void FrmMain::createOptionsFrame() {
   FmWav2 = frame(this, "FmWav2", 90, 5400, 8250, 1860);
+  // It covers the ID3 frame behind it.
+  FmWav2->setAutoFillBackground(true);
   using namespace varelune::mainwindow;
   ComWav1 = dropDown(FmWav2, "ComWav1", 1095, 195, 1800, 300);
   for (const auto &entry : channelModes()) ComWav1->addItem(text(entry.label));
@@ -249,6 +280,7 @@ void FrmMain::createOptionsFrame() {
 
 void FrmMain::createId3Frame() {
   FrmID3 = frame(this, "FrmID3", 90, 5400, 8250, 1860);
+  FrmID3->setAutoFillBackground(true);
   ChkID3 = checkBox(FrmID3, "ChkID3", "使用 ID3標籤", 885, 225, 1560, 180);
   txtTitre = textBox(FrmID3, "txtTitre", 885, 510, 2800, 285, 30);
   txtArtiste = textBox(FrmID3, "txtArtiste", 4875, 510, 2800, 285, 30);

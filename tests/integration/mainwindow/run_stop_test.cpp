@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "common/modbass.h"
+#include "common/tray.h"
 #include "controls/xp_progressbar.h"
 #include "mainwindow/frmmain.h"
 #include "platform/shell/programfolder.h"
@@ -32,10 +33,20 @@ class RunStop : public ::testing::Test {
   }
   void SetUp() override {
     varelune::setTrayShell(&tray);
+    // The icon that start-up would have added carries the notices.
+    varelune::TrayIconData = {};
+    varelune::TrayIconData.cbSize = varelune::kNotifyIconDataSize;
+    varelune::TrayIconData.uID = 1;
+    varelune::TrayIconData.uFlags = varelune::NIF_MESSAGE | varelune::NIF_ICON | varelune::NIF_TIP;
+    varelune::TrayIconData.szTip = QStringLiteral("Varelune 2005");
+    ASSERT_TRUE(varelune::Shell_NotifyIconA(varelune::NIM_ADD, varelune::TrayIconData));
     source = dir.path() + QStringLiteral("/long.wav");
     ASSERT_TRUE(testing_support::makeTone(source, {44100, 2, 16, 40.0, 440.0}));
   }
-  void TearDown() override { varelune::setTrayShell(nullptr); }
+  void TearDown() override {
+    varelune::Shell_NotifyIconA(varelune::NIM_DELETE, varelune::TrayIconData);
+    varelune::setTrayShell(nullptr);
+  }
 
   // Starts a WAV-source run to the target and presses the stop button once
   // the file is under way; returns the output files made.

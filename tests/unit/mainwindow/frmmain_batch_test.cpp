@@ -63,11 +63,19 @@ TEST_F(BatchList, RealDropIsACopyAndLeavesTheFileInPlace) {
   const auto drop = [&](Qt::DropActions offered) {
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(path)});
+    // The drag over the list, through the real event path.
+    QDragEnterEvent enter(QPoint(20, 20), offered, &data, Qt::LeftButton, Qt::NoModifier);
+    enter.setAccepted(false);
+    QApplication::sendEvent(window.LvEn->viewport(), &enter);
+    const Qt::DropAction entered = enter.isAccepted() ? enter.dropAction() : Qt::IgnoreAction;
     QDropEvent event(QPointF(20, 20), offered, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(window.LvEn->viewport(), &event);
-    return event.dropAction();
+    event.setAccepted(false);
+    window.LvEn_DropEvent(&event);
+    const Qt::DropAction dropped = event.isAccepted() ? event.dropAction() : Qt::IgnoreAction;
+    EXPECT_EQ(entered, dropped);
+    return dropped;
   };
-  EXPECT_EQ(drop(Qt::MoveAction), Qt::CopyAction);  // not offered a copy: nothing taken
+  EXPECT_EQ(drop(Qt::MoveAction), Qt::IgnoreAction);  // not offered a copy: refused
   EXPECT_EQ(window.rowCount(), 0);
   EXPECT_EQ(drop(kFileManager), Qt::CopyAction);
   EXPECT_EQ(window.rowCount(), 1);
