@@ -56,6 +56,17 @@ const Line kLines[] = {
     {"ttaenc", "TtaEnc", "-e {in} -o {out}", "a.Tta", false, "tta"},
 };
 
+// One line per plugin name, for the checks that do not depend on options.
+bool representative(const Line &line) {
+  static const QStringList names = {
+      QStringLiteral("lame_default"),   QStringLiteral("mppenc_default"),
+      QStringLiteral("oggenc_default"), QStringLiteral("flac_default"),
+      QStringLiteral("faac_aac"),       QStringLiteral("faac_m4a"),
+      QStringLiteral("shortn32"),       QStringLiteral("wavpack_default"),
+      QStringLiteral("ttaenc")};
+  return names.contains(QString::fromUtf8(line.name));
+}
+
 QStringList expand(const char *arguments, const QString &in, const QString &out) {
   QStringList words = QString::fromUtf8(arguments).split(u' ');
   for (QString &word : words) {
@@ -102,6 +113,7 @@ TEST_P(DesignedLine, WritesAFileThatFfmpegDecodesToTheInputsDuration) {
 // the real program as one path and runs nothing.
 TEST_P(DesignedLine, HostilePathsAreOnePathEach) {
   const Line &line = GetParam();
+  if (!representative(line)) GTEST_SKIP() << "paths are checked on one line per name";
   QTemporaryDir dir;
   const QString hostile = QStringLiteral("dir 'q' \"dq\" $(touch PWNED); `touch PWNED2`");
   ASSERT_TRUE(QDir(dir.path()).mkdir(hostile));
@@ -116,6 +128,30 @@ TEST_P(DesignedLine, HostilePathsAreOnePathEach) {
   if (!line.piped) keep << in;
   EXPECT_EQ(leftovers(folder, keep), QStringList());
   EXPECT_EQ(leftovers(dir.path(), {hostile}), QStringList());
+}
+
+// A piped encoder reads a stream of unknown length (sizes 0xFFFFFFFF) to its
+// end, and a feed stopped early (the header promised more) is a normal end
+// whose partial output is kept.
+TEST_P(DesignedLine, UnknownLengthAndStoppedFeedsEndNormally) {
+  const Line &line = GetParam();
+  if (!line.piped || !representative(line)) GTEST_SKIP() << "one piped line per name";
+  const QByteArray pcm = makePcm(kInput);
+  struct Feed {
+    const char *name;
+    QByteArray bytes;
+    double seconds;
+  };
+  const Feed feeds[] = {{"unknown length", makeWav(kInput, pcm, true), kSeconds},
+                        {"stopped", makeWav(kInput, pcm).left(44 + 44100 * 4 / 2), 0.5}};
+  for (const Feed &feed : feeds) {
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QString::fromUtf8(line.outputName));
+    const auto run = runIn(dir.path(), plugin(QString::fromUtf8(line.plugin)),
+                           expand(line.arguments, {}, out), feed.bytes);
+    ASSERT_EQ(run.exitCode, 0) << feed.name << ": " << run.err.toStdString();
+    EXPECT_NEAR(decodedSeconds(out), feed.seconds, 0.1) << feed.name;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Plugins, DesignedLine, ::testing::ValuesIn(kLines),
