@@ -15,15 +15,15 @@ struct IconKey {
   bool operator==(const IconKey &) const = default;
 };
 
-// The icons added and not deleted. The desktop tray holds one; a second add
-// (another owner or id) is refused like the first one would be re-added.
+// The icons added and not deleted. The desktop tray shows one: the one
+// added last; it goes when the last of them is deleted.
 QList<IconKey> &addedIcons() {
   static QList<IconKey> icons;
   return icons;
 }
 
 bool add(const NotifyIconData &data, const IconKey &key) {
-  if (addedIcons().contains(key) || !addedIcons().isEmpty()) return false;
+  if (addedIcons().contains(key)) return false;
   const QString tip = (data.uFlags & NIF_TIP) ? cutToField(data.szTip, kTipBytes) : QString();
   const QString icon = (data.uFlags & NIF_ICON) ? data.hIcon : QString();
   if (!g_shell->addIcon(tip, icon)) return false;
@@ -46,7 +46,7 @@ bool modify(const NotifyIconData &data, const IconKey &key) {
 
 bool remove(const IconKey &key) {
   if (!addedIcons().removeOne(key)) return false;
-  g_shell->removeIcon();
+  if (addedIcons().isEmpty()) g_shell->removeIcon();
   return true;
 }
 

@@ -67,6 +67,22 @@ TEST(NotifyIcon, NoticesNeedTheIconAndGoToTheShell) {
   EXPECT_EQ(shell.notices.size(), 2);
 }
 
+TEST(NotifyIcon, TheIconStaysUntilItsLastOwnerDeletesIt) {
+  RecordingTrayShell shell;
+  QObject first;
+  QObject second;
+  ASSERT_TRUE(Shell_NotifyIconA(NIM_ADD, record(&first)));
+  ASSERT_TRUE(Shell_NotifyIconA(NIM_ADD, record(&second)));
+  EXPECT_TRUE(Shell_NotifyIconA(NIM_DELETE, record(&first)));
+  EXPECT_TRUE(shell.present);
+  EXPECT_FALSE(Shell_NotifyIconA(NIM_MODIFY, notice(record(&first), QStringLiteral("x"), {})));
+  EXPECT_TRUE(Shell_NotifyIconA(NIM_MODIFY, notice(record(&second), QStringLiteral("y"), {})));
+  EXPECT_TRUE(Shell_NotifyIconA(NIM_DELETE, record(&second)));
+  EXPECT_FALSE(shell.present);
+  ASSERT_EQ(shell.notices.size(), 1);
+  EXPECT_EQ(shell.notices[0].message, QStringLiteral("y"));
+}
+
 TEST(NotifyIcon, WithoutADesktopEveryCallFails) {
   setTrayShell(nullptr);
   QObject owner;
