@@ -30,20 +30,26 @@ class ApeRoundTrip : public ::testing::TestWithParam<Layout> {
   QString path(const QString &file) const { return dir.filePath(file); }
   static QByteArray encoded(const QString &p) { return QFile::encodeName(p); }
 
-  QByteArray decodeWithCrcCheck(const QString &ape, int bits, QByteArray *errors) {
+  // Decodes all files in one FFmpeg run (CRC checking on), each into the
+  // raw file beside it; returns FFmpeg's complaints.
+  QByteArray decodeWithCrcCheck(const QStringList &apes, int bits) {
     const QString format = bits == 8    ? QStringLiteral("u8")
                            : bits == 16 ? QStringLiteral("s16le")
                                         : QStringLiteral("s24le");
     const QString codec = bits == 8    ? QStringLiteral("pcm_u8")
                           : bits == 16 ? QStringLiteral("pcm_s16le")
                                        : QStringLiteral("pcm_s24le");
-    const auto out =
-        run(QStringLiteral("ffmpeg"),
-            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-err_detect"),
-             QStringLiteral("crccheck+explode"), QStringLiteral("-i"), ape, QStringLiteral("-c:a"),
-             codec, QStringLiteral("-f"), format, QStringLiteral("-")});
-    *errors = out.err;
-    return out.exitCode == 0 ? out.out : QByteArray();
+    QStringList args = {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")};
+    for (const QString &ape : apes) {
+      args << QStringLiteral("-err_detect") << QStringLiteral("crccheck+explode")
+           << QStringLiteral("-i") << ape;
+    }
+    for (int i = 0; i < apes.size(); ++i) {
+      args << QStringLiteral("-map") << QString::number(i) << QStringLiteral("-c:a") << codec
+           << QStringLiteral("-f") << format << apes[i] + QStringLiteral(".raw");
+    }
+    const auto out = run(QStringLiteral("ffmpeg"), args);
+    return out.exitCode == 0 ? out.err : out.err + QByteArray(" (ffmpeg failed)");
   }
 
   QTemporaryDir dir;
@@ -61,6 +67,8 @@ TEST_P(ApeRoundTrip, FfmpegDecodesEveryLevelBitExactly) {
       {Signal::DcPeaks, 9001},       {Signal::Tones, 3},
   };
   int count = 0;
+  QStringList apes;
+  QList<QByteArray> expected;
   for (const Material &m : materials) {
     const QByteArray pcm = makePcm(m.signal, format, m.blocks);
     const QByteArray wav = makeWav(format, pcm, m.signal == Signal::DcPeaks);
@@ -76,11 +84,8 @@ TEST_P(ApeRoundTrip, FfmpegDecodesEveryLevelBitExactly) {
       ASSERT_EQ(macdll::CompressFile(encoded(wavPath).constData(), encoded(ape).constData(), level,
                                      nullptr, nullptr, nullptr),
                 0);
-      QByteArray errors;
-      const QByteArray decoded = decodeWithCrcCheck(ape, layout.bits, &errors);
-      EXPECT_TRUE(errors.isEmpty()) << errors.toStdString();
-      ASSERT_EQ(decoded.size(), pcm.size());
-      EXPECT_TRUE(decoded == pcm);
+      apes << ape;
+      expected << pcm;
 
       const QString back = path(QStringLiteral("back%1_%2.wav").arg(count).arg(level));
       ASSERT_EQ(macdll::DecompressFile(encoded(ape).constData(), encoded(back).constData(), nullptr,
@@ -89,6 +94,14 @@ TEST_P(ApeRoundTrip, FfmpegDecodesEveryLevelBitExactly) {
       EXPECT_TRUE(readFile(back) == wav);
       EXPECT_EQ(macdll::VerifyFile(encoded(ape).constData(), nullptr, nullptr, nullptr), 0);
     }
+  }
+  const QByteArray errors = decodeWithCrcCheck(apes, layout.bits);
+  EXPECT_TRUE(errors.isEmpty()) << errors.toStdString();
+  for (int i = 0; i < apes.size(); ++i) {
+    SCOPED_TRACE(apes[i].toStdString());
+    const QByteArray decoded = readFile(apes[i] + QStringLiteral(".raw"));
+    ASSERT_EQ(decoded.size(), expected[i].size());
+    EXPECT_TRUE(decoded == expected[i]);
   }
 }
 
