@@ -231,10 +231,14 @@ BOOL BASS_ChannelRemoveSync(DWORD handle, HSYNC sync) {
   return fail(BASS_ERROR_HANDLE, FALSE);
 }
 
-// --- For BassEnc.Dll -----------------------------------------------------
+// --- For BassEnc.Dll and BassCD.Dll -----------------------------------------------------
 
 DWORD VareluneBass_NewHandle(void) {
   return streams::newHandle();
+}
+
+void VareluneBass_SetError(DWORD code) {
+  setLastError(code);
 }
 
 BOOL VareluneBass_AddTap(DWORD channel, const VareluneBassTap *tap) {

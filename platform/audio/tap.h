@@ -29,6 +29,8 @@ typedef struct VareluneStreamFormat {
   BOOL exact;      /* remaining is exact */
 } VareluneStreamFormat;
 
+/* Sets the code that BASS_ErrorGetCode reports on this thread. */
+BASSDEF void VareluneBass_SetError(DWORD code);
 /* A handle value never given out before, for any kind of object. */
 BASSDEF DWORD VareluneBass_NewHandle(void);
 BASSDEF BOOL VareluneBass_AddTap(DWORD channel, const VareluneBassTap *tap);

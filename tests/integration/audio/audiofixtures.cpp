@@ -51,6 +51,13 @@ QString makeMpcFixture(const QString &folder, const QString &name, int rate, int
   return out.exitCode == 0 && QFile::exists(path) ? path : QString();
 }
 
+double decodedSeconds(const QString &path) {
+  const testing_support::StreamInfo info = testing_support::probeStream(path);
+  const QByteArray pcm = testing_support::decodeWithFfmpeg(path);
+  if (info.rate <= 0 || info.channels <= 0 || pcm.isEmpty()) return -1;
+  return double(pcm.size()) / (2.0 * info.channels * info.rate);
+}
+
 QString recorderPath() {
   return testing_support::testBinary(QStringLiteral("stdinrecorder"));
 }

@@ -28,6 +28,10 @@ QString makeFixture(const QString &folder, const QString &name, int rate, int ch
 QString makeMpcFixture(const QString &folder, const QString &name, int rate, int channels,
                        double seconds);
 
+// Seconds of audio a file decodes to with ffmpeg (exact, unlike the
+// container's duration for some formats); -1 on failure.
+double decodedSeconds(const QString &path);
+
 // The program's own stdin recorder (tests/bin/stdinrecorder).
 QString recorderPath();
 
