@@ -73,12 +73,14 @@ bool makeFixture(const QString &wav, const QString &path) {
   return false;
 }
 
-// Seconds of audio FFmpeg decodes from a file; -1 when it decodes nothing.
+// Seconds of audio FFmpeg decodes from a file (as 44100 Hz stereo, which
+// every fixture and default output is); -1 when it decodes nothing.
 double decodedSeconds(const QString &path) {
-  const StreamInfo info = probeStream(path);
-  const QByteArray pcm = decodeWithFfmpeg(path);
-  if (info.rate <= 0 || info.channels <= 0 || pcm.isEmpty()) return -1;
-  return double(pcm.size()) / (2.0 * info.channels * info.rate);
+  const ProcessOutput out =
+      run(q("ffmpeg"), {q("-v"), q("error"), q("-i"), path, q("-f"), q("s16le"), q("-ac"), q("2"),
+                        q("-ar"), q("44100"), q("-")});
+  if (out.exitCode != 0 || out.out.isEmpty()) return -1;
+  return double(out.out.size()) / (2.0 * 2 * 44100);
 }
 
 // One frame of the target's encoder, in samples at 44100 Hz (lossless
@@ -138,8 +140,9 @@ TEST_F(Matrix, TwoFilesIntoEveryTarget) {
     ASSERT_EQ(host.ends.size(), 1);
     EXPECT_EQ(host.ends.first(), refused || impossible ? RunEnd::Failed : RunEnd::Completed)
         << qPrintable(host.notices.join(q(" | ")));
-    if (!refused && !impossible)
+    if (!refused && !impossible) {
       EXPECT_TRUE(host.notices.isEmpty()) << qPrintable(host.notices.join(q(" | ")));
+    }
 
     // The files left in the output folder: the outputs, and the WAV files
     // when they were kept.
