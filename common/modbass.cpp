@@ -90,25 +90,28 @@ Status loadBassLibraries(const QString &folder) {
   LoadedLibraries &state = libraries();
   closeAll(state);
   const QString base = folder.isEmpty() ? programFolder() : folder;
+  // Each library's symbols are resolved right after it is opened, so the
+  // first fault met in loading order is the one named.
+  Status status;
   for (BassLibraryId library : kLoadOrder) {
     const QString path = base + QLatin1Char('/') + QLatin1String(bassLibraryFileName(library));
     const QByteArray file = QFile::encodeName(path);
     void *handle = dlopen(file.constData(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
       const char *reason = dlerror();
-      const Status status = Status::failure(
-          kMissingLibrary, std::string(bassLibraryFileName(library)) +
-                               " cannot be loaded: " + (reason ? reason : "unknown reason"));
-      closeAll(state);
-      return status;
+      status = Status::failure(kMissingLibrary,
+                               std::string(bassLibraryFileName(library)) +
+                                   " cannot be loaded: " + (reason ? reason : "unknown reason"));
+      break;
     }
     handleOf(state, library) = handle;
-  }
-  Status status;
-#define VARELUNE_BASS_RESOLVE(library, symbol) \
-  resolve(state, BassLibraryId::library, #symbol, state.functions.symbol, status);
-  VARELUNE_BASS_SYMBOLS(VARELUNE_BASS_RESOLVE)
+#define VARELUNE_BASS_RESOLVE(owner, symbol) \
+  if (BassLibraryId::owner == library)       \
+    resolve(state, library, #symbol, state.functions.symbol, status);
+    VARELUNE_BASS_SYMBOLS(VARELUNE_BASS_RESOLVE)
 #undef VARELUNE_BASS_RESOLVE
+    if (!status.ok()) break;
+  }
   if (!status.ok()) {
     closeAll(state);
     return status;
