@@ -1,7 +1,9 @@
 #include <QApplication>
 #include <QFont>
+#include <QIcon>
 
 #include "mainwindow/frmmain.h"
+#include "mainwindow/programicon.h"
 #include "platform/shell/process.h"
 #include "platform/shell/trayicon.h"
 
@@ -11,6 +13,8 @@ int main(int argc, char **argv) {
   QFont font(QStringLiteral("Noto Sans CJK TC"));
   font.setPointSize(9);
   QApplication::setFont(font);
+  // The window's and the tray's icon where the desktop theme has none.
+  QApplication::setWindowIcon(QIcon(varelune::mainwindow::programIcon(64)));
   varelune::ignoreBrokenPipes();
   varelune::installDesktopTray();
 

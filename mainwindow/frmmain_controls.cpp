@@ -2,6 +2,7 @@
 // / 15, absolute placement) with their designed texts and colours.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
@@ -266,6 +267,8 @@ void FrmMain::createOptionsFrame() {
   for (QLabel *label : {LWav1, LWav2, LWav3, LWav4}) label->setEnabled(false);
   LWav5 = autoLabel(FmWav2, "LWav5", "儲存路徑：", 165, 1080);
   FilePath = textBox(FmWav2, "FilePath", 1095, 1005, 6960, 300, 0);
+  // The designed "C:\\" is the user's home folder here.
+  FilePath->setText(QDir::homePath() + QLatin1Char('/'));
   CmdFile = button(FmWav2, "CmdFile", ".....", 7590, 1035, 435, 255, true);
   CmdFile->raise();
   LWav6 = autoLabel(FmWav2, "LWav6", "轉換進度：", 165, 1500);

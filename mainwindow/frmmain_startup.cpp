@@ -107,7 +107,6 @@ void FrmMain::setFirstState() {
   cmbGenra->addItem(text("無"));
   cmbGenra->setCurrentIndex(148);
   for (QComboBox *box : {ComWav1, ComWav2, ComWav3, ComWav4}) box->setCurrentIndex(0);
-  FilePath->setText(QDir::homePath() + QLatin1Char('/'));
   selectEntry(ComIntSet, 0);
   selectEntry(ComOutSet, 0);
   ComOutSet_Click();
