@@ -87,6 +87,7 @@ StepResult EncoderEngine::EncodeShn(const QString &input, const QString &output)
 
 void EncoderEngine::StopEncoders() {
   stopped_ = true;
+  if (!varelune::bassLibrariesLoaded()) return;
   bass().BASS_WMA_EncodeClose(EncHandle);
   bass().BASS_Encode_Stop(EncStream);
   bass().BASS_StreamFree(EncStream);

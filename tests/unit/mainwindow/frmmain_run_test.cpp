@@ -1,0 +1,149 @@
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include "common/tray.h"
+#include "controls/xp_progressbar.h"
+#include "mainwindow/cdwindowlauncher.h"
+#include "mainwindow/frmmain.h"
+#include "tests/unit/mainwindow/frmmain_fixture.h"
+
+using varelune::drivers::RunEnd;
+
+namespace {
+
+const QString kBegin =
+    QString::fromUtf8("轉檔中..請稍後...轉換時請勿強制終止程式，不然程式會無法正常運作！");
+const QString kEnd = QString::fromUtf8("檔案轉換成功，您可以開啟轉換後的檔案並聆聽轉換後的效果！");
+
+class RunBrackets : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    varelune::setTrayShell(&tray);
+    varelune::TrayIconData = {};
+    varelune::TrayIconData.uID = 1;
+    varelune::Shell_NotifyIconA(varelune::NIM_ADD, varelune::TrayIconData);
+  }
+  void TearDown() override {
+    varelune::Shell_NotifyIconA(varelune::NIM_DELETE, varelune::TrayIconData);
+    varelune::setTrayShell(nullptr);
+  }
+  RecordingTray tray;
+  FrmMain window;
+};
+
+TEST_F(RunBrackets, BeginLocksTheWindowAndEndRestoresTheTarget) {
+  window.selectEntry(window.ComOutSet, 3);  // OGG
+  window.ComWav3->setCurrentIndex(4);
+  window.CmdID3_Click();
+  window.BeginConversion();
+  EXPECT_EQ(tray.messages(), QStringList{kBegin});
+  EXPECT_FALSE(window.FmWav2->isHidden());  // the options frame with the progress is shown
+  for (QWidget *w : std::initializer_list<QWidget *>{
+           window.CmdCD, window.CmdCodeQuit, window.ComIntSet, window.ComOutSet, window.ChkDelWav,
+           window.FmWav2, window.LWav0, window.ComWav3, window.ComWav4, window.CmdWavAll1,
+           window.CmdWavAll2, window.CmdWavStart, window.CmdWavFiles, window.LvEn, window.FilePath,
+           window.CmdFile, window.CmdID3})
+    EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+  EXPECT_FALSE(window.Cancelled);
+
+  window.EncProg->setValue(40);
+  window.EndConversion(RunEnd::Completed);
+  EXPECT_EQ(tray.messages().count(kEnd), 1);
+  EXPECT_EQ(window.EncProg->value(), 0);
+  EXPECT_EQ(window.LWav7->text(), QStringLiteral("0 %"));
+  EXPECT_TRUE(window.ComWav3->isEnabled());
+  EXPECT_TRUE(window.ComWav4->isEnabled());
+  EXPECT_FALSE(window.ComWav1->isEnabled());  // the OGG layout again
+  EXPECT_FALSE(window.CmdID3->isEnabled());
+  EXPECT_EQ(window.ComWav3->currentIndex(), 0);
+  EXPECT_TRUE(window.CmdWavStart->isEnabled());
+  EXPECT_TRUE(window.LvEn->isEnabled());
+  EXPECT_FALSE(window.CmdWavStop->isEnabled());
+  EXPECT_EQ(window.windowTitle(), QStringLiteral("Varelune 2005 V1.2"));
+}
+
+TEST_F(RunBrackets, EndNoticeOnlyOnceAndNotAfterAFailure) {
+  window.BeginConversion();
+  window.CmdWavStop_Click();  // the stop's end shows the notice
+  EXPECT_TRUE(window.Cancelled);
+  window.EndConversion(RunEnd::Stopped);  // the driver's end after the stop
+  EXPECT_EQ(tray.messages().count(kEnd), 1);
+
+  tray.notices.clear();
+  window.BeginConversion();
+  window.EndConversion(RunEnd::Failed);
+  EXPECT_EQ(tray.messages().count(kEnd), 0);
+
+  tray.notices.clear();
+  window.BeginConversion();
+  window.EndConversion(RunEnd::Completed);
+  window.EndConversion(RunEnd::Completed);
+  EXPECT_EQ(tray.messages().count(kEnd), 1);
+}
+
+TEST_F(RunBrackets, ApeProgressShowsOneDecimal) {
+  bool cancel = false;
+  window.m_cMACAudio_Progress(0.125f, cancel);
+  EXPECT_EQ(window.LWav7->text(), QStringLiteral("12.5 %"));
+  EXPECT_EQ(window.EncProg->value(), 12);
+  window.m_cMACAudio_Progress(0.0f, cancel);
+  EXPECT_EQ(window.LWav7->text(), QStringLiteral("0.0 %"));
+  window.m_cMACAudio_Progress(1.0f, cancel);
+  EXPECT_EQ(window.EncProg->value(), 100);
+  EXPECT_FALSE(cancel);
+}
+
+TEST_F(RunBrackets, OutputFolderIsMadeOneLevelOnly) {
+  QTemporaryDir dir;
+  window.FilePath->setText(dir.path() + QStringLiteral("/new"));
+  window.MakeOutputFolder();
+  EXPECT_TRUE(FrmMain::IsFolder(dir.path() + QStringLiteral("/new")));
+  window.FilePath->setText(dir.path() + QStringLiteral("/a/b"));
+  window.MakeOutputFolder();
+  EXPECT_FALSE(QFileInfo::exists(dir.path() + QStringLiteral("/a")));
+  EXPECT_FALSE(FrmMain::IsFolder(dir.path() + QStringLiteral("/missing")));
+  EXPECT_FALSE(FrmMain::IsFolder(QString()));
+}
+
+TEST_F(RunBrackets, FileExistsFindsOnlyOrdinaryFiles) {
+  QTemporaryDir dir;
+  const QString plain = dir.path() + QStringLiteral("/plain.wav");
+  const QString hidden = dir.path() + QStringLiteral("/.hidden.wav");
+  for (const QString &path : {plain, hidden}) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  EXPECT_TRUE(FrmMain::FileExists(plain));
+  EXPECT_FALSE(FrmMain::FileExists(hidden));
+  EXPECT_FALSE(FrmMain::FileExists(dir.path()));
+  EXPECT_FALSE(FrmMain::FileExists(QString()));
+}
+
+TEST_F(RunBrackets, CdButtonShowsTheCdWindowModally) {
+  bool wasModal = false;
+  QTimer::singleShot(50, [&] {
+    QDialog *cd = varelune::mainwindow::cdWindow();
+    ASSERT_NE(cd, nullptr);
+    wasModal = cd->isModal() || cd->windowModality() != Qt::NonModal;
+    EXPECT_EQ(cd->objectName(), QStringLiteral("frmConvert"));
+    EXPECT_EQ(cd->windowTitle(), QStringLiteral("Varelune 2005"));
+    EXPECT_EQ(cd->parentWidget(), nullptr);
+    cd->reject();
+  });
+  window.CmdCD->click();  // returns when the CD window closes
+  EXPECT_TRUE(wasModal);
+}
+
+}  // namespace
