@@ -279,6 +279,14 @@ void FrmMain::createOptionsFrame() {
   LWav7 = autoLabel(FmWav2, "LWav7", "0 %", 7635, 1500);
   LWav7->setMinimumWidth(tw(8250) - tw(7635) - 6);
   LWav7->resize(LWav7->minimumWidth(), LWav7->height());
+  // The frame is disabled during a run; the progress texts inside it are
+  // never disabled themselves and keep their normal look.
+  for (QLabel *label : {LWav6, LWav7}) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::Disabled, QPalette::WindowText,
+                     palette.color(QPalette::Active, QPalette::WindowText));
+    label->setPalette(palette);
+  }
 }
 
 void FrmMain::createId3Frame() {

@@ -57,6 +57,11 @@ TEST_F(RunBrackets, BeginLocksTheWindowAndEndRestoresTheTarget) {
            window.CmdFile, window.CmdID3})
     EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
   EXPECT_FALSE(window.Cancelled);
+  // The progress texts inside the locked frame keep their look.
+  EXPECT_EQ(window.LWav7->palette().color(QPalette::Disabled, QPalette::WindowText),
+            QColor(0x00, 0x00, 0xC0));
+  EXPECT_EQ(window.LWav6->palette().color(QPalette::Disabled, QPalette::WindowText),
+            window.LWav6->palette().color(QPalette::Active, QPalette::WindowText));
 
   window.EncProg->setValue(40);
   window.EndConversion(RunEnd::Completed);
