@@ -148,6 +148,15 @@ HSYNC SetChannelSync(DWORD handle, DWORD type, DWORD param, SYNCPROC *proc, DWOR
                                     reinterpret_cast<void *>(static_cast<std::uintptr_t>(user)));
 }
 
+HENCODE StartEncoder(DWORD handle, const std::vector<std::string> &argv) {
+  if (!bassLibrariesLoaded() || argv.empty()) return 0;
+  std::vector<const char *> pointers;
+  pointers.reserve(argv.size() + 1);
+  for (const std::string &arg : argv) pointers.push_back(arg.c_str());
+  pointers.push_back(nullptr);
+  return bass().BASS_Encode_Start(handle, pointers.data(), 0, nullptr, nullptr);
+}
+
 Result<std::int32_t> MakeLong(std::int32_t low, std::int32_t high) {
   if (high < -32768 || high > 32767)
     return Result<std::int32_t>::failure(kOverflowError, "Overflow");

@@ -14,6 +14,8 @@
 #include <QString>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace varelune {
 
@@ -97,6 +99,11 @@ constexpr int kOverflowError = 6;
 Result<std::int32_t> MakeLong(std::int32_t low, std::int32_t high);
 // A NUL-terminated text in the ANSI code page; empty for null or "".
 QString StringFromAnsiPointer(const char *address);
+
+// BASS_Encode_Start(handle, argv, 0, no callback, 0) with an argument vector
+// such as CommandLine::argv() gives (argv[0] the program's absolute path).
+// 0 when the libraries are not loaded, argv is empty or the start failed.
+HENCODE StartEncoder(DWORD handle, const std::vector<std::string> &argv);
 
 // --- Sync callbacks of the CD window ------------------------------------
 

@@ -119,6 +119,7 @@ TEST(HelpersWithoutLibraries, FailQuietly) {
   EXPECT_EQ(BytesToSeconds(1, 176400), -1.0f);
   EXPECT_FALSE(SetChannelPosition(1, 0));
   EXPECT_EQ(SetChannelSync(1, BASS_SYNC_END, 0, TrackEndSync, 0), 0u);
+  EXPECT_EQ(StartEncoder(1, {"/bin/cat"}), 0u);
 }
 
 // --- Sync callbacks --------------------------------------------------------
@@ -186,6 +187,11 @@ TEST(SyncCallbacks, EndOfARealStreamReadOnAnotherThread) {
   ASSERT_NE(stream, 0u);
   EXPECT_FLOAT_EQ(BytesToSeconds(stream, 176400), 1.0f);
   EXPECT_TRUE(SetChannelPosition(stream, 88200));
+  EXPECT_EQ(StartEncoder(stream, {folder.path().toStdString() + "/missing-encoder", "-"}), 0u);
+  EXPECT_EQ(StartEncoder(stream, {}), 0u);
+  const HENCODE encoder = StartEncoder(stream, {"/bin/cat"});
+  EXPECT_NE(encoder, 0u);
+  EXPECT_TRUE(bass().BASS_Encode_Stop(encoder));
   EXPECT_EQ(bass().BASS_ChannelGetPosition(stream), 88200u);
   RecordingReceiver receiver;
   setCDSyncReceiver(&receiver);
