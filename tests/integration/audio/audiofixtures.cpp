@@ -31,12 +31,12 @@ ReadOutcome readToEnd(HSTREAM stream, DWORD blockSize) {
 QString makeFixture(const QString &folder, const QString &name, int rate, int channels, int bits,
                     double seconds, const QStringList &ffmpegArgs) {
   const QString path = folder + QLatin1Char('/') + name;
-  testing_support::ToneSpec spec;
-  spec.rate = rate;
-  spec.channels = channels;
-  spec.bits = bits;
-  spec.seconds = seconds;
-  return testing_support::makeTone(path, spec, ffmpegArgs) ? path : QString();
+  testing_support::ToneSpec tone;
+  tone.rate = rate;
+  tone.channels = channels;
+  tone.bits = bits;
+  tone.seconds = seconds;
+  return testing_support::makeTone(path, tone, ffmpegArgs) ? path : QString();
 }
 
 QString makeMpcFixture(const QString &folder, const QString &name, int rate, int channels,
