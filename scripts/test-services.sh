@@ -16,8 +16,10 @@ stop_test_services() {
 }
 trap stop_test_services EXIT
 
-if command -v dbus-launch >/dev/null; then
-  eval "$(dbus-launch --sh-syntax)"
+if command -v dbus-daemon >/dev/null; then
+  bus_info=$(dbus-daemon --session --fork --print-address=1 --print-pid=1)
+  export DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p <<<"$bus_info")
+  DBUS_SESSION_BUS_PID=$(sed -n 2p <<<"$bus_info")
 fi
 
 mkdir -p "$PULSE_RUNTIME_PATH"
