@@ -198,6 +198,19 @@ TEST_F(Encoders, AnEncoderThatIsMissingFailsWithTheReadNotice) {
   EXPECT_FALSE(window.stopEnabled);
 }
 
+TEST_F(Encoders, MissingPluginGivesTheReadNoticeAndNoFile) {
+  QTemporaryDir emptyProgramFolder;
+  varelune::setProgramFolder(emptyProgramFolder.path());
+  const QString out = dir.path() + QStringLiteral("/x.Mp3");
+  const StepResult result = engine.EncodeMp3(wav, out);
+  varelune::setProgramFolder(buildDir());
+  EXPECT_FALSE(result.ok);
+  EXPECT_TRUE(result.noticeShown);
+  EXPECT_TRUE(window.notices.contains(cannotReadSourceNotice()));
+  EXPECT_FALSE(QFile::exists(out));
+  EXPECT_FALSE(window.stopEnabled);
+}
+
 TEST_F(Encoders, TheSourceItselfIsNeverTheOutput) {
   const QByteArray before = testing_support::readFile(wav);
   EXPECT_FALSE(engine.DecodeToWav(wav, wav).ok);
