@@ -98,7 +98,7 @@ HENCODE BASS_Encode_Start(DWORD handle, const char *const *argv, DWORD flags, EN
 
   const HENCODE encoder = VareluneBass_NewHandle();
   auto pipe = std::make_shared<PipeEncoder>(encoder, handle);
-  if (pipe->start(arguments, proc, user) != 0) return fail(BASS_ERROR_CREATE, HENCODE{0});
+  if (!pipe->start(arguments, proc, user)) return fail(BASS_ERROR_CREATE, HENCODE{0});
   if (!(flags & BASS_ENCODE_NOHEAD)) {
     const auto header =
         makeWaveHeader(format.freq, format.chans, format.bits, format.remaining, format.exact);

@@ -9,15 +9,36 @@ PipeEncoder::~PipeEncoder() {
   finish();
 }
 
-int PipeEncoder::start(const std::vector<std::string> &argv, ENCODEPROC *proc, void *user) {
+namespace {
+
+// What the caller of BASS_Encode_GetExitCode sees: the exit code, or
+// 128 + the signal, as a shell reports it.
+int exitCodeOf(const ExitStatus &status) {
+  switch (status.kind) {
+    case ExitStatus::Kind::Exited:
+      return status.code;
+    case ExitStatus::Kind::Signalled:
+      return 128 + status.code;
+    case ExitStatus::Kind::NotStarted:
+      break;
+  }
+  return -1;
+}
+
+}  // namespace
+
+bool PipeEncoder::start(const std::vector<std::string> &argv, ENCODEPROC *proc, void *user) {
   std::lock_guard lock(mutex_);
-  const int error = process_.start(argv, proc != nullptr);
-  if (error != 0) {
+  SpawnOptions options;
+  options.input = SpawnOptions::Input::Pipe;
+  if (proc) options.output = SpawnOptions::Output::Pipe;
+  process_ = spawnProcess(argv, options);
+  if (!process_.valid()) {
     finished_ = true;
-    return error;
+    return false;
   }
   if (proc) reader_ = std::thread(&PipeEncoder::readOutput, this, proc, user);
-  return 0;
+  return true;
 }
 
 void PipeEncoder::readOutput(ENCODEPROC *proc, void *user) {
@@ -34,7 +55,7 @@ void PipeEncoder::readOutput(ENCODEPROC *proc, void *user) {
 void PipeEncoder::write(const void *data, std::size_t length) {
   std::lock_guard lock(mutex_);
   if (finished_ || dead_) return;
-  if (!process_.write(data, length)) dead_ = true;
+  if (!process_.writeInput(data, length)) dead_ = true;
 }
 
 int PipeEncoder::finish() {
@@ -43,7 +64,7 @@ int PipeEncoder::finish() {
   finished_ = true;
   process_.closeInput();
   if (reader_.joinable()) reader_.join();
-  exitCode_ = process_.wait();
+  exitCode_ = exitCodeOf(process_.waitForExit());
   return exitCode_;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/audio/bassenc.h"
-#include "platform/audio/childprocess.h"
+#include "platform/shell/process.h"
 
 #include <memory>
 #include <mutex>
@@ -22,10 +22,11 @@ class PipeEncoder {
   const HENCODE handle;
   const DWORD channel;
 
-  // 0 or the errno of the failed start.
-  int start(const std::vector<std::string> &argv, ENCODEPROC *proc, void *user);
+  // False when the program cannot be started.
+  bool start(const std::vector<std::string> &argv, ENCODEPROC *proc, void *user);
   void write(const void *data, std::size_t length);
-  // Closes the input and waits for the program; once. Returns the exit code.
+  // Closes the input and waits for the program; once. Returns the exit
+  // code, or 128 + the signal that ended it.
   int finish();
   bool active();
 
@@ -33,7 +34,7 @@ class PipeEncoder {
   void readOutput(ENCODEPROC *proc, void *user);
 
   std::mutex mutex_;
-  ChildProcess process_;
+  varelune::ChildProcess process_;
   std::thread reader_;
   bool dead_ = false;
   bool finished_ = false;

@@ -52,10 +52,32 @@ class SpawnRecords {
   bool attributesOk_ = false;
 };
 
-int redirect(posix_spawn_file_actions_t *actions, int target, SpawnOptions::Output mode) {
+// pipeFd is the write end to give the child when mode is Pipe.
+int redirect(posix_spawn_file_actions_t *actions, int target, SpawnOptions::Output mode,
+             int pipeFd = -1) {
   if (mode == SpawnOptions::Output::Inherit) return 0;
+  if (mode == SpawnOptions::Output::Pipe)
+    return posix_spawn_file_actions_adddup2(actions, pipeFd, target);
   return posix_spawn_file_actions_addopen(actions, target, "/dev/null", O_WRONLY, 0);
 }
+
+// The two ends of a pipe, closed unless taken.
+struct PipeEnds {
+  int fds[2] = {-1, -1};
+  PipeEnds() = default;
+  PipeEnds(const PipeEnds &) = delete;
+  PipeEnds &operator=(const PipeEnds &) = delete;
+  ~PipeEnds() {
+    closeFd(fds[0]);
+    closeFd(fds[1]);
+  }
+  bool open() { return ::pipe2(fds, O_CLOEXEC) == 0; }
+  int take(int end) {
+    const int fd = fds[end];
+    fds[end] = -1;
+    return fd;
+  }
+};
 
 // The child starts with every signal at its default and none blocked: we
 // ignore SIGPIPE, an encoder must not inherit that.
@@ -87,9 +109,13 @@ ChildProcess::~ChildProcess() {
 }
 
 ChildProcess::ChildProcess(ChildProcess &&other) noexcept
-    : pid_(other.pid_), inputFd_(other.inputFd_), status_(std::move(other.status_)) {
+    : pid_(other.pid_),
+      inputFd_(other.inputFd_),
+      outputFd_(other.outputFd_),
+      status_(std::move(other.status_)) {
   other.pid_ = -1;
   other.inputFd_ = -1;
+  other.outputFd_ = -1;
   other.status_.reset();
 }
 
@@ -98,15 +124,20 @@ ChildProcess &ChildProcess::operator=(ChildProcess &&other) noexcept {
     reset();
     pid_ = other.pid_;
     inputFd_ = other.inputFd_;
+    outputFd_ = other.outputFd_;
     status_ = std::move(other.status_);
     other.pid_ = -1;
     other.inputFd_ = -1;
+    other.outputFd_ = -1;
     other.status_.reset();
   }
   return *this;
 }
 
 void ChildProcess::reset() {
+  // A program still writing to a reader that has gone ends instead of
+  // blocking the wait below.
+  closeFd(outputFd_);
   if (valid()) waitForExit();
   closeFd(inputFd_);
   pid_ = -1;
@@ -161,16 +192,16 @@ void ChildProcess::terminate() {
   if (valid() && !status_) ::kill(pid_, SIGTERM);
 }
 
-ChildProcess spawnProcess(const CommandLine &commandLine, const SpawnOptions &options,
+ChildProcess spawnProcess(const std::vector<std::string> &arguments, const SpawnOptions &options,
                           ExitStatus *failure) {
   ignoreBrokenPipes();
   const auto fail = [failure](std::string why) {
     if (failure) *failure = ExitStatus::notStarted(std::move(why));
     return ChildProcess();
   };
-  if (commandLine.empty()) return fail("no program named");
+  if (arguments.empty() || arguments.front().empty()) return fail("no program named");
+  if (options.errors == SpawnOptions::Output::Pipe) return fail("standard error cannot be a pipe");
 
-  const std::vector<std::string> arguments = commandLine.argv();
   std::vector<char *> argv;
   argv.reserve(arguments.size() + 1);
   for (const std::string &argument : arguments)
@@ -180,16 +211,19 @@ ChildProcess spawnProcess(const CommandLine &commandLine, const SpawnOptions &op
   SpawnRecords records;
   if (!records.ok()) return fail("cannot prepare the process records");
 
-  int pipeFds[2] = {-1, -1};
+  PipeEnds input;
+  PipeEnds output;
   int rc = 0;
   if (options.input == SpawnOptions::Input::Pipe) {
-    if (::pipe2(pipeFds, O_CLOEXEC) != 0) return fail(describe(errno, arguments.front()));
-    rc = posix_spawn_file_actions_adddup2(records.actions(), pipeFds[0], STDIN_FILENO);
+    if (!input.open()) return fail(describe(errno, arguments.front()));
+    rc = posix_spawn_file_actions_adddup2(records.actions(), input.fds[0], STDIN_FILENO);
   } else {
     rc =
         posix_spawn_file_actions_addopen(records.actions(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   }
-  if (rc == 0) rc = redirect(records.actions(), STDOUT_FILENO, options.output);
+  if (rc == 0 && options.output == SpawnOptions::Output::Pipe && !output.open())
+    return fail(describe(errno, arguments.front()));
+  if (rc == 0) rc = redirect(records.actions(), STDOUT_FILENO, options.output, output.fds[1]);
   if (rc == 0) rc = redirect(records.actions(), STDERR_FILENO, options.errors);
   // Whatever a library of ours opened without close-on-exec stays ours.
   if (rc == 0) rc = posix_spawn_file_actions_addclosefrom_np(records.actions(), STDERR_FILENO + 1);
@@ -202,14 +236,17 @@ ChildProcess spawnProcess(const CommandLine &commandLine, const SpawnOptions &op
   if (rc == 0)
     rc = posix_spawn(&pid, argv.front(), records.actions(), records.attributes(), argv.data(),
                      environ);
-  int readEnd = pipeFds[0];
-  closeFd(readEnd);
-  if (rc != 0) {
-    int writeEnd = pipeFds[1];
-    closeFd(writeEnd);
-    return fail(describe(rc, arguments.front()));
+  if (rc != 0) return fail(describe(rc, arguments.front()));
+  return ChildProcess(pid, input.take(1), output.take(0));
+}
+
+ChildProcess spawnProcess(const CommandLine &commandLine, const SpawnOptions &options,
+                          ExitStatus *failure) {
+  if (commandLine.empty()) {
+    if (failure) *failure = ExitStatus::notStarted("no program named");
+    return ChildProcess();
   }
-  return ChildProcess(pid, pipeFds[1]);
+  return spawnProcess(commandLine.argv(), options, failure);
 }
 
 ExitStatus runAndWait(const CommandLine &commandLine, const SpawnOptions &options) {

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -23,19 +24,20 @@ struct ExitStatus {
 
 struct SpawnOptions {
   enum class Input { Null, Pipe };
-  enum class Output { Null, Inherit };
-  Input input = Input::Null;  // Pipe: write through ChildProcess::writeInput
-  Output output = Output::Null;
-  Output errors = Output::Null;
-  QString workingFolder;  // empty: the caller's current folder
+  enum class Output { Null, Inherit, Pipe };
+  Input input = Input::Null;     // Pipe: write through ChildProcess::writeInput
+  Output output = Output::Null;  // Pipe: read from ChildProcess::outputFd
+  Output errors = Output::Null;  // Null or Inherit only
+  QString workingFolder;         // empty: the caller's current folder
 };
 
-// A started outside program. Move-only; the destructor closes the input
-// pipe and reaps the program (waiting for it), so no zombie is left.
+// A started outside program. Move-only; the destructor closes its pipes
+// and reaps the program (waiting for it), so no zombie is left.
 class ChildProcess {
  public:
   ChildProcess() = default;
-  ChildProcess(pid_t pid, int inputFd) : pid_(pid), inputFd_(inputFd) {}
+  ChildProcess(pid_t pid, int inputFd, int outputFd = -1)
+      : pid_(pid), inputFd_(inputFd), outputFd_(outputFd) {}
   ~ChildProcess();
   ChildProcess(ChildProcess &&other) noexcept;
   ChildProcess &operator=(ChildProcess &&other) noexcept;
@@ -50,6 +52,9 @@ class ChildProcess {
   // or ended; SIGPIPE is ignored, so this never kills us.
   bool writeInput(const void *data, size_t size);
   void closeInput();
+  // The read end of the program's standard output when it was asked for
+  // as a pipe, else -1. Closed with the child (before it is reaped).
+  int outputFd() const { return outputFd_; }
   // Blocks until the program ends (closing the input first). Repeated
   // calls give the same status.
   ExitStatus waitForExit();
@@ -62,13 +67,17 @@ class ChildProcess {
   void reset();
   pid_t pid_ = -1;
   int inputFd_ = -1;
+  int outputFd_ = -1;
   std::optional<ExitStatus> status_;
 };
 
-// Starts commandLine.argv() with posix_spawn: no shell, each argument as it
-// is, every descriptor above 2 closed in the child, signals at their
-// defaults there. A program that cannot be started gives an invalid child
-// and the reason in *failure.
+// Starts argv (argv[0] is the program, used as it stands) with posix_spawn:
+// no shell, each argument as it is, every descriptor above 2 closed in the
+// child, signals at their defaults there. A program that cannot be started
+// gives an invalid child and the reason in *failure.
+ChildProcess spawnProcess(const std::vector<std::string> &argv, const SpawnOptions &options = {},
+                          ExitStatus *failure = nullptr);
+// The same with commandLine.argv().
 ChildProcess spawnProcess(const CommandLine &commandLine, const SpawnOptions &options = {},
                           ExitStatus *failure = nullptr);
 

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <csignal>
 #include <mutex>
 
 using namespace audio_testing;
@@ -360,6 +361,20 @@ TEST_F(PipedEncoders, FreeingTheStreamStopsItsEncoder) {
   EXPECT_EQ(exitCode, 7);
   EXPECT_EQ(readFile(record).size(), 44 + 20000);
   EXPECT_EQ(zombieChildren(), 0);
+}
+
+TEST_F(PipedEncoders, AnEncoderEndedBySignalReports128PlusTheSignal) {
+  const HSTREAM stream = open(wav);
+  const Argv argv{QStringLiteral("/bin/sh"), QStringLiteral("-c"), QStringLiteral("kill -TERM $$")};
+  const HENCODE encoder =
+      BASS_Encode_Start(stream, argv.get(), BASS_ENCODE_NOHEAD, nullptr, nullptr);
+  ASSERT_NE(encoder, 0u);
+  EXPECT_TRUE(BASS_Encode_Stop(encoder));
+  int exitCode = -1;
+  EXPECT_TRUE(BASS_Encode_GetExitCode(encoder, &exitCode));
+  EXPECT_EQ(exitCode, 128 + SIGTERM);
+  EXPECT_EQ(zombieChildren(), 0);
+  EXPECT_TRUE(BASS_StreamFree(stream));
 }
 
 TEST_F(PipedEncoders, AnEncoderThatDiesIsNoticedAndTheStreamGoesOn) {

@@ -164,6 +164,73 @@ TEST_F(ProcessTest, WorkingFolderIsTheCallersUnlessNamed) {
   EXPECT_EQ(QString::fromUtf8(readFile(cwd)), QDir(dir.path()).canonicalPath());
 }
 
+QByteArray readToEnd(int fd) {
+  QByteArray all;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return all;
+    all.append(buffer, got);
+  }
+}
+
+TEST_F(ProcessTest, OutputPipeCarriesWhatTheProgramWrites) {
+  SpawnOptions options;
+  options.input = SpawnOptions::Input::Pipe;
+  options.output = SpawnOptions::Output::Pipe;
+  ChildProcess child = spawnProcess(std::vector<std::string>{"/bin/cat"}, options);
+  ASSERT_TRUE(child.valid());
+  ASSERT_GE(child.outputFd(), 0);
+  const QByteArray data("through the pipe and back\n");
+  ASSERT_TRUE(child.writeInput(data.constData(), static_cast<size_t>(data.size())));
+  child.closeInput();
+  EXPECT_EQ(readToEnd(child.outputFd()), data);
+  EXPECT_TRUE(child.waitForExit().succeeded());
+
+  // Without the choice there is no pipe, and stderr cannot be one.
+  ChildProcess plain = spawnProcess(std::vector<std::string>{"/bin/true"});
+  ASSERT_TRUE(plain.valid());
+  EXPECT_EQ(plain.outputFd(), -1);
+  options.errors = SpawnOptions::Output::Pipe;
+  ExitStatus failure;
+  EXPECT_FALSE(spawnProcess(std::vector<std::string>{"/bin/true"}, options, &failure).valid());
+  EXPECT_FALSE(failure.message.empty());
+}
+
+TEST_F(ProcessTest, OutputPipeLeavesOnlyTheStandardDescriptors) {
+  const QString fds = dir.filePath(QStringLiteral("fds"));
+  qputenv(kArgRecorderFds, QFile::encodeName(fds));
+  SpawnOptions options;
+  options.input = SpawnOptions::Input::Pipe;
+  options.output = SpawnOptions::Output::Pipe;
+  ChildProcess child = spawnProcess(recorder().argv(), options);
+  ASSERT_TRUE(child.valid());
+  EXPECT_TRUE(child.waitForExit().succeeded());
+  EXPECT_EQ(readFile(fds), QByteArray("0\n1\n2\n"));
+}
+
+TEST_F(ProcessTest, AChildWhoseOutputIsNotReadEndsWhenDropped) {
+  SpawnOptions options;
+  options.output = SpawnOptions::Output::Pipe;
+  pid_t pid = -1;
+  {
+    ChildProcess child = spawnProcess(std::vector<std::string>{"/usr/bin/yes"}, options);
+    ASSERT_TRUE(child.valid());
+    pid = child.pid();
+  }  // must not hang on a full pipe
+  EXPECT_EQ(::waitpid(pid, nullptr, WNOHANG), -1);
+}
+
+TEST_F(ProcessTest, AnEmptyArgumentVectorStartsNothing) {
+  for (const std::vector<std::string> &argv : {std::vector<std::string>{}, {""}}) {
+    ExitStatus failure;
+    EXPECT_FALSE(spawnProcess(argv, {}, &failure).valid());
+    EXPECT_FALSE(failure.started());
+    EXPECT_FALSE(failure.message.empty());
+  }
+}
+
 TEST_F(ProcessTest, AChildLeftAloneIsReaped) {
   qputenv(kArgRecorderSleepMs, "50");
   pid_t pid = -1;
