@@ -5,6 +5,7 @@
 #include "platform/shell/programfolder.h"
 #include "tests/support/fixtures.h"
 #include "tests/unit/drivers/recordinghost.h"
+#include "tests/unit/drivers/testtexts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,23 +13,9 @@
 #include <gtest/gtest.h>
 
 using namespace varelune::drivers;
-using drivers_test::RecordingHost;
+using namespace drivers_test;
 
 namespace {
-
-QString q(const char *text) {
-  return QString::fromUtf8(text);
-}
-QStringList list(std::initializer_list<const char *> items) {
-  QStringList result;
-  for (const char *item : items) result << q(item);
-  return result;
-}
-
-// Target positions.
-enum { kMp3, kApe, kMpc, kOgg, kFlac, kAac, kWv, kTta, kOfr, kWma, kMp4, kM4a, kShn, kPac, kWav };
-
-const QString kFailure = q("Varelune 2005 在轉換檔案時發生錯誤，可能原始檔案有問題或毀損...");
 
 class Drivers : public ::testing::Test {
  protected:
