@@ -133,22 +133,7 @@ TEST(NotifyIcon, TheShellGetsTheCutTexts) {
   setAnsiCodePage(0);
 }
 
-class DesktopNoticesTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { bus = new PrivateBus; }
-  static void TearDownTestSuite() {
-    delete bus;
-    bus = nullptr;
-  }
-  void SetUp() override {
-    if (!bus->ok()) GTEST_SKIP() << "no dbus-daemon here";
-  }
-  void TearDown() override {
-    if (bus) bus->stopService();
-  }
-  static PrivateBus *bus;
-};
-PrivateBus *DesktopNoticesTest::bus = nullptr;
+using DesktopNoticesTest = testing_support::PrivateBusTest;
 
 TEST_F(DesktopNoticesTest, TheSecondNoticeReplacesTheFirst) {
   ASSERT_TRUE(bus->startService());

@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <QThread>
 
+#include <gtest/gtest.h>
+
 #include <signal.h>
 
 namespace testing_support {
@@ -73,6 +75,23 @@ class PrivateBus {
   QProcess daemon_;
   QString address_;
   varelune::ChildProcess service_;
+};
+
+// A suite sharing one private bus; its tests skip where dbus-daemon is missing.
+class PrivateBusTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { bus = new PrivateBus; }
+  static void TearDownTestSuite() {
+    delete bus;
+    bus = nullptr;
+  }
+  void SetUp() override {
+    if (!bus->ok()) GTEST_SKIP() << "no dbus-daemon here";
+  }
+  void TearDown() override {
+    if (bus) bus->stopService();
+  }
+  static inline PrivateBus *bus = nullptr;
 };
 
 }  // namespace testing_support

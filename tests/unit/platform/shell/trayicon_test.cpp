@@ -12,23 +12,13 @@ using testing_support::PrivateBus;
 
 namespace {
 
-class QtTrayTest : public ::testing::Test {
+class QtTrayTest : public testing_support::PrivateBusTest {
  protected:
-  static void SetUpTestSuite() { bus = new PrivateBus; }
-  static void TearDownTestSuite() {
-    delete bus;
-    bus = nullptr;
-  }
-  void SetUp() override {
-    if (!bus->ok()) GTEST_SKIP() << "no dbus-daemon here";
-  }
   void TearDown() override {
-    if (bus) bus->stopService();
+    PrivateBusTest::TearDown();
     setTrayShell(nullptr);
   }
-  static PrivateBus *bus;
 };
-PrivateBus *QtTrayTest::bus = nullptr;
 
 NotifyIconData trayRecord(QObject *owner) {
   NotifyIconData data;
