@@ -41,108 +41,108 @@ enum Source {
   kM4a
 };
 
-void convert(ConversionHost &host, int position) {
+void convert(const RunContext &context, int position) {
   RunGuard guard;
   if (!guard.owner()) return;
-  ConversionRun(host, sourceFormat(position)).convert();
+  ConversionRun(context, sourceFormat(position)).convert();
 }
 
-void preDecode(ConversionHost &host, int position) {
-  ConversionRun run(host, sourceFormat(position));
+void preDecode(const RunContext &context, int position) {
+  ConversionRun run(context, sourceFormat(position));
   run.prepare();
   run.preDecode();
 }
 
 }  // namespace
 
-void runConversion(int sourcePosition, ConversionHost &host) {
-  convert(host, sourcePosition);
+void runConversion(int sourcePosition, const RunContext &context) {
+  convert(context, sourcePosition);
 }
 
-void ConvertFromWav(ConversionHost &host) {
-  convert(host, kWav);
+void ConvertFromWav(const RunContext &context) {
+  convert(context, kWav);
 }
-void ConvertFromApe(ConversionHost &host) {
-  convert(host, kApe);
+void ConvertFromApe(const RunContext &context) {
+  convert(context, kApe);
 }
-void ConvertFromMpc(ConversionHost &host) {
-  convert(host, kMpc);
+void ConvertFromMpc(const RunContext &context) {
+  convert(context, kMpc);
 }
-void ConvertFromOgg(ConversionHost &host) {
-  convert(host, kOgg);
+void ConvertFromOgg(const RunContext &context) {
+  convert(context, kOgg);
 }
-void ConvertFromFlac(ConversionHost &host) {
-  convert(host, kFlac);
+void ConvertFromFlac(const RunContext &context) {
+  convert(context, kFlac);
 }
-void ConvertFromAac(ConversionHost &host) {
-  convert(host, kAac);
+void ConvertFromAac(const RunContext &context) {
+  convert(context, kAac);
 }
-void ConvertFromWv(ConversionHost &host) {
-  convert(host, kWv);
+void ConvertFromWv(const RunContext &context) {
+  convert(context, kWv);
 }
-void ConvertFromMp3(ConversionHost &host) {
-  convert(host, kMp3);
+void ConvertFromMp3(const RunContext &context) {
+  convert(context, kMp3);
 }
-void ConvertFromTta(ConversionHost &host) {
-  convert(host, kTta);
+void ConvertFromTta(const RunContext &context) {
+  convert(context, kTta);
 }
-void ConvertFromOfr(ConversionHost &host) {
-  convert(host, kOfr);
+void ConvertFromOfr(const RunContext &context) {
+  convert(context, kOfr);
 }
-void ConvertFromWma(ConversionHost &host) {
-  convert(host, kWma);
+void ConvertFromWma(const RunContext &context) {
+  convert(context, kWma);
 }
-void ConvertFromShn(ConversionHost &host) {
-  convert(host, kShn);
+void ConvertFromShn(const RunContext &context) {
+  convert(context, kShn);
 }
-void ConvertFromPac(ConversionHost &host) {
-  convert(host, kPac);
+void ConvertFromPac(const RunContext &context) {
+  convert(context, kPac);
 }
-void ConvertFromMp4(ConversionHost &host) {
-  convert(host, kMp4);
+void ConvertFromMp4(const RunContext &context) {
+  convert(context, kMp4);
 }
-void ConvertFromM4a(ConversionHost &host) {
-  convert(host, kM4a);
+void ConvertFromM4a(const RunContext &context) {
+  convert(context, kM4a);
 }
 
-void ConvertFromTempWav(ConversionHost &host) {
+void ConvertFromTempWav(const RunContext &context) {
   RunGuard guard;
   if (!guard.owner()) return;
-  ConversionRun run(host, nullptr);
+  ConversionRun run(context, nullptr);
   run.prepare();
   run.adoptTemporaryWavs();
   run.secondStage();
 }
 
-void DecodeApeListToWav(ConversionHost &host) {
-  preDecode(host, kApe);
+void DecodeApeListToWav(const RunContext &context) {
+  preDecode(context, kApe);
 }
-void DecodeMpcListToWav(ConversionHost &host) {
-  preDecode(host, kMpc);
+void DecodeMpcListToWav(const RunContext &context) {
+  preDecode(context, kMpc);
 }
-void DecodeOggListToWav(ConversionHost &host) {
-  preDecode(host, kOgg);
+void DecodeOggListToWav(const RunContext &context) {
+  preDecode(context, kOgg);
 }
-void DecodeFlacListToWav(ConversionHost &host) {
-  preDecode(host, kFlac);
+void DecodeFlacListToWav(const RunContext &context) {
+  preDecode(context, kFlac);
 }
-void DecodeAacListToWav(ConversionHost &host) {
-  preDecode(host, kAac);
+void DecodeAacListToWav(const RunContext &context) {
+  preDecode(context, kAac);
 }
-void DecodeMp3ListToWav(ConversionHost &host) {
-  preDecode(host, kMp3);
+void DecodeMp3ListToWav(const RunContext &context) {
+  preDecode(context, kMp3);
 }
-void DecodeOfrListToWav(ConversionHost &host) {
-  preDecode(host, kOfr);
+void DecodeOfrListToWav(const RunContext &context) {
+  preDecode(context, kOfr);
 }
-void DecodeWmaListToWav(ConversionHost &host) {
-  preDecode(host, kWma);
+void DecodeWmaListToWav(const RunContext &context) {
+  preDecode(context, kWma);
 }
-void DecodeMp4ListToWav(ConversionHost &host) {
-  preDecode(host, kMp4);
+void DecodeMp4ListToWav(const RunContext &context) {
+  preDecode(context, kMp4);
 }
-void DecodeM4aListToWav(ConversionHost &host) {
-  preDecode(host, kM4a);
+void DecodeM4aListToWav(const RunContext &context) {
+  preDecode(context, kM4a);
 }
 
 }  // namespace varelune::drivers

@@ -36,8 +36,12 @@ CommandLine decoderCommandLine(const SourceFormat &source, const QString &source
   return line;
 }
 
-ConversionRun::ConversionRun(ConversionHost &host, const SourceFormat *source)
-    : host_(host), source_(source) {}
+ConversionRun::ConversionRun(const RunContext &context, const SourceFormat *source)
+    : list_(context.rows),
+      control_(context.control),
+      encoders_(context.encoders),
+      settings_(context.settings),
+      source_(source) {}
 
 void ConversionRun::convert() {
   if (!source_) return;
@@ -61,52 +65,48 @@ void ConversionRun::convert() {
 }
 
 void ConversionRun::openRun() {
-  host_.MakeOutputFolder();
-  host_.BeginConversion();
+  control_.MakeOutputFolder();
+  control_.BeginConversion(outcome_);
   prepare();
 }
 
 void ConversionRun::prepare() {
-  const int count = std::max(0, host_.rowCount());
+  const int count = std::max(0, list_.rowCount());
   QStringList sources;
-  for (int row = 0; row < count; ++row) sources << host_.itemText(row);
+  for (int row = 0; row < count; ++row) sources << list_.itemText(row);
   planner_.emplace(sources);
   rows_.assign(static_cast<size_t>(count), Row{});
 }
 
 void ConversionRun::endRun() {
-  RunEnd how = RunEnd::Completed;
-  if (host_.cancelled())
-    how = RunEnd::Stopped;
-  else if (anyFailed_ || refused_)
-    how = RunEnd::Failed;
-  host_.EndConversion(how);
+  if (control_.cancelled()) outcome_.stop();
+  control_.EndConversion(outcome_);
 }
 
 QString ConversionRun::folderPrefix() const {
-  return AddBackslash(host_.outputFolderText());
+  return AddBackslash(settings_.outputFolder);
 }
 
 void ConversionRun::fail(int row, StepResult result) {
   if (row >= 0 && row < static_cast<int>(rows_.size()))
     rows_[static_cast<size_t>(row)].failed = true;
-  anyFailed_ = true;
+  outcome_.fail();
   // A file cut short by a stop is no failure of its own.
-  if (host_.cancelled() || result.noticeShown) return;
-  host_.ShowTrayBalloon(text(kFailureNotice), text(kTitle));
+  if (control_.cancelled() || result.noticeShown) return;
+  control_.ShowTrayBalloon(text(kFailureNotice), text(kTitle));
 }
 
 // ---- Temporary WAV files ------------------------------------------------
 
 QString ConversionRun::planTemporary(int row, bool outputIsWav) {
   Row &state = rows_[static_cast<size_t>(row)];
-  state.temporaryName = temporaryWavName(*source_, host_.itemText(row));
+  state.temporaryName = temporaryWavName(*source_, list_.itemText(row));
   // For the WAV target the decoded file is the output, which may replace a
   // file from before the run; otherwise it is a temporary file, which must not.
   state.temporaryPath =
       planner_->claim(folderPrefix(), state.temporaryName,
                       outputIsWav ? OutputPlanner::Use::Output : OutputPlanner::Use::Temporary);
-  if (!state.temporaryPath.isEmpty()) host_.setSubItem1(row, state.temporaryPath);
+  if (!state.temporaryPath.isEmpty()) list_.setSubItem1(row, state.temporaryPath);
   return state.temporaryPath;
 }
 
@@ -116,27 +116,24 @@ bool ConversionRun::decodeRow(int row, bool outputIsWav) {
     fail(row);
     return false;
   }
-  const QString sourcePath = host_.itemText(row);
+  const QString sourcePath = list_.itemText(row);
   bool existed = QFileInfo::exists(wav);
   StepResult result;
   switch (source_->pass) {
     case PassKind::DecodeToWav:
-      result = host_.DecodeToWav(sourcePath, wav);
+      result = encoders_.DecodeToWav(sourcePath, wav);
       break;
     case PassKind::ApeDecompress: {
       // Decompress refuses to write over a file; only a WAV output from
       // before the run can be there (a temporary name is always free).
       if (existed && QFile::remove(wav)) existed = false;
-      host_.setStopEnabled(true);
-      const bool ok = host_.DecompressApe(sourcePath, wav);
-      host_.setStopEnabled(false);
-      result = ok ? StepResult::done() : StepResult::failed();
+      control_.setStopEnabled(true);
+      result = encoders_.DecompressApe(sourcePath, wav);
+      control_.setStopEnabled(false);
       break;
     }
     case PassKind::OutsideDecoder:
-      result = host_.RunAndWait(decoderCommandLine(*source_, sourcePath, wav)) == 0
-                   ? StepResult::done()
-                   : StepResult::failed();
+      result = encoders_.RunAndWait(decoderCommandLine(*source_, sourcePath, wav));
       break;
     case PassKind::None:
       return false;
@@ -149,28 +146,28 @@ bool ConversionRun::decodeRow(int row, bool outputIsWav) {
 
 void ConversionRun::preDecode() {
   if (!source_ || !planner_) return;
-  const int target = host_.targetPosition();
+  const int target = settings_.targetPosition;
   if (!contains(source_->wavInput, target)) return;
   for (int row = 0; row < static_cast<int>(rows_.size()); ++row) {
     decodeRow(row, target == kWavTargetPosition);
-    host_.pumpMessages();
+    control_.pumpMessages();
   }
 }
 
 void ConversionRun::decodeOutside() {
   // Every row, whatever the target; the target only says whether the WAV
   // files are the outputs.
-  const bool outputIsWav = host_.targetPosition() == kWavTargetPosition;
+  const bool outputIsWav = settings_.targetPosition == kWavTargetPosition;
   for (int row = 0; row < static_cast<int>(rows_.size()); ++row) {
     decodeRow(row, outputIsWav);
-    host_.pumpMessages();
+    control_.pumpMessages();
   }
 }
 
 void ConversionRun::adoptTemporaryWavs() {
   for (int row = 0; row < static_cast<int>(rows_.size()); ++row) {
     Row &state = rows_[static_cast<size_t>(row)];
-    state.temporaryPath = host_.subItem1(row);
+    state.temporaryPath = list_.subItem1(row);
     state.temporaryName = GetFileName(state.temporaryPath);
     if (planner_->isSource(state.temporaryPath) || !looksWhole(state.temporaryPath)) {
       fail(row);
@@ -189,17 +186,17 @@ void ConversionRun::deleteTemporary(int row) {
 
 void ConversionRun::itemLoop() {
   for (int row = 0; row < static_cast<int>(rows_.size()); ++row) {
-    const int target = host_.targetPosition();
+    const int target = settings_.targetPosition;
     if (source_->pass == PassKind::None && target == kWavTargetPosition) {
-      host_.ShowTrayBalloon(text(kWavToWavNotice), text(kTitle));
-      refused_ = true;
+      control_.ShowTrayBalloon(text(kWavToWavNotice), text(kTitle));
+      outcome_.fail();
       return;
     }
     convertRow(row, target);
-    if (host_.cancelled()) return;
-    host_.pumpMessages();
+    if (control_.cancelled()) return;
+    control_.pumpMessages();
     // A stop that came in with the pumped events: the next item never starts.
-    if (host_.cancelled()) return;
+    if (control_.cancelled()) return;
   }
 }
 
@@ -208,7 +205,7 @@ bool ConversionRun::convertRow(int row, int targetPosition) {
   if (!target || !target->encode) return false;
   if (source_->pass != PassKind::None && contains(source_->wavInput, targetPosition)) {
     wavInputBranch(row, *target);
-    if (host_.deleteTempWavTicked()) deleteTemporary(row);
+    if (settings_.deleteTempWav) deleteTemporary(row);
   } else {
     directBranch(row, *target);
   }
@@ -216,14 +213,14 @@ bool ConversionRun::convertRow(int row, int targetPosition) {
 }
 
 void ConversionRun::directBranch(int row, const TargetFormat &target) {
-  const QString sourcePath = host_.itemText(row);
+  const QString sourcePath = list_.itemText(row);
   const QString output = planner_->claim(
       folderPrefix(), directOutputName(*source_, sourcePath, target), OutputPlanner::Use::Output);
   if (output.isEmpty()) {
     fail(row);
     return;
   }
-  host_.setSubItem1(row, output);
+  list_.setSubItem1(row, output);
   encode(row, target, sourcePath, output);
 }
 
@@ -241,7 +238,7 @@ void ConversionRun::wavInputBranch(int row, const TargetFormat &target) {
     fail(row);
     return;
   }
-  host_.setTag(row, output);
+  list_.setTag(row, output);
   encode(row, target, state.temporaryPath, output);
 }
 
@@ -254,19 +251,19 @@ void ConversionRun::encode(int row, const TargetFormat &target, const QString &i
                            const QString &output) {
   if (target.deletesExisting) deleteExistingOutput(output);
   const bool existed = QFileInfo::exists(output);
-  const StepResult result = (host_.*target.encode)(input, output);
+  const StepResult result = (encoders_.*target.encode)(input, output);
   const bool whole = looksWhole(output);
   if (!whole) QFile::remove(output);  // an empty file is nobody's output
-  if (!host_.cancelled() && !(result.ok && whole)) {
+  if (!control_.cancelled() && !(result.ok && whole)) {
     if (!existed) QFile::remove(output);
     fail(row, result.ok ? StepResult::failed() : result);
     return;
   }
   // A stopped encode keeps its partial output, and an MP3 one its tag.
-  if (target.writesTag && whole && host_.id3Ticked()) {
-    const Id3Texts tag = host_.id3Texts();
-    host_.WriteID3v1Tag(output, tag.title, tag.artist, tag.album, tag.year, tag.comment,
-                        host_.GenreIndex(tag.genre));
+  if (target.writesTag && whole && settings_.id3) {
+    const Id3Texts tag = settings_.id3Texts;
+    encoders_.WriteID3v1Tag(output, tag.title, tag.artist, tag.album, tag.year, tag.comment,
+                            encoders_.GenreIndex(tag.genre));
   }
 }
 
@@ -275,19 +272,19 @@ void ConversionRun::encode(int row, const TargetFormat &target, const QString &i
 void ConversionRun::secondStage() {
   if (!planner_) prepare();
   for (int row = 0; row < static_cast<int>(rows_.size()); ++row) {
-    const int position = host_.targetPosition();
+    const int position = settings_.targetPosition;
     const TargetFormat *target = targetFormat(position);
     if (target && target->encode) wavInputBranch(row, *target);
-    if (host_.cancelled()) break;
-    host_.pumpMessages();
-    if (host_.cancelled()) break;
+    if (control_.cancelled()) break;
+    control_.pumpMessages();
+    if (control_.cancelled()) break;
   }
   // All WAV files together, also after a stop; for the WAV target they are
   // the outputs.
-  if (host_.deleteTempWavTicked() && host_.targetPosition() != kWavTargetPosition) {
+  if (settings_.deleteTempWav && settings_.targetPosition != kWavTargetPosition) {
     for (int row = 0; row < static_cast<int>(rows_.size()); ++row) {
       deleteTemporary(row);
-      host_.pumpMessages();
+      control_.pumpMessages();
     }
   }
   endRun();

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "drivers/conversionhost.h"
 #include "drivers/formats.h"
 #include "drivers/outputplan.h"
+#include "drivers/runseams.h"
 
 #include <QString>
 
@@ -28,7 +28,7 @@ CommandLine decoderCommandLine(const SourceFormat &source, const QString &source
 // the source table's row deciding the pass and the branches.
 class ConversionRun {
  public:
-  ConversionRun(ConversionHost &host, const SourceFormat *source);
+  ConversionRun(const RunContext &context, const SourceFormat *source);
 
   // The whole run of the source's driver.
   void convert();
@@ -61,12 +61,14 @@ class ConversionRun {
   void fail(int row, StepResult result = StepResult::failed());
   QString folderPrefix() const;
 
-  ConversionHost &host_;
+  BatchRows &list_;
+  RunControl &control_;
+  Encoders &encoders_;
+  const RunSettings settings_;
+  RunOutcome outcome_;
   const SourceFormat *source_;
   std::optional<OutputPlanner> planner_;
   std::vector<Row> rows_;
-  bool anyFailed_ = false;
-  bool refused_ = false;
 };
 
 }  // namespace varelune::drivers

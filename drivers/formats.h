@@ -1,6 +1,6 @@
 #pragma once
 
-#include "drivers/conversionhost.h"
+#include "drivers/runseams.h"
 
 #include <QString>
 
@@ -35,7 +35,7 @@ struct SourceFormat {
   const char *decoderSeparator;
 };
 
-using EncoderRoutine = StepResult (ConversionHost::*)(const QString &, const QString &);
+using EncoderRoutine = StepResult (Encoders::*)(const QString &, const QString &);
 
 struct TargetFormat {
   int position;           // in ComOutSet

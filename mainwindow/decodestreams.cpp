@@ -89,7 +89,8 @@ bool fileProgress(std::uint64_t length, std::uint64_t position, FileProgress &pr
   return true;
 }
 
-EncoderEngine::EncoderEngine(EncoderObserver &observer) : observer_(observer) {}
+EncoderEngine::EncoderEngine(EncoderObserver &observer, cMACAudioSimple *ape)
+    : observer_(observer), ape_(ape) {}
 
 std::uint32_t EncoderEngine::OpenDecodeStream(const QString &path) {
   EncStream = 0;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "drivers/conversionhost.h"
+#include "drivers/runseams.h"
 #include "mainwindow/encoderoptions.h"
 
 class cMACAudioSimple;
@@ -34,33 +34,43 @@ bool fileProgress(std::uint64_t length, std::uint64_t position, FileProgress &pr
 
 // The main window's encoder routines and their shared state: the current
 // decode stream, the current encoder and the read buffer. One file at a
-// time; every routine returns whether its file was made.
-class EncoderEngine {
+// time; every routine returns whether its file was made. Widget-free: the
+// drivers call it directly, with the options taken when the run started.
+class EncoderEngine : public drivers::Encoders {
  public:
-  explicit EncoderEngine(EncoderObserver &observer);
+  // ape: the APE codec wrapper the APE routines use (none: they fail).
+  explicit EncoderEngine(EncoderObserver &observer, cMACAudioSimple *ape = nullptr);
 
-  // The options panel as read by the form at the moment of the call.
+  // The options panel as the form read it when the run started.
   void setOptions(const EncoderOptions &options) { options_ = options; }
   const EncoderOptions &options() const { return options_; }
+  void setApeWrapper(cMACAudioSimple *ape) { ape_ = ape; }
 
   std::uint32_t OpenDecodeStream(const QString &path);
   void RunEncoder();
-  StepResult DecodeToWav(const QString &source, const QString &wav);
+  StepResult DecodeToWav(const QString &source, const QString &wav) override;
 
-  StepResult EncodeMp3(const QString &input, const QString &output);
-  StepResult EncodeMpc(const QString &input, const QString &output);
-  StepResult EncodeOgg(const QString &input, const QString &output);
-  StepResult EncodeFlac(const QString &input, const QString &output);
-  StepResult EncodeAac(const QString &input, const QString &output);
-  StepResult EncodeShn(const QString &input, const QString &output);
+  StepResult EncodeMp3(const QString &input, const QString &output) override;
+  StepResult EncodeMpc(const QString &input, const QString &output) override;
+  StepResult EncodeOgg(const QString &input, const QString &output) override;
+  StepResult EncodeFlac(const QString &input, const QString &output) override;
+  StepResult EncodeAac(const QString &input, const QString &output) override;
+  StepResult EncodeShn(const QString &input, const QString &output) override;
 
-  StepResult EncodeApe(cMACAudioSimple &wrapper, const QString &wav, const QString &ape);
-  StepResult EncodeWv(const QString &wav, const QString &output);
-  StepResult EncodeTta(const QString &wav, const QString &output);
-  StepResult EncodeOfr(const QString &wav, const QString &output);
-  StepResult EncodePac(const QString &wav, const QString &output);
+  StepResult EncodeApe(const QString &wav, const QString &ape) override;
+  StepResult EncodeWv(const QString &wav, const QString &output) override;
+  StepResult EncodeTta(const QString &wav, const QString &output) override;
+  StepResult EncodeOfr(const QString &wav, const QString &output) override;
+  StepResult EncodePac(const QString &wav, const QString &output) override;
 
-  StepResult EncodeWma(const QString &input, const QString &output);
+  StepResult EncodeWma(const QString &input, const QString &output) override;
+
+  StepResult DecompressApe(const QString &apeFile, const QString &wavFile) override;
+  StepResult RunAndWait(const varelune::CommandLine &commandLine) override;
+  bool WriteID3v1Tag(const QString &file, const QString &title, const QString &artist,
+                     const QString &album, const QString &year, const QString &comment,
+                     std::uint8_t genre) override;
+  std::uint8_t GenreIndex(const QString &name) const override;
 
   // The audio part of the stop command: closes the WMA encoder, stops the
   // piped encoder (its program sees the end of its input and finishes the
@@ -81,6 +91,7 @@ class EncoderEngine {
   void resetDisplays();
 
   EncoderObserver &observer_;
+  cMACAudioSimple *ape_ = nullptr;
   EncoderOptions options_;
   bool stopped_ = false;  // set by StopEncoders during the current file
 };

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "drivers/conversionhost.h"
+#include "drivers/runseams.h"
 #include "mainwindow/encoderengine.h"
 #include "mainwindow/encoderobserver.h"
 #include "mainwindow/encoderoptions.h"
@@ -35,10 +35,11 @@ class ImageList : public QObject {
 };
 
 // The main window: batch list, options panel, ID3 panel and run control.
-// It implements the drivers' host and the encoder routines' observer; the
-// encoder work itself is done by the widget-free EncoderEngine.
+// It is the drivers' batch list and run control and the encoder routines'
+// observer; the encoder work itself is done by the widget-free EncoderEngine.
 class FrmMain : public QWidget,
-                public varelune::drivers::ConversionHost,
+                public varelune::drivers::BatchRows,
+                public varelune::drivers::RunControl,
                 public varelune::mainwindow::EncoderObserver {
   Q_OBJECT
 
@@ -82,44 +83,24 @@ class FrmMain : public QWidget,
   varelune::mainwindow::EncoderOptions readOptions() const;
   varelune::mainwindow::EncoderEngine &engine() { return engine_; }
 
-  // ConversionHost
+  // What a run uses from the window, read when it starts.
+  varelune::drivers::RunSettings readRunSettings() const;
+
+  // BatchRows
   int rowCount() const override;
   QString itemText(int row) const override;
   QString subItem1(int row) const override;
   void setSubItem1(int row, const QString &text) override;
   QString tag(int row) const override;
   void setTag(int row, const QString &text) override;
-  int targetPosition() const override;
-  QString outputFolderText() const override;
-  bool deleteTempWavTicked() const override;
-  bool id3Ticked() const override;
-  varelune::drivers::Id3Texts id3Texts() const override;
+
+  // RunControl
   bool cancelled() const override { return Cancelled; }
   void pumpMessages() override;
   void MakeOutputFolder() override;
-  void BeginConversion() override;
-  void EndConversion(varelune::drivers::RunEnd how) override;
+  void BeginConversion(const varelune::drivers::RunOutcome &outcome) override;
+  void EndConversion(const varelune::drivers::RunOutcome &outcome) override;
   void setStopEnabled(bool enabled) override;
-  using StepResult = varelune::drivers::StepResult;
-  StepResult EncodeMp3(const QString &input, const QString &output) override;
-  StepResult EncodeApe(const QString &input, const QString &output) override;
-  StepResult EncodeMpc(const QString &input, const QString &output) override;
-  StepResult EncodeOgg(const QString &input, const QString &output) override;
-  StepResult EncodeFlac(const QString &input, const QString &output) override;
-  StepResult EncodeAac(const QString &input, const QString &output) override;
-  StepResult EncodeWv(const QString &input, const QString &output) override;
-  StepResult EncodeTta(const QString &input, const QString &output) override;
-  StepResult EncodeOfr(const QString &input, const QString &output) override;
-  StepResult EncodeWma(const QString &input, const QString &output) override;
-  StepResult EncodeShn(const QString &input, const QString &output) override;
-  StepResult EncodePac(const QString &input, const QString &output) override;
-  StepResult DecodeToWav(const QString &source, const QString &wav) override;
-  bool DecompressApe(const QString &apeFile, const QString &wavFile) override;
-  int RunAndWait(const varelune::CommandLine &commandLine) override;
-  bool WriteID3v1Tag(const QString &file, const QString &title, const QString &artist,
-                     const QString &album, const QString &year, const QString &comment,
-                     std::uint8_t genre) override;
-  std::uint8_t GenreIndex(const QString &name) const override;
   void ShowTrayBalloon(const QString &message, const QString &title) override;
 
   // EncoderObserver
@@ -216,5 +197,6 @@ class FrmMain : public QWidget,
   qint64 lastAddPumpMs_ = -1;  // AddSingleFile's pump: at most once a second
   qint64 lastPumpMs_ = -1;     // the encoders' pump
   bool runOpen_ = false;       // between BeginConversion and the first EndConversion
-  bool runFailed_ = false;
+  // The outcome of the run in progress, from BeginConversion to its own end.
+  const varelune::drivers::RunOutcome *runOutcome_ = nullptr;
 };

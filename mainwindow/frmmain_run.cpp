@@ -43,7 +43,7 @@ void FrmMain::MakeOutputFolder() {
   if (!IsFolder(p)) QDir().mkdir(p);
 }
 
-void FrmMain::BeginConversion() {
+void FrmMain::BeginConversion(const varelune::drivers::RunOutcome &outcome) {
   ShowTrayBalloon(text("轉檔中..請稍後...轉換時請勿強制終止程式，不然程式會無法正常運作！"),
                   kTitle);
   CmdID3CR_Click();
@@ -56,10 +56,10 @@ void FrmMain::BeginConversion() {
   QDir::setCurrent(varelune::programFolder());
   Cancelled = false;
   runOpen_ = true;
-  runFailed_ = false;
+  runOutcome_ = &outcome;
 }
 
-void FrmMain::EndConversion(varelune::drivers::RunEnd how) {
+void FrmMain::EndConversion(const varelune::drivers::RunOutcome &outcome) {
   EncProg->setValue(0);
   LWav7->setText(QStringLiteral("0 %"));
   for (QWidget *w : std::initializer_list<QWidget *>{CmdID3, CmdCD, CmdCodeQuit, ComIntSet,
@@ -72,10 +72,10 @@ void FrmMain::EndConversion(varelune::drivers::RunEnd how) {
     w->setEnabled(true);
   CmdWavStop->setEnabled(false);
   // The end notice comes once per run, and only when every file was made.
-  const bool failed = runFailed_ || how == varelune::drivers::RunEnd::Failed;
-  if (runOpen_ && !failed && how != varelune::drivers::RunEnd::Stopped)
+  if (runOpen_ && outcome.end() == varelune::drivers::RunEnd::Completed)
     ShowTrayBalloon(text("檔案轉換成功，您可以開啟轉換後的檔案並聆聽轉換後的效果！"), kTitle);
   runOpen_ = false;
+  if (&outcome == runOutcome_) runOutcome_ = nullptr;
   setWindowTitle(QStringLiteral("Varelune 2005 V1.2"));
 }
 
@@ -83,7 +83,9 @@ void FrmMain::CmdWavStop_Click() {
   Cancelled = true;
   if (m_cMACAudio && m_cMACAudio->Processing()) m_cMACAudio->Cancel();
   engine_.StopEncoders();
-  EndConversion(varelune::drivers::RunEnd::Completed);
+  // What the run met so far decides the notice.
+  const varelune::drivers::RunOutcome none;
+  EndConversion(runOutcome_ ? *runOutcome_ : none);
 }
 
 void FrmMain::CmdWavStart_Click() {
@@ -93,7 +95,9 @@ void FrmMain::CmdWavStart_Click() {
   }
   const int position = ComIntSet->currentIndex();
   if (position < 0 || position > 14) return;
-  varelune::drivers::runConversion(position, *this);
+  engine_.setOptions(readOptions());
+  engine_.setApeWrapper(m_cMACAudio);
+  varelune::drivers::runConversion(position, {*this, *this, engine_, readRunSettings()});
 }
 
 void FrmMain::CmdFile_Click() {
@@ -136,12 +140,13 @@ void FrmMain::setStopEnabled(bool enabled) {
   CmdWavStop->setEnabled(enabled);
 }
 
-int FrmMain::targetPosition() const {
-  return ComOutSet->currentIndex();
-}
-QString FrmMain::outputFolderText() const {
-  return FilePath->text();
-}
-bool FrmMain::deleteTempWavTicked() const {
-  return ChkDelWav->isChecked();
+varelune::drivers::RunSettings FrmMain::readRunSettings() const {
+  varelune::drivers::RunSettings settings;
+  settings.targetPosition = ComOutSet->currentIndex();
+  settings.outputFolder = FilePath->text();
+  settings.deleteTempWav = ChkDelWav->isChecked();
+  settings.id3 = ChkID3->isChecked();
+  settings.id3Texts = {txtTitre->text(), txtArtiste->text(),     txtAlbum->text(),
+                       txtAnnee->text(), txtCommentaire->text(), cmbGenra->currentText()};
+  return settings;
 }

@@ -26,7 +26,9 @@ namespace {
 constexpr int kFiles = 20;
 constexpr double kLimit = 1.05;
 
-QString q(const char *text) { return QString::fromUtf8(text); }
+QString q(const char *text) {
+  return QString::fromUtf8(text);
+}
 
 double runDriver(const QStringList &sources, const QString &out) {
   QDir(out).removeRecursively();
@@ -36,7 +38,7 @@ double runDriver(const QStringList &sources, const QString &out) {
   host.outputFolder = out;
   QElapsedTimer timer;
   timer.start();
-  varelune::drivers::ConvertFromFlac(host);
+  varelune::drivers::ConvertFromFlac(host.context());
   const double seconds = timer.nsecsElapsed() / 1e9;
   if (host.ends.value(0) != varelune::drivers::RunEnd::Completed)
     std::fprintf(stderr, "driver run failed: %s\n", qPrintable(host.notices.join(q(" | "))));
@@ -48,14 +50,15 @@ double runReference(const QStringList &sources, const QString &out, const QStrin
   QDir().mkpath(out);
   // The files come in as "$@", the output folder as $1: nothing is spliced
   // into the script text but our own switches.
-  QString script = q("out=$1; shift; for f in \"$@\"; do b=${f##*/}; "
-                     "flac -s -d -c \"$f\" | lame --quiet");
+  QString script =
+      q("out=$1; shift; for f in \"$@\"; do b=${f##*/}; "
+        "flac -s -d -c \"$f\" | lame --quiet");
   for (const QString &word : switches) script += q(" '") + word + q("'");
   script += q(" - \"$out/${b%.*}.mp3\" || exit 1; done");
   QElapsedTimer timer;
   timer.start();
-  const ProcessOutput done = run(q("sh"), QStringList{q("-c"), script, q("sh"), out} << sources,
-                                 {}, 3600000);
+  const ProcessOutput done =
+      run(q("sh"), QStringList{q("-c"), script, q("sh"), out} << sources, {}, 3600000);
   const double seconds = timer.nsecsElapsed() / 1e9;
   if (done.exitCode != 0) std::fprintf(stderr, "reference failed: %s\n", done.err.constData());
   return seconds;
@@ -91,8 +94,9 @@ int main(int argc, char **argv) {
     ours = std::min(ours, runDriver(sources, dir.path() + q("/out")));
   }
   const double ratio = ours / reference;
-  std::printf("FLAC to MP3, %d x 60 s: driver %.2f s, flac | lame loop %.2f s, ratio %.3f "
-              "(limit %.2f)\n",
-              kFiles, ours, reference, ratio, kLimit);
+  std::printf(
+      "FLAC to MP3, %d x 60 s: driver %.2f s, flac | lame loop %.2f s, ratio %.3f "
+      "(limit %.2f)\n",
+      kFiles, ours, reference, ratio, kLimit);
   return ratio <= kLimit ? 0 : 1;
 }

@@ -1,9 +1,6 @@
 #include "tests/integration/drivers/integrationhost.h"
 
-#include "common/genres.h"
-#include "common/id3v1.h"
 #include "common/modbass.h"
-#include "common/process.h"
 #include "tests/support/paths.h"
 
 #include <QCoreApplication>
@@ -12,7 +9,7 @@
 namespace drivers_integration {
 
 IntegrationHost::IntegrationHost()
-    : engine_(*this), wrapper_(std::make_unique<cMACAudioSimple>()) {}
+    : wrapper_(std::make_unique<cMACAudioSimple>()), engine_(*this, wrapper_.get()) {}
 
 IntegrationHost::~IntegrationHost() = default;
 
@@ -49,49 +46,8 @@ void IntegrationHost::MakeOutputFolder() {
   QDir().mkdir(outputFolder);
 }
 
-#define VARELUNE_FORWARD(Name)                                              \
-  StepResult IntegrationHost::Name(const QString &in, const QString &out) { \
-    return engine_.Name(in, out);                                           \
-  }
-VARELUNE_FORWARD(EncodeMp3)
-VARELUNE_FORWARD(EncodeMpc)
-VARELUNE_FORWARD(EncodeOgg)
-VARELUNE_FORWARD(EncodeFlac)
-VARELUNE_FORWARD(EncodeAac)
-VARELUNE_FORWARD(EncodeWv)
-VARELUNE_FORWARD(EncodeTta)
-VARELUNE_FORWARD(EncodeOfr)
-VARELUNE_FORWARD(EncodeWma)
-VARELUNE_FORWARD(EncodeShn)
-VARELUNE_FORWARD(EncodePac)
-VARELUNE_FORWARD(DecodeToWav)
-#undef VARELUNE_FORWARD
-
-StepResult IntegrationHost::EncodeApe(const QString &in, const QString &out) {
-  return engine_.EncodeApe(*wrapper_, in, out);
-}
-
-bool IntegrationHost::DecompressApe(const QString &apeFile, const QString &wavFile) {
-  wrapper_->setApeFileName(apeFile);
-  wrapper_->setWavFileName(wavFile);
-  return wrapper_->Decompress();
-}
-
-int IntegrationHost::RunAndWait(const varelune::CommandLine &commandLine) {
-  const varelune::ExitStatus status = varelune::RunAndWait(commandLine);
-  if (!status.started()) return -1;
-  return status.succeeded() ? 0 : (status.code != 0 ? status.code : 1);
-}
-
-bool IntegrationHost::WriteID3v1Tag(const QString &file, const QString &title,
-                                    const QString &artist, const QString &album,
-                                    const QString &year, const QString &comment,
-                                    std::uint8_t genre) {
-  return varelune::WriteID3v1Tag(file, title, artist, album, year, comment, genre);
-}
-
-std::uint8_t IntegrationHost::GenreIndex(const QString &name) const {
-  return varelune::GenreIndex(name);
+varelune::drivers::RunContext IntegrationHost::context() {
+  return {*this, *this, engine_, {target, outputFolder, deleteTemp, id3, texts}};
 }
 
 void IntegrationHost::ShowTrayBalloon(const QString &message, const QString &) {

@@ -130,7 +130,7 @@ TEST_F(Matrix, TwoFilesIntoEveryTarget) {
     host.deleteTemp = target.position % 2 == 0;
     host.id3 = true;
     host.texts = {q("Title"), q("Artist"), q("Album"), q("2005"), q("Comment"), QString()};
-    runConversion(kSource, host);
+    runConversion(kSource, host.context());
 
     const bool wavTarget = target.position == kWavTargetPosition;
     const bool refused = kSource == 0 && wavTarget;

@@ -150,7 +150,8 @@ TEST_F(Encoders, ApeThroughTheWrapperAtTheChosenLevel) {
     const QString out = dir.path() + QStringLiteral("/a%1.Ape").arg(position);
     engine.setOptions(quality(position));
     window.stopEnabled = true;
-    EXPECT_TRUE(engine.EncodeApe(wrapper, wav, out).ok);
+    engine.setApeWrapper(&wrapper);
+    EXPECT_TRUE(engine.EncodeApe(wav, out).ok);
     EXPECT_EQ(wrapper.CompressionLevel(), position == 3 ? 3000 : 2000);
     EXPECT_FALSE(window.stopEnabled);
     EXPECT_EQ(testing_support::probeStream(out).codec, QStringLiteral("ape"));

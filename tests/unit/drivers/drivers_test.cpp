@@ -37,7 +37,7 @@ TEST_F(Drivers, DirectBranchOrder) {
   host.addSource(q("/in/a.ogg"));
   host.addSource(q("/in/b.ogg"));
   host.id3 = true;
-  ConvertFromOgg(host);
+  ConvertFromOgg(host.context());
   EXPECT_EQ(
       host.calls,
       list({"MakeOutputFolder", "BeginConversion", "setSubItem1(0,/out/a.Mp3)",
@@ -53,7 +53,7 @@ TEST_F(Drivers, WavInputBranchOrderAndTemporaryFiles) {
   host.addSource(q("/in/b.ogg"));
   host.target = kApe;
   host.deleteTemp = true;
-  ConvertFromOgg(host);
+  ConvertFromOgg(host.context());
   EXPECT_EQ(host.calls,
             list({"MakeOutputFolder", "BeginConversion", "setSubItem1(0,/out/a.Wav)",
                   "DecodeToWav(/in/a.ogg,/out/a.Wav)", "pump", "setSubItem1(1,/out/b.Wav)",
@@ -68,7 +68,7 @@ TEST_F(Drivers, WavInputBranchOrderAndTemporaryFiles) {
 TEST_F(Drivers, TemporaryFilesStayUnlessAsked) {
   host.addSource(q("/in/a.flac"));
   host.target = kWv;
-  ConvertFromFlac(host);
+  ConvertFromFlac(host.context());
   EXPECT_EQ(filesIn("/out"), list({"a.Wav", "a.Wv"}));
 }
 
@@ -116,7 +116,7 @@ TEST(DriverTable, EverySourceIntoEveryTarget) {
       host.addSource(q("/in/") + q(c.file));
       host.target = target;
       host.deleteTemp = true;
-      runConversion(c.position, host);
+      runConversion(c.position, host.context());
       const char kind = c.targets[target];
       const QString trace = QStringLiteral("%1 -> %2: ").arg(q(c.file)).arg(target) +
                             host.calls.join(QLatin1Char(' '));
@@ -164,7 +164,7 @@ TEST_F(Drivers, OutsideDecodedSecondStageOrder) {
   host.addSource(q("/in/b.wv"));
   host.target = kMp3;
   host.deleteTemp = true;
-  ConvertFromWv(host);
+  ConvertFromWv(host.context());
   EXPECT_EQ(host.calls,
             list({"MakeOutputFolder", "BeginConversion", "setSubItem1(0,/out/a.Wav)",
                   "RunAndWait(/prog/Plugins/wvunpack -y \"/in/a.wv\" \"/out/a.Wav\")", "pump",
@@ -191,7 +191,7 @@ TEST_F(Drivers, OutsideDecoderCommandLines) {
     RecordingHost host;
     host.addSource(q(c.file));
     host.target = kWav;
-    runConversion(c.position, host);
+    runConversion(c.position, host.context());
     EXPECT_EQ(host.calls.filter(q("RunAndWait")), QStringList{q("RunAndWait(%1)").arg(q(c.line))});
   }
 }
@@ -200,14 +200,14 @@ TEST_F(Drivers, OutputFolderWithTrailingSeparatorOrEmpty) {
   host.addSource(q("/in/a.wv"));
   host.outputFolder = host.path(q("/out/"));
   host.target = kWav;
-  ConvertFromWv(host);
+  ConvertFromWv(host.context());
   EXPECT_EQ(host.shown(host.rows[0].subItem1), q("/out/a.Wav"));
 
   RecordingHost empty;
   empty.addSource(q("/in/a.ogg"));
   empty.outputFolder = QString();
   empty.target = kMp3;
-  ConvertFromOgg(empty);
+  ConvertFromOgg(empty.context());
   EXPECT_EQ(empty.rows[0].subItem1, q("/a.Mp3"));
 }
 
@@ -215,7 +215,7 @@ TEST_F(Drivers, ApeSourceStopButtonAroundDecompress) {
   host.addSource(q("/in/a.ape"));
   host.target = kWma;
   host.deleteTemp = true;
-  ConvertFromApe(host);
+  ConvertFromApe(host.context());
   EXPECT_EQ(host.calls,
             list({"MakeOutputFolder", "BeginConversion", "setSubItem1(0,/out/a.Wav)",
                   "setStopEnabled(1)", "DecompressApe(/in/a.ape,/out/a.Wav)", "setStopEnabled(0)",
@@ -230,7 +230,7 @@ TEST_F(Drivers, ApeSourceWavTargetReplacesAnOlderWav) {
   testing_support::writeFile(host.path(q("/out/a.Wav")), "older");
   host.target = kWav;
   host.deleteTemp = true;
-  ConvertFromApe(host);
+  ConvertFromApe(host.context());
   EXPECT_TRUE(content("/out/a.Wav").startsWith("DecompressApe<-"));
   EXPECT_EQ(host.calls.last(), q("EndConversion(Completed)"));
 }
@@ -240,7 +240,7 @@ TEST_F(Drivers, ApeTargetDeletesAnOlderOutputFirst) {
   QDir().mkpath(host.path(q("/out")));
   testing_support::writeFile(host.path(q("/out/Song.Ape")), "older");
   host.target = kApe;
-  ConvertFromWav(host);
+  ConvertFromWav(host.context());
   EXPECT_TRUE(content("/out/Song.Ape").startsWith("EncodeApe<-"));
   EXPECT_EQ(host.calls.last(), q("EndConversion(Completed)"));
 }
@@ -251,7 +251,7 @@ TEST_F(Drivers, WavSourceKeepsTheUsersFiles) {
     host.target = target;
     host.deleteTemp = true;
     host.calls.clear();
-    ConvertFromWav(host);
+    ConvertFromWav(host.context());
     EXPECT_TRUE(exists("/in/a.wav"));
     EXPECT_EQ(host.calls.filter(q("Encode")).size(), 1);
     EXPECT_TRUE(host.calls.filter(q("Encode")).first().contains(q("(/in/a.wav,")));
@@ -260,13 +260,13 @@ TEST_F(Drivers, WavSourceKeepsTheUsersFiles) {
 }
 
 TEST_F(Drivers, EmptyListAndNoTarget) {
-  ConvertFromFlac(host);
+  ConvertFromFlac(host.context());
   EXPECT_EQ(host.calls, list({"MakeOutputFolder", "BeginConversion", "EndConversion(Completed)"}));
 
   RecordingHost none;
   none.addSource(q("/in/a.flac"));
   none.target = -1;
-  ConvertFromFlac(none);
+  ConvertFromFlac(none.context());
   EXPECT_EQ(none.calls,
             list({"MakeOutputFolder", "BeginConversion", "pump", "EndConversion(Completed)"}));
   EXPECT_EQ(none.rows[0].subItem1, q("a.flac"));

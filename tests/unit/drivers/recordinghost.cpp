@@ -59,21 +59,31 @@ void RecordingHost::MakeOutputFolder() {
   if (!outputFolder.isEmpty()) QDir().mkdir(outputFolder);
 }
 
-void RecordingHost::BeginConversion() {
-  calls << QStringLiteral("BeginConversion");
-  cancelled_ = false;
+varelune::drivers::RunContext RecordingHost::context() {
+  return {*this, *this, *this, {target, outputFolder, deleteTemp, id3, texts}};
 }
 
-void RecordingHost::EndConversion(RunEnd how) {
+void RecordingHost::BeginConversion(const varelune::drivers::RunOutcome &outcome) {
+  calls << QStringLiteral("BeginConversion");
+  cancelled_ = false;
+  outcome_ = &outcome;
+}
+
+void RecordingHost::EndConversion(const varelune::drivers::RunOutcome &outcome) {
   static const char *const kNames[] = {"Completed", "Failed", "Stopped"};
-  calls << QStringLiteral("EndConversion(%1)").arg(QLatin1String(kNames[static_cast<int>(how)]));
-  if (how == RunEnd::Completed) ShowTrayBalloon(kEndNotice, QStringLiteral("Varelune 2005"));
+  lastEnd = outcome.end();
+  calls
+      << QStringLiteral("EndConversion(%1)").arg(QLatin1String(kNames[static_cast<int>(lastEnd)]));
+  if (lastEnd == RunEnd::Completed) ShowTrayBalloon(kEndNotice, QStringLiteral("Varelune 2005"));
+  outcome_ = nullptr;
 }
 
 void RecordingHost::pressStop() {
   cancelled_ = true;
   calls << QStringLiteral("stop");
-  ShowTrayBalloon(kEndNotice, QStringLiteral("Varelune 2005"));
+  // As the window's stop: the end notice unless the run has met a failure.
+  if (!outcome_ || !outcome_->failed())
+    ShowTrayBalloon(kEndNotice, QStringLiteral("Varelune 2005"));
 }
 
 int RecordingHost::endNotices() const {
@@ -124,30 +134,31 @@ VARELUNE_ENCODER(EncodePac)
 VARELUNE_ENCODER(DecodeToWav)
 #undef VARELUNE_ENCODER
 
-bool RecordingHost::DecompressApe(const QString &apeFile, const QString &wavFile) {
+StepResult RecordingHost::DecompressApe(const QString &apeFile, const QString &wavFile) {
   // Decompress refuses a WAV file that is already there.
   if (QFileInfo::exists(wavFile)) {
     calls << QStringLiteral("DecompressApe(%1,%2) refused").arg(shown(apeFile), shown(wavFile));
-    return false;
+    return StepResult::failed();
   }
   bool saved = failWithOwnNotice;
   failWithOwnNotice = false;  // the wrapper shows nothing
-  const bool ok = routine(QStringLiteral("DecompressApe"), apeFile, wavFile).ok;
+  const StepResult result = routine(QStringLiteral("DecompressApe"), apeFile, wavFile);
   failWithOwnNotice = saved;
-  return ok;
+  return result;
 }
 
-int RecordingHost::RunAndWait(const varelune::CommandLine &commandLine) {
+StepResult RecordingHost::RunAndWait(const varelune::CommandLine &commandLine) {
   calls << QStringLiteral("RunAndWait(%1)").arg(shown(commandLine.display()));
   const QStringList args = commandLine.arguments();
   // lpac is not on this system.
-  if (commandLine.program().endsWith(QLatin1String("/lpac")) || args.size() < 3) return -1;
-  if (failing.contains(QStringLiteral("RunAndWait"))) return 1;
+  if (commandLine.program().endsWith(QLatin1String("/lpac")) || args.size() < 3)
+    return StepResult::failed();
+  if (failing.contains(QStringLiteral("RunAndWait"))) return StepResult::failed();
   const QByteArray input = testing_support::readFile(args[1]);
-  if (input.isEmpty()) return 1;
+  if (input.isEmpty()) return StepResult::failed();
   testing_support::writeFile(args.last(), "decoded<-" + input + QByteArray(64, '.'));
   if (afterRoutine) afterRoutine(QStringLiteral("RunAndWait"), shown(args[1]));
-  return 0;
+  return StepResult::done();
 }
 
 bool RecordingHost::WriteID3v1Tag(const QString &file, const QString &title, const QString &artist,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "drivers/conversionhost.h"
+#include "drivers/runseams.h"
 
 #include <QString>
 #include <QStringList>
@@ -19,7 +19,9 @@ using varelune::drivers::StepResult;
 // folder of real files. Its routines write real files, so the drivers'
 // checks on outputs see what they would see with the real encoders. Paths in
 // the record are shown relative to the folder's root ("/in/a.ogg").
-class RecordingHost : public varelune::drivers::ConversionHost {
+class RecordingHost : public varelune::drivers::BatchRows,
+                      public varelune::drivers::RunControl,
+                      public varelune::drivers::Encoders {
  public:
   struct Row {
     QString text, subItem1, tag;
@@ -51,6 +53,9 @@ class RecordingHost : public varelune::drivers::ConversionHost {
   std::function<void(const QString &routine, const QString &input)> afterRoutine;
   std::function<void()> onPump;
 
+  // A run over this host, with the settings as they stand.
+  varelune::drivers::RunContext context();
+
   // The stop command: Cancelled, then its own end of the run.
   void pressStop();
 
@@ -59,24 +64,26 @@ class RecordingHost : public varelune::drivers::ConversionHost {
   QStringList notices;  // tray notices, in order
   int endNotices() const;
 
-  // ConversionHost
+  // The outcome the last run ended with.
+  RunEnd lastEnd = RunEnd::Completed;
+
+  // BatchRows
   int rowCount() const override { return static_cast<int>(rows.size()); }
   QString itemText(int row) const override;
   QString subItem1(int row) const override;
   void setSubItem1(int row, const QString &text) override;
   QString tag(int row) const override;
   void setTag(int row, const QString &text) override;
-  int targetPosition() const override { return target; }
-  QString outputFolderText() const override { return outputFolder; }
-  bool deleteTempWavTicked() const override { return deleteTemp; }
-  bool id3Ticked() const override { return id3; }
-  Id3Texts id3Texts() const override { return texts; }
+  // RunControl
   bool cancelled() const override { return cancelled_; }
   void pumpMessages() override;
   void MakeOutputFolder() override;
-  void BeginConversion() override;
-  void EndConversion(RunEnd how) override;
+  void BeginConversion(const varelune::drivers::RunOutcome &outcome) override;
+  void EndConversion(const varelune::drivers::RunOutcome &outcome) override;
   void setStopEnabled(bool enabled) override;
+  void ShowTrayBalloon(const QString &message, const QString &title) override;
+
+  // Encoders
   StepResult EncodeMp3(const QString &in, const QString &out) override;
   StepResult EncodeApe(const QString &in, const QString &out) override;
   StepResult EncodeMpc(const QString &in, const QString &out) override;
@@ -90,13 +97,12 @@ class RecordingHost : public varelune::drivers::ConversionHost {
   StepResult EncodeShn(const QString &in, const QString &out) override;
   StepResult EncodePac(const QString &in, const QString &out) override;
   StepResult DecodeToWav(const QString &source, const QString &wav) override;
-  bool DecompressApe(const QString &apeFile, const QString &wavFile) override;
-  int RunAndWait(const varelune::CommandLine &commandLine) override;
+  StepResult DecompressApe(const QString &apeFile, const QString &wavFile) override;
+  StepResult RunAndWait(const varelune::CommandLine &commandLine) override;
   bool WriteID3v1Tag(const QString &file, const QString &title, const QString &artist,
                      const QString &album, const QString &year, const QString &comment,
                      std::uint8_t genre) override;
   std::uint8_t GenreIndex(const QString &name) const override;
-  void ShowTrayBalloon(const QString &message, const QString &title) override;
 
   static const QString kEndNotice;
   static const QString kOwnNotice;
@@ -109,6 +115,7 @@ class RecordingHost : public varelune::drivers::ConversionHost {
   QTemporaryDir root_;
   bool cancelled_ = false;
   bool stopEnabled_ = false;
+  const varelune::drivers::RunOutcome *outcome_ = nullptr;
 };
 
 }  // namespace drivers_test

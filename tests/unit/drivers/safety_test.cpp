@@ -39,7 +39,7 @@ TEST_F(Safety, StopDuringADirectEncodeFinishesTheItemOnly) {
   host.afterRoutine = [this](const QString &routine, const QString &input) {
     if (routine == q("EncodeMp3") && input == q("/in/b.ogg")) host.pressStop();
   };
-  ConvertFromOgg(host);
+  ConvertFromOgg(host.context());
   const int stop = static_cast<int>(host.calls.indexOf(q("stop")));
   ASSERT_GT(stop, 0);
   // The cut-short MP3 still gets its tag; nothing after it but the end.
@@ -57,7 +57,7 @@ TEST_F(Safety, StopDuringAWavInputEncodeDeletesThatItemsWavOnly) {
   host.afterRoutine = [this](const QString &routine, const QString &input) {
     if (routine == q("EncodeMpc") && input == q("/out/b.Wav")) host.pressStop();
   };
-  ConvertFromMpc(host);
+  ConvertFromMpc(host.context());
   EXPECT_EQ(encodes(), 2);
   EXPECT_EQ(host.calls.last(), q("EndConversion(Stopped)"));
   EXPECT_EQ(host.endNotices(), 1);
@@ -72,11 +72,25 @@ TEST_F(Safety, StopInTheSecondStageStillDeletesEveryWav) {
   host.afterRoutine = [this](const QString &routine, const QString &input) {
     if (routine == q("EncodeOgg") && input == q("/out/b.Wav")) host.pressStop();
   };
-  ConvertFromWv(host);
+  ConvertFromWv(host.context());
   EXPECT_EQ(encodes(), 2);
   EXPECT_EQ(filesIn("/out"), list({"a.Ogg", "b.Ogg"}));
   EXPECT_EQ(host.calls.last(), q("EndConversion(Stopped)"));
   EXPECT_EQ(host.endNotices(), 1);
+}
+
+TEST_F(Safety, AFailedOutsideDecoderCountsWhenTheRunIsStoppedLater) {
+  host.addSource(q("/in/a.wv"));
+  host.addSource(q("/in/b.wv"), QByteArray());  // its decoder fails
+  host.addSource(q("/in/c.wv"));
+  host.target = kOgg;
+  host.afterRoutine = [this](const QString &routine, const QString &input) {
+    if (routine == q("EncodeOgg") && input == q("/out/c.Wav")) host.pressStop();
+  };
+  ConvertFromWv(host.context());
+  EXPECT_EQ(host.lastEnd, RunEnd::Stopped);
+  EXPECT_EQ(host.endNotices(), 0);
+  EXPECT_EQ(host.notices.filter(kFailure).size(), 1);
 }
 
 TEST_F(Safety, StopAtAPumpStepEndsBeforeTheNextItem) {
@@ -86,7 +100,7 @@ TEST_F(Safety, StopAtAPumpStepEndsBeforeTheNextItem) {
   host.onPump = [&] {
     if (++pumps == 1) host.pressStop();
   };
-  ConvertFromMp3(host);
+  ConvertFromMp3(host.context());
   EXPECT_EQ(encodes(), 1);
   EXPECT_EQ(host.calls.last(), q("EndConversion(Stopped)"));
 }
@@ -96,14 +110,14 @@ TEST_F(Safety, AStartWhileARunPumpsIsIgnored) {
   host.addSource(q("/in/b.ogg"));
   int nested = 0;
   host.onPump = [&] {
-    if (nested++ == 0) runConversion(3, host);
+    if (nested++ == 0) runConversion(3, host.context());
   };
-  ConvertFromOgg(host);
+  ConvertFromOgg(host.context());
   EXPECT_EQ(host.calls.count(q("MakeOutputFolder")), 1);
   EXPECT_EQ(host.calls.count(q("EndConversion(Completed)")), 1);
   // And a later run starts again.
   host.calls.clear();
-  ConvertFromOgg(host);
+  ConvertFromOgg(host.context());
   EXPECT_EQ(host.calls.count(q("MakeOutputFolder")), 1);
 }
 
@@ -126,7 +140,7 @@ TEST_F(Safety, SameFormatIntoTheSourceFolderFailsAndKeepsTheSource) {
     host.outputFolder = host.path(q("/in"));
     host.target = c.target;
     host.deleteTemp = true;
-    runConversion(c.source, host);
+    runConversion(c.source, host.context());
     EXPECT_EQ(testing_support::readFile(host.path(q(c.file))), QByteArray("the user's own"))
         << c.file;
     EXPECT_EQ(host.notices.filter(kFailure).size(), 1) << c.file;
@@ -141,7 +155,7 @@ TEST_F(Safety, MixedCaseExtensionIsReplacedToo) {
   for (int target : {kMp3, kOgg, kApe, kWv}) {
     host.target = target;
     host.deleteTemp = true;
-    ConvertFromOgg(host);
+    ConvertFromOgg(host.context());
     EXPECT_EQ(content(q("/in/Song.oGg")), QByteArray("the user's own"));
   }
   EXPECT_EQ(filesIn("/in"), list({"Song.Ape", "Song.Mp3", "Song.Ogg", "Song.Wv", "Song.oGg"}));
@@ -153,7 +167,7 @@ TEST_F(Safety, MixedCaseOutsideDecodedSourceIsNotDecodedOntoItself) {
   host.outputFolder = host.path(q("/in"));
   host.target = kApe;
   host.deleteTemp = true;
-  ConvertFromWv(host);
+  ConvertFromWv(host.context());
   EXPECT_EQ(content(q("/in/a.wV")), QByteArray("the user's own"));
   EXPECT_EQ(filesIn("/in"), list({"a.Ape", "a.wV"}));
 }
@@ -173,7 +187,7 @@ TEST_F(Safety, TheUsersOwnWavInTheOutputFolderIsKept) {
     testing_support::writeFile(host.path(q("/out/Song.Wav")), "the user's own");
     host.target = c.target;
     host.deleteTemp = true;
-    runConversion(c.source, host);
+    runConversion(c.source, host.context());
     EXPECT_EQ(testing_support::readFile(host.path(q("/out/Song.Wav"))),
               QByteArray("the user's own"))
         << c.file;
@@ -190,7 +204,7 @@ TEST_F(Safety, TheWavTargetReplacesAnOlderWavAsItAlwaysDid) {
   QDir().mkpath(host.path(q("/out")));
   testing_support::writeFile(host.path(q("/out/Song.Wav")), "older");
   host.target = kWav;
-  ConvertFromFlac(host);
+  ConvertFromFlac(host.context());
   EXPECT_TRUE(content(q("/out/Song.Wav")).startsWith("DecodeToWav<-"));
 }
 
@@ -200,7 +214,7 @@ TEST_F(Safety, SameNamesFromTwoFoldersGetTheirOwnOutputs) {
     host.addSource(q("/a/x.flac"), "first");
     host.addSource(q("/b/x.flac"), "second");
     host.target = target;
-    runConversion(4, host);
+    runConversion(4, host.context());
     const QString ext = target == kMp3 ? q(".Mp3") : q(".Ape");
     EXPECT_TRUE(testing_support::readFile(host.path(q("/out/x") + ext)).contains("first"));
     EXPECT_TRUE(testing_support::readFile(host.path(q("/out/x (2)") + ext)).contains("second"));
@@ -212,7 +226,7 @@ TEST_F(Safety, SameNamesInTheSecondStageToo) {
   host.addSource(q("/b/x.tta"), "second");
   host.target = kFlac;
   host.deleteTemp = true;
-  ConvertFromTta(host);
+  ConvertFromTta(host.context());
   EXPECT_EQ(filesIn("/out"), list({"x (2).Flac", "x.Flac"}));
   EXPECT_TRUE(content(q("/out/x (2).Flac")).contains("second"));
 }
@@ -222,7 +236,7 @@ TEST_F(Safety, FilesFromBeforeTheRunAreOverwrittenByOutputs) {
   QDir().mkpath(host.path(q("/out")));
   testing_support::writeFile(host.path(q("/out/x.Ogg")), "older");
   host.target = kOgg;
-  ConvertFromMp3(host);
+  ConvertFromMp3(host.context());
   EXPECT_EQ(filesIn("/out"), list({"x.Ogg"}));
   EXPECT_TRUE(content(q("/out/x.Ogg")).contains("new"));
 }
@@ -242,7 +256,7 @@ TEST_F(Safety, AFailedFileShowsOneNoticeAndTheRunGoesOn) {
     host.addSource(q("/in/c.aac"));
     host.failWithOwnNotice = c.ownNotice;
     host.target = kMp3;
-    ConvertFromAac(host);
+    ConvertFromAac(host.context());
     EXPECT_EQ(host.notices, QStringList{q(c.expected)});
     EXPECT_EQ(host.calls.filter(q("EncodeMp3")).size(), 3);
     EXPECT_EQ(host.calls.last(), q("EndConversion(Failed)"));
@@ -254,7 +268,7 @@ TEST_F(Safety, AnEmptyOutputIsAFailureAndIsRemoved) {
   host.addSource(q("/in/a.wav"));
   host.leavesEmptyOutput << q("EncodeWv");
   host.target = kWv;
-  ConvertFromWav(host);
+  ConvertFromWav(host.context());
   EXPECT_EQ(host.notices, QStringList{kFailure});
   EXPECT_EQ(filesIn("/out"), QStringList());
   EXPECT_EQ(host.calls.last(), q("EndConversion(Failed)"));
@@ -265,7 +279,7 @@ TEST_F(Safety, AFailedDecodeIsNotEncoded) {
   host.addSource(q("/in/b.ogg"));
   host.failing << q("DecodeToWav");
   host.target = kTta;
-  ConvertFromOgg(host);
+  ConvertFromOgg(host.context());
   EXPECT_EQ(encodes(), 0);
   EXPECT_EQ(host.notices.size(), 2);
   EXPECT_EQ(host.notices.filter(kFailure).size(), 0);  // DecodeToWav said why
@@ -288,7 +302,7 @@ TEST_F(Safety, OfrAndPacSourcesFailAndTouchNothing) {
     host.target = c.target;
     // Nothing on this system reads OptimFROG.
     host.failing << q("DecodeToWav") << q("EncodeMp3");
-    runConversion(c.source, host);
+    runConversion(c.source, host.context());
     EXPECT_EQ(host.calls.last(), q("EndConversion(Failed)")) << c.file << c.target;
     EXPECT_EQ(host.endNotices(), 0);
     ASSERT_FALSE(host.notices.isEmpty());
@@ -302,7 +316,7 @@ TEST_F(Safety, FailedOutsideDecoderIsAFailedFile) {
   host.addSource(q("/in/a.shn"));
   host.failing << q("RunAndWait");
   host.target = kMp3;
-  ConvertFromShn(host);
+  ConvertFromShn(host.context());
   EXPECT_EQ(host.notices, QStringList{kFailure});
   EXPECT_EQ(encodes(), 0);
 }
@@ -312,12 +326,12 @@ TEST_F(Safety, FailedOutsideDecoderIsAFailedFile) {
 TEST_F(Safety, APassAloneOnlyDecodes) {
   host.addSource(q("/in/a.m4a"));
   host.target = kPac;
-  DecodeM4aListToWav(host);
+  DecodeM4aListToWav(host.context());
   EXPECT_EQ(host.calls,
             list({"setSubItem1(0,/out/a.Wav)", "DecodeToWav(/in/a.m4a,/out/a.Wav)", "pump"}));
   host.calls.clear();
   host.target = kMp3;
-  DecodeM4aListToWav(host);
+  DecodeM4aListToWav(host.context());
   EXPECT_EQ(host.calls, QStringList());
 }
 
@@ -327,7 +341,7 @@ TEST_F(Safety, SecondStageAloneEncodesTheListedWavs) {
   host.rows[0].text = host.path(q("/in/a.wv"));
   host.target = kOgg;
   host.deleteTemp = true;
-  ConvertFromTempWav(host);
+  ConvertFromTempWav(host.context());
   EXPECT_EQ(host.calls, list({"setTag(0,/out/a.Ogg)", "EncodeOgg(/out/a.Wav,/out/a.Ogg)", "pump",
                               "pump", "EndConversion(Completed)"}));
   EXPECT_EQ(filesIn("/out"), list({"a.Ogg"}));

@@ -19,7 +19,7 @@
 #include "mainwindow/frmmain.h"
 #include "tests/unit/mainwindow/frmmain_fixture.h"
 
-using varelune::drivers::RunEnd;
+using varelune::drivers::RunOutcome;
 
 namespace {
 
@@ -47,7 +47,8 @@ TEST_F(RunBrackets, BeginLocksTheWindowAndEndRestoresTheTarget) {
   window.selectEntry(window.ComOutSet, 3);  // OGG
   window.ComWav3->setCurrentIndex(4);
   window.CmdID3_Click();
-  window.BeginConversion();
+  RunOutcome outcome;
+  window.BeginConversion(outcome);
   EXPECT_EQ(tray.messages(), QStringList{kBegin});
   EXPECT_FALSE(window.FmWav2->isHidden());  // the options frame with the progress is shown
   for (QWidget *w : std::initializer_list<QWidget *>{
@@ -64,7 +65,7 @@ TEST_F(RunBrackets, BeginLocksTheWindowAndEndRestoresTheTarget) {
             window.LWav6->palette().color(QPalette::Active, QPalette::WindowText));
 
   window.EncProg->setValue(40);
-  window.EndConversion(RunEnd::Completed);
+  window.EndConversion(outcome);
   EXPECT_EQ(tray.messages().count(kEnd), 1);
   EXPECT_EQ(window.EncProg->value(), 0);
   EXPECT_EQ(window.LWav7->text(), QStringLiteral("0 %"));
@@ -80,22 +81,42 @@ TEST_F(RunBrackets, BeginLocksTheWindowAndEndRestoresTheTarget) {
 }
 
 TEST_F(RunBrackets, EndNoticeOnlyOnceAndNotAfterAFailure) {
-  window.BeginConversion();
-  window.CmdWavStop_Click();  // the stop's end shows the notice
-  EXPECT_TRUE(window.Cancelled);
-  window.EndConversion(RunEnd::Stopped);  // the driver's end after the stop
-  EXPECT_EQ(tray.messages().count(kEnd), 1);
+  {
+    RunOutcome outcome;
+    window.BeginConversion(outcome);
+    window.CmdWavStop_Click();  // the stop's end shows the notice
+    EXPECT_TRUE(window.Cancelled);
+    outcome.stop();
+    window.EndConversion(outcome);  // the driver's end after the stop
+    EXPECT_EQ(tray.messages().count(kEnd), 1);
+  }
+  {
+    tray.notices.clear();
+    RunOutcome outcome;
+    window.BeginConversion(outcome);
+    outcome.fail();
+    window.EndConversion(outcome);
+    EXPECT_EQ(tray.messages().count(kEnd), 0);
+  }
+  {
+    tray.notices.clear();
+    RunOutcome outcome;
+    window.BeginConversion(outcome);
+    window.EndConversion(outcome);
+    window.EndConversion(outcome);
+    EXPECT_EQ(tray.messages().count(kEnd), 1);
+  }
+}
 
-  tray.notices.clear();
-  window.BeginConversion();
-  window.EndConversion(RunEnd::Failed);
+TEST_F(RunBrackets, StopAfterAFailureOfTheRunShowsNoSuccess) {
+  // The failure is the run's (an outside decoder), not an encoder routine's.
+  RunOutcome outcome;
+  window.BeginConversion(outcome);
+  outcome.fail();
+  window.CmdWavStop_Click();
+  outcome.stop();
+  window.EndConversion(outcome);
   EXPECT_EQ(tray.messages().count(kEnd), 0);
-
-  tray.notices.clear();
-  window.BeginConversion();
-  window.EndConversion(RunEnd::Completed);
-  window.EndConversion(RunEnd::Completed);
-  EXPECT_EQ(tray.messages().count(kEnd), 1);
 }
 
 TEST_F(RunBrackets, ApeProgressShowsOneDecimal) {

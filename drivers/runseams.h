@@ -10,9 +10,9 @@ class CommandLine;
 
 namespace varelune::drivers {
 
-// What one routine of the main window reports back to a driver. A routine
-// that already told the user why it failed (its own tray notice) says so, so
-// that the driver does not add its general failure notice on top.
+// What one routine reports back to a driver. A routine that already told
+// the user why it failed (its own tray notice) says so, so that the driver
+// does not add its general failure notice on top.
 struct StepResult {
   bool ok = true;
   bool noticeShown = false;
@@ -21,12 +21,31 @@ struct StepResult {
   static StepResult failed(bool noticeShown = false) { return {false, noticeShown}; }
 };
 
-// How a run ended, for EndConversion: a completed run shows the success
-// notice; a run with a failed file does not; a stopped run has already had
-// its end notice from the stop command, so the second end shows none.
+// How a run ended: a completed run shows the success notice; a run with a
+// failed file does not; a stopped run has already had its end notice from
+// the stop command, so the second end shows none.
 enum class RunEnd { Completed, Failed, Stopped };
 
-// The ID3 panel's texts as they stand at the moment of use.
+// The outcome of one run, in one place: the run records every failure it
+// meets (a refused name, an outside decoder, an encoder routine) and its
+// stop; the window reads it when it ends the run, also from its stop command.
+class RunOutcome {
+ public:
+  void fail() { failed_ = true; }
+  void stop() { stopped_ = true; }
+  bool failed() const { return failed_; }
+  bool stopped() const { return stopped_; }
+  RunEnd end() const {
+    if (stopped_) return RunEnd::Stopped;
+    return failed_ ? RunEnd::Failed : RunEnd::Completed;
+  }
+
+ private:
+  bool failed_ = false;
+  bool stopped_ = false;
+};
+
+// The ID3 panel's texts.
 struct Id3Texts {
   QString title;    // txtTitre
   QString artist;   // txtArtiste
@@ -36,39 +55,49 @@ struct Id3Texts {
   QString genre;    // text of cmbGenra
 };
 
-// The main window as the conversion drivers see it. FrmMain implements it;
-// tests implement it with a recorder. Everything runs on the window thread.
-// Rows are 0-based (row 0 is the list's first item); an out-of-range row
-// reads as empty text and a write to it is ignored.
-class ConversionHost {
- public:
-  virtual ~ConversionHost() = default;
+// The options a run uses, read from the window when the run starts; the
+// window's inputs stay locked until it ends.
+struct RunSettings {
+  int targetPosition = -1;  // list index of ComOutSet, -1 for none
+  QString outputFolder;     // text of FilePath
+  bool deleteTempWav = false;
+  bool id3 = false;
+  Id3Texts id3Texts;
+};
 
-  // Batch list LvEn.
+// The batch list LvEn. Rows are 0-based; an out-of-range row reads as
+// empty text and a write to it is ignored.
+class BatchRows {
+ public:
+  virtual ~BatchRows() = default;
   virtual int rowCount() const = 0;
   virtual QString itemText(int row) const = 0;  // the source path
   virtual QString subItem1(int row) const = 0;
   virtual void setSubItem1(int row, const QString &text) = 0;
   virtual QString tag(int row) const = 0;
   virtual void setTag(int row, const QString &text) = 0;
+};
 
-  // Options, read at the moment of use.
-  virtual int targetPosition() const = 0;        // list index of ComOutSet, -1 for none
-  virtual QString outputFolderText() const = 0;  // text of FilePath
-  virtual bool deleteTempWavTicked() const = 0;  // ChkDelWav has the value 1
-  virtual bool id3Ticked() const = 0;            // ChkID3 has the value 1
-  virtual Id3Texts id3Texts() const = 0;
-
-  // Run state.
+// Run control: brackets, message pump, stop and notices. Everything runs
+// on the window thread.
+class RunControl {
+ public:
+  virtual ~RunControl() = default;
   virtual bool cancelled() const = 0;  // Cancelled
   virtual void pumpMessages() = 0;     // one message-pump step
   virtual void MakeOutputFolder() = 0;
-  virtual void BeginConversion() = 0;
-  virtual void EndConversion(RunEnd how) = 0;
+  // The outcome stays readable until the run's own EndConversion.
+  virtual void BeginConversion(const RunOutcome &outcome) = 0;
+  virtual void EndConversion(const RunOutcome &outcome) = 0;
   virtual void setStopEnabled(bool enabled) = 0;  // CmdWavStop.Enabled
+  virtual void ShowTrayBalloon(const QString &message, const QString &title) = 0;
+};
 
-  // Encoder routines, each (input path, output path). EncodeAac also makes
-  // MP4 and M4A, chosen by the output's extension.
+// The encoder routines, each (input path, output path). EncodeAac also
+// makes MP4 and M4A, chosen by the output's extension.
+class Encoders {
+ public:
+  virtual ~Encoders() = default;
   virtual StepResult EncodeMp3(const QString &input, const QString &output) = 0;
   virtual StepResult EncodeApe(const QString &input, const QString &output) = 0;
   virtual StepResult EncodeMpc(const QString &input, const QString &output) = 0;
@@ -82,22 +111,26 @@ class ConversionHost {
   virtual StepResult EncodeShn(const QString &input, const QString &output) = 0;
   virtual StepResult EncodePac(const QString &input, const QString &output) = 0;
 
-  // Decoding to a temporary WAV.
+  // Decoding to a WAV file.
   virtual StepResult DecodeToWav(const QString &source, const QString &wav) = 0;
   // m_cMACAudio: ApeFileName = apeFile, WavFileName = wavFile, Decompress.
-  virtual bool DecompressApe(const QString &apeFile, const QString &wavFile) = 0;
-  // Runs an outside program and waits; its exit status, -1 when it could
-  // not be started.
-  virtual int RunAndWait(const varelune::CommandLine &commandLine) = 0;
+  virtual StepResult DecompressApe(const QString &apeFile, const QString &wavFile) = 0;
+  // Runs an outside decoder and waits; done only when it exited with 0.
+  virtual StepResult RunAndWait(const varelune::CommandLine &commandLine) = 0;
 
   // ID3 version 1 tag and genre list.
   virtual bool WriteID3v1Tag(const QString &file, const QString &title, const QString &artist,
                              const QString &album, const QString &year, const QString &comment,
                              std::uint8_t genre) = 0;
   virtual std::uint8_t GenreIndex(const QString &name) const = 0;
+};
 
-  // The notice sink.
-  virtual void ShowTrayBalloon(const QString &message, const QString &title) = 0;
+// Everything one run works with.
+struct RunContext {
+  BatchRows &rows;
+  RunControl &control;
+  Encoders &encoders;
+  RunSettings settings;
 };
 
 }  // namespace varelune::drivers
