@@ -21,7 +21,8 @@ QStringList nameFilters(const QString &filter) {
     const QString patterns =
         parts.at(i + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts).join(QLatin1Char(' '));
     if (patterns.isEmpty()) continue;
-    filters << parts.at(i) + QStringLiteral(" (") + patterns + QLatin1Char(')');
+    const QString shown = QStringLiteral(" (") + patterns + QLatin1Char(')');
+    filters << (parts.at(i).endsWith(shown) ? parts.at(i) : parts.at(i) + shown);
   }
   return filters;
 }

@@ -1,7 +1,5 @@
 #include "common/paths.h"
 
-#include <algorithm>
-
 #include <sys/stat.h>
 
 namespace varelune {
@@ -28,8 +26,8 @@ QString AddBackslash(const QString &path) {
 }
 
 QString GetFileName(const QString &path) {
-  const qsizetype last =
-      std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+  // "\\" is part of a file name here; only "/" separates folders.
+  const qsizetype last = path.lastIndexOf(QLatin1Char('/'));
   if (last < 0) return QString();
   QString name = path.mid(last + 1);
   if (name.size() > kFileNameLimit) {

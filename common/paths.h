@@ -12,8 +12,8 @@ bool FileExists(const QString &path);
 // The path with one trailing "/": unchanged when it ends with one; an empty
 // path gives "/".
 QString AddBackslash(const QString &path);
-// The text after the last "/" or "\", at most 256 characters; empty when
-// the path holds neither or ends with one.
+// The text after the last "/", at most 256 characters; empty when the path
+// holds none or ends with one. A "\" is part of the name.
 QString GetFileName(const QString &path);
 
 }  // namespace varelune

@@ -150,6 +150,8 @@ void ConversionRun::preDecode() {
   if (!contains(source_->wavInput, target)) return;
   for (int row = 0; row < static_cast<int>(rows_.size()); ++row) {
     decodeRow(row, target == kWavTargetPosition);
+    // A stop during APE decompression ends the batch here.
+    if (control_.cancelled()) return;
     control_.pumpMessages();
   }
 }
@@ -185,6 +187,8 @@ void ConversionRun::deleteTemporary(int row) {
 // ---- The item loop --------------------------------------------------------
 
 void ConversionRun::itemLoop() {
+  // A stop during the pre-decoding pass: no item is started.
+  if (control_.cancelled()) return;
   for (int row = 0; row < static_cast<int>(rows_.size()); ++row) {
     const int target = settings_.targetPosition;
     if (source_->pass == PassKind::None && target == kWavTargetPosition) {

@@ -4,6 +4,8 @@ namespace varelune::drivers {
 
 namespace {
 
+namespace options = varelune::mainwindow;
+
 constexpr TargetSet targets(std::initializer_list<int> positions) {
   TargetSet set = 0;
   for (int position : positions) set = static_cast<TargetSet>(set | (1u << position));
@@ -15,152 +17,52 @@ constexpr TargetSet targets(std::initializer_list<int> positions) {
 constexpr TargetSet kFileEncoderTargets = targets({1, 6, 7, 8, 13, 14});
 constexpr TargetSet kEveryTarget = targets({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14});
 
+using P = PassKind;
+// position, name, pass, WAV-input set, outside decoder: program, switch, separator
 constexpr SourceFormat kSources[] = {
-    {0, "WAV", "wav", {".Wav", ".wav", ".WAV"}, PassKind::None, 0, nullptr, nullptr, nullptr},
-    {1,
-     "APE",
-     "ape",
-     {".Ape", ".ape", ".APE"},
-     PassKind::ApeDecompress,
-     targets({1, 6, 7, 8, 9, 13, 14}),
-     nullptr,
-     nullptr,
-     nullptr},
-    {2,
-     "MPC",
-     "mpc",
-     {".Mpc", ".mpc", ".MPC"},
-     PassKind::DecodeToWav,
-     targets({1, 2, 6, 7, 8, 13, 14}),
-     nullptr,
-     nullptr,
-     nullptr},
-    {3,
-     "OGG",
-     "ogg",
-     {".Ogg", ".ogg", ".OGG"},
-     PassKind::DecodeToWav,
-     kFileEncoderTargets,
-     nullptr,
-     nullptr,
-     nullptr},
-    {4,
-     "FLAC",
-     "flac",
-     {".Flac", ".flac", ".FLAC"},
-     PassKind::DecodeToWav,
-     kFileEncoderTargets,
-     nullptr,
-     nullptr,
-     nullptr},
-    {5,
-     "AAC",
-     "aac",
-     {".Aac", ".aac", ".AAC"},
-     PassKind::DecodeToWav,
-     kFileEncoderTargets,
-     nullptr,
-     nullptr,
-     nullptr},
-    {6,
-     "WV",
-     "wv",
-     {".Wv", ".wv", ".WV"},
-     PassKind::OutsideDecoder,
-     kEveryTarget,
-     "Plugins/wvunpack",
-     "-y",
-     nullptr},
-    {7,
-     "MP3",
-     "mp3",
-     {".Mp3", ".mp3", ".MP3"},
-     PassKind::DecodeToWav,
-     kFileEncoderTargets,
-     nullptr,
-     nullptr,
-     nullptr},
-    {8,
-     "TTA",
-     "tta",
-     {".Tta", ".tta", ".TTA"},
-     PassKind::OutsideDecoder,
-     kEveryTarget,
-     "Plugins/TtaEnc",
-     "-d",
-     "-o"},
-    {9,
-     "OFR",
-     "ofr",
-     {".Ofr", ".ofr", ".OFR"},
-     PassKind::DecodeToWav,
-     kFileEncoderTargets,
-     nullptr,
-     nullptr,
-     nullptr},
-    {10,
-     "WMA",
-     "wma",
-     {".Wma", ".wma", ".WMA"},
-     PassKind::DecodeToWav,
-     kFileEncoderTargets,
-     nullptr,
-     nullptr,
-     nullptr},
-    {11,
-     "SHN",
-     "shn",
-     {".Shn", ".shn", ".SHN"},
-     PassKind::OutsideDecoder,
-     kEveryTarget,
-     "Plugins/Shortn32",
-     "-x",
-     nullptr},
-    {12,
-     "PAC",
-     "pac",
-     {".Pac", ".pac", ".PAC"},
-     PassKind::OutsideDecoder,
-     kEveryTarget,
-     "Plugins/lpac",
-     "-x",
-     nullptr},
-    {13,
-     "MP4",
-     "mp4",
-     {".Mp4", ".mp4", ".MP4"},
-     PassKind::DecodeToWav,
-     kFileEncoderTargets,
-     nullptr,
-     nullptr,
-     nullptr},
-    {14,
-     "M4A",
-     "m4a",
-     {".M4a", ".m4a", ".M4A"},
-     PassKind::DecodeToWav,
-     kFileEncoderTargets,
-     nullptr,
-     nullptr,
-     nullptr},
+    {0, "WAV", P::None, 0, nullptr, nullptr, nullptr},
+    {1, "APE", P::ApeDecompress, targets({1, 6, 7, 8, 9, 13, 14}), nullptr, nullptr, nullptr},
+    {2, "MPC", P::DecodeToWav, targets({1, 2, 6, 7, 8, 13, 14}), nullptr, nullptr, nullptr},
+    {3, "OGG", P::DecodeToWav, kFileEncoderTargets, nullptr, nullptr, nullptr},
+    {4, "FLAC", P::DecodeToWav, kFileEncoderTargets, nullptr, nullptr, nullptr},
+    {5, "AAC", P::DecodeToWav, kFileEncoderTargets, nullptr, nullptr, nullptr},
+    {6, "WV", P::OutsideDecoder, kEveryTarget, "Plugins/wvunpack", "-y", nullptr},
+    {7, "MP3", P::DecodeToWav, kFileEncoderTargets, nullptr, nullptr, nullptr},
+    {8, "TTA", P::OutsideDecoder, kEveryTarget, "Plugins/TtaEnc", "-d", "-o"},
+    {9, "OFR", P::DecodeToWav, kFileEncoderTargets, nullptr, nullptr, nullptr},
+    {10, "WMA", P::DecodeToWav, kFileEncoderTargets, nullptr, nullptr, nullptr},
+    {11, "SHN", P::OutsideDecoder, kEveryTarget, "Plugins/Shortn32", "-x", nullptr},
+    {12, "PAC", P::OutsideDecoder, kEveryTarget, "Plugins/lpac", "-x", nullptr},
+    {13, "MP4", P::DecodeToWav, kFileEncoderTargets, nullptr, nullptr, nullptr},
+    {14, "M4A", P::DecodeToWav, kFileEncoderTargets, nullptr, nullptr, nullptr},
 };
 
+using E = Encoders;
+// ComWav1, ComWav2, ComWav3, ComWav4, MP3 flags, ChkDelWav, ID3
+constexpr PanelState kMp3Panel{true, true, true, true, true, true, true};
+constexpr PanelState kQualityPanel{false, false, true, false, false, true, false};
+constexpr PanelState kOggPanel{false, false, true, true, false, true, false};
+constexpr PanelState kPlainPanel{false, false, false, false, false, true, false};
+constexpr PanelState kWavPanel{false, false, false, false, false, false, false};
+
+// position, name, routine, tag, deletes an existing output, panel, ComWav3 list
 constexpr TargetFormat kTargets[] = {
-    {0, "MP3", ".Mp3", &Encoders::EncodeMp3, true, false},
-    {1, "APE", ".Ape", &Encoders::EncodeApe, false, true},
-    {2, "MPC", ".Mpc", &Encoders::EncodeMpc, false, false},
-    {3, "OGG", ".Ogg", &Encoders::EncodeOgg, false, false},
-    {4, "FLAC", ".Flac", &Encoders::EncodeFlac, false, false},
-    {5, "AAC", ".Aac", &Encoders::EncodeAac, false, false},
-    {6, "WV", ".Wv", &Encoders::EncodeWv, false, false},
-    {7, "TTA", ".Tta", &Encoders::EncodeTta, false, false},
-    {8, "OFR", ".Ofr", &Encoders::EncodeOfr, false, false},
-    {9, "WMA", ".Wma", &Encoders::EncodeWma, false, false},
-    {10, "MP4", ".Mp4", &Encoders::EncodeAac, false, false},
-    {11, "M4A", ".M4a", &Encoders::EncodeAac, false, false},
-    {12, "SHN", ".Shn", &Encoders::EncodeShn, false, false},
-    {13, "PAC", ".Pac", &Encoders::EncodePac, false, false},
-    {14, "WAV", ".Wav", nullptr, false, false},
+    {0, "MP3", &E::EncodeMp3, true, false, kMp3Panel, &options::mp3VbrList},
+    {1, "APE", &E::EncodeApe, false, true, kQualityPanel, &options::apeLevelList},
+    {2, "MPC", &E::EncodeMpc, false, false, kQualityPanel, &options::mpcQualityList},
+    {3, "OGG", &E::EncodeOgg, false, false, kOggPanel, &options::oggQualityList},
+    {4, "FLAC", &E::EncodeFlac, false, false, kQualityPanel, &options::flacLevelList},
+    {5, "AAC", &E::EncodeAac, false, false, kQualityPanel, &options::aacQualityList},
+    {6, "WV", &E::EncodeWv, false, false, kQualityPanel, &options::wvBitRateList},
+    {7, "TTA", &E::EncodeTta, false, false, kPlainPanel, nullptr},
+    {8, "OFR", &E::EncodeOfr, false, false, kQualityPanel, &options::ofrModeList},
+    {9, "WMA", &E::EncodeWma, false, false, kQualityPanel, &options::wmaBitRateList},
+    // EncodeAac makes MP4 and M4A by the output's extension.
+    {10, "MP4", &E::EncodeAac, false, false, kQualityPanel, &options::aacQualityList},
+    {11, "M4A", &E::EncodeAac, false, false, kQualityPanel, &options::aacQualityList},
+    {12, "SHN", &E::EncodeShn, false, false, kPlainPanel, nullptr},
+    {13, "PAC", &E::EncodePac, false, false, kQualityPanel, &options::pacLevelList},
+    {14, "WAV", nullptr, false, false, kWavPanel, nullptr},
 };
 
 template <typename Row>
@@ -182,6 +84,41 @@ const SourceFormat *sourceFormat(int position) {
 }
 const TargetFormat *targetFormat(int position) {
   return rowAt(targetFormats(), position);
+}
+
+QString entryText(const char *name) {
+  return QString::fromLatin1(name) + QString::fromUtf8(" 格式");
+}
+
+QString formatWord(const char *name) {
+  const QString upper = QString::fromLatin1(name);
+  return upper.left(1) + upper.mid(1).toLower();
+}
+
+QString extensionOf(const TargetFormat &row) {
+  return QLatin1Char('.') + formatWord(row.name);
+}
+
+QString wavExtension() {
+  return extensionOf(kTargets[kWavTargetPosition]);
+}
+
+QStringList formsOf(const SourceFormat &row) {
+  const QString word = formatWord(row.name);
+  return {QLatin1Char('.') + word, QLatin1Char('.') + word.toLower(),
+          QLatin1Char('.') + word.toUpper()};
+}
+
+QString lowerExtension(const SourceFormat &row) {
+  return QString::fromLatin1(row.name).toLower();
+}
+
+QString dialogDescription(const SourceFormat &row) {
+  return formatWord(row.name) + QString::fromUtf8(" 檔案");
+}
+
+QString dialogPattern(const SourceFormat &row) {
+  return QStringLiteral("*.") + formatWord(row.name);
 }
 
 }  // namespace varelune::drivers

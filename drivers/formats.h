@@ -1,14 +1,21 @@
 #pragma once
 
 #include "drivers/runseams.h"
+#include "mainwindow/formattables.h"
 
 #include <QString>
+#include <QStringList>
 
-#include <array>
 #include <cstdint>
 #include <span>
 
 namespace varelune::drivers {
+
+// The formats of the source box ComIntSet and the target box ComOutSet, one
+// row each: the window's texts and the drivers' facts. Every text of a
+// format is derived from its name ("OGG"): the entry "OGG 格式", the word
+// "Ogg", the extension ".Ogg" and its case forms, the dialog's "Ogg 檔案"
+// and "*.Ogg".
 
 // How a source's rows reach a WAV file before the target is encoded.
 enum class PassKind {
@@ -22,10 +29,8 @@ enum class PassKind {
 using TargetSet = std::uint16_t;
 
 struct SourceFormat {
-  int position;                       // in ComIntSet
-  const char *name;                   // "OGG"
-  const char *extension;              // "ogg": the extension the batch list takes
-  std::array<const char *, 3> forms;  // ".Ogg", ".ogg", ".OGG", replaced in this order
+  int position;      // in ComIntSet
+  const char *name;  // "OGG"
   PassKind pass;
   TargetSet wavInput;  // targets encoded from a WAV file (pass kinds with a pass)
   // Outside decoder (PassKind::OutsideDecoder): the Plugins program, its
@@ -37,17 +42,29 @@ struct SourceFormat {
 
 using EncoderRoutine = StepResult (Encoders::*)(const QString &, const QString &);
 
+// Which option boxes of the panel a target uses.
+struct PanelState {
+  bool channelMode;  // LWav1 / ComWav1
+  bool bitRate;      // LWav2 / ComWav2
+  bool quality;      // LWav3 / ComWav3
+  bool sampleRate;   // LWav4 / ComWav4
+  bool mp3Flags;     // ChkCopyright, ChkOriginal, ChkCRC
+  bool deleteTemp;   // ChkDelWav (the WAV target unticks it too)
+  bool id3;          // FrmID3 visible, CmdID3 enabled
+};
+
 struct TargetFormat {
   int position;           // in ComOutSet
   const char *name;       // "MP3"
-  const char *extension;  // ".Mp3": the form every output gets
   EncoderRoutine encode;  // nullptr for WAV
   bool writesTag;         // MP3: ID3 version 1 tag when ChkID3 is ticked
   bool deletesExisting;   // APE: the encoder writes nothing over an existing file
+  PanelState panel;
+  // The list ComWav3 is refilled with; nullptr: ComWav3 keeps what it holds.
+  mainwindow::OptionList (*qualityList)();
 };
 
 inline constexpr int kWavTargetPosition = 14;
-inline constexpr const char *kWavExtension = ".Wav";
 
 std::span<const SourceFormat> sourceFormats();
 std::span<const TargetFormat> targetFormats();
@@ -58,5 +75,15 @@ const TargetFormat *targetFormat(int position);
 inline bool contains(TargetSet set, int position) {
   return position >= 0 && position < 16 && (set >> position) & 1u;
 }
+
+// The texts derived from a format's name.
+QString entryText(const char *name);              // "OGG 格式"
+QString formatWord(const char *name);             // "Ogg"
+QString extensionOf(const TargetFormat &row);     // ".Ogg": the form every output gets
+QString wavExtension();                           // ".Wav"
+QStringList formsOf(const SourceFormat &row);     // ".Ogg", ".ogg", ".OGG", replaced in this order
+QString lowerExtension(const SourceFormat &row);  // "ogg": what a drop must end in
+QString dialogDescription(const SourceFormat &row);  // "Ogg 檔案"
+QString dialogPattern(const SourceFormat &row);      // "*.Ogg"
 
 }  // namespace varelune::drivers

@@ -9,8 +9,8 @@
 
 namespace varelune::drivers {
 
-QString replaceForms(QString text, std::span<const char *const> forms, const QString &by) {
-  for (const char *form : forms) text.replace(QLatin1String(form), by, Qt::CaseSensitive);
+QString replaceForms(QString text, const QStringList &forms, const QString &by) {
+  for (const QString &form : forms) text.replace(form, by, Qt::CaseSensitive);
   return text;
 }
 
@@ -31,31 +31,37 @@ QString numberedName(const QString &fileName, int number) {
 
 namespace {
 
-QString named(const QString &replaced, const char *extension, const QString &by) {
-  return replaceFinalExtension(GetFileName(replaced), QString::fromLatin1(extension), by);
+// A file whose name does not end in its source's extension (a ".flac"
+// added while the source is APE) must not keep it: the output would be
+// named as another format.
+QString named(const QString &replaced, const QString &extension, const QString &by) {
+  const QString name = replaceFinalExtension(GetFileName(replaced), extension, by);
+  if (name.isEmpty() || name.endsWith(by)) return name;
+  return name + by;
 }
 
 }  // namespace
 
 QString directOutputName(const SourceFormat &source, const QString &itemText,
                          const TargetFormat &target) {
-  const QString extension = QString::fromLatin1(target.extension);
-  return named(replaceForms(itemText, source.forms, extension), source.extension, extension);
+  const QString extension = extensionOf(target);
+  return named(replaceForms(itemText, formsOf(source), extension), lowerExtension(source),
+               extension);
 }
 
 QString temporaryWavName(const SourceFormat &source, const QString &itemText) {
   QString path = itemText;
   path.replace(QStringLiteral("//"), QStringLiteral("/"));
-  const QString wav = QString::fromLatin1(kWavExtension);
-  return named(replaceForms(path, source.forms, wav), source.extension, wav);
+  const QString wav = wavExtension();
+  return named(replaceForms(path, formsOf(source), wav), lowerExtension(source), wav);
 }
 
 QString wavInputOutputName(const QString &temporaryName, const TargetFormat &target) {
-  const QString extension = QString::fromLatin1(target.extension);
-  static constexpr const char *kWavForm[] = {".Wav"};
-  // The temporary name has no folder; give fileNameOf one to find.
-  return named(QLatin1Char('/') + replaceForms(temporaryName, kWavForm, extension), "wav",
-               extension);
+  const QString extension = extensionOf(target);
+  const QString wav = wavExtension();
+  // The temporary name has no folder; give GetFileName one to find.
+  return named(QLatin1Char('/') + replaceForms(temporaryName, {wav}, extension),
+               wav.mid(1).toLower(), extension);
 }
 
 OutputPlanner::OutputPlanner(const QStringList &sourcePaths) {

@@ -16,14 +16,15 @@ namespace varelune::drivers {
 // what an encoder left looks like a file.
 
 // Every occurrence of each form, case-sensitive, in the order given.
-QString replaceForms(QString text, std::span<const char *const> forms, const QString &by);
+QString replaceForms(QString text, const QStringList &forms, const QString &by);
 // A final extension that is still `extension` in any letter case ("Song.oGg"
 // for "ogg") is replaced by `by` as well; the designed forms miss it.
 QString replaceFinalExtension(const QString &fileName, const QString &extension, const QString &by);
 // " (n)" before the extension: "x.Mp3" -> "x (2).Mp3".
 QString numberedName(const QString &fileName, int number);
 
-// Designed file names (no folder) of a row.
+// Designed file names (no folder) of a row. Each ends in its target's
+// extension: it is appended to a name in which nothing was replaced.
 QString directOutputName(const SourceFormat &source, const QString &itemText,
                          const TargetFormat &target);
 QString temporaryWavName(const SourceFormat &source, const QString &itemText);

@@ -77,10 +77,10 @@ QString conversionErrorNotice() {
 }
 
 bool fileProgress(std::uint64_t length, std::uint64_t position, FileProgress &progress) {
-  // The low 32 bits as signed numbers, as the window always read them.
-  const auto len = static_cast<std::int32_t>(static_cast<std::uint32_t>(length));
-  const auto pos = static_cast<std::int32_t>(static_cast<std::uint32_t>(position));
-  if (len == 0) return false;
+  // Byte counts stay 64-bit: a stream over 2 GiB must not turn negative.
+  if (length == 0) return false;
+  const auto len = static_cast<double>(length);
+  const auto pos = static_cast<double>(position);
   const double percent = std::nearbyint((100.0 / len) * pos * 10.0) / 10.0;
   progress.bar = static_cast<int>(std::nearbyint(percent));
   QString text = QString::number(percent, 'f', 1);

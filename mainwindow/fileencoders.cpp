@@ -16,8 +16,14 @@ StepResult EncoderEngine::EncodeApe(const QString &wav, const QString &ape) {
   ape_->setCompressionLevel(apeCompressionLevel(options_));
   ape_->setWavFileName(wav);
   ape_->setApeFileName(ape);
+  stopped_ = false;
   const bool made = ape_->Compress();
+  // A click on the stop button that came while the library worked is
+  // handled before the button goes off again.
+  observer_.pumpMessages();
   observer_.setStopEnabled(false);
+  // A cancelled compression leaves no file; one that ended first is whole.
+  if (stopped_) return StepResult::done();
   if (!made || !outputLooksMade(ape)) return failed(conversionErrorNotice());
   return StepResult::done();
 }
@@ -26,7 +32,10 @@ StepResult EncoderEngine::DecompressApe(const QString &apeFile, const QString &w
   if (!ape_) return StepResult::failed();
   ape_->setApeFileName(apeFile);
   ape_->setWavFileName(wavFile);
-  return ape_->Decompress() ? StepResult::done() : StepResult::failed();
+  stopped_ = false;
+  const bool made = ape_->Decompress();
+  observer_.pumpMessages();
+  return made && !stopped_ ? StepResult::done() : StepResult::failed();
 }
 
 StepResult EncoderEngine::RunAndWait(const CommandLine &commandLine) {

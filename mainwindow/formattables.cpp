@@ -155,56 +155,7 @@ constexpr OptionEntry kWmaBitRates[] = {
     {"320 kbit", "", 320000},
 };
 
-constexpr SourceFormat kSources[] = {
-    {"WAV 格式", "Wav 檔案", "*.Wav", "wav"},     {"APE 格式", "Ape 檔案", "*.Ape", "ape"},
-    {"MPC 格式", "Mpc 檔案", "*.Mpc", "mpc"},     {"OGG 格式", "Ogg 檔案", "*.Ogg", "ogg"},
-    {"FLAC 格式", "Flac 檔案", "*.Flac", "flac"}, {"AAC 格式", "Aac 檔案", "*.Aac", "aac"},
-    {"WV 格式", "Wv 檔案", "*.Wv", "wv"},         {"MP3 格式", "Mp3 檔案", "*.Mp3", "mp3"},
-    {"TTA 格式", "Tta 檔案", "*.Tta", "tta"},     {"OFR 格式", "Ofr 檔案", "*.Ofr", "ofr"},
-    {"WMA 格式", "Wma 檔案", "*.Wma", "wma"},     {"SHN 格式", "Shn 檔案", "*.Shn", "shn"},
-    {"PAC 格式", "Pac 檔案", "*.Pac", "pac"},     {"MP4 格式", "Mp4 檔案", "*.Mp4", "mp4"},
-    {"M4A 格式", "M4a 檔案", "*.M4a", "m4a"},
-};
-
-using B = TargetBranch;
-// entry, extension, branch, ComWav1, ComWav2, ComWav3, ComWav4, MP3 flags,
-// ChkDelWav, ID3, ComWav3 list
-const TargetFormat kTargets[] = {
-    {"MP3 格式", ".Mp3", B::Mp3, true, true, true, true, true, true, true, kMp3Vbr},
-    {"APE 格式", ".Ape", B::ApePac, false, false, true, false, false, true, false, kApeLevels},
-    {"MPC 格式", ".Mpc", B::Mpc, false, false, true, false, false, true, false, kMpcQualities},
-    {"OGG 格式", ".Ogg", B::Ogg, false, false, true, true, false, true, false, kOggQualities},
-    {"FLAC 格式", ".Flac", B::Flac, false, false, true, false, false, true, false, kFlacLevels},
-    {"AAC 格式", ".Aac", B::Aac, false, false, true, false, false, true, false, kAacQualities},
-    {"WV 格式", ".Wv", B::Wv, false, false, true, false, false, true, false, kWvBitRates},
-    {"TTA 格式", ".Tta", B::TtaShn, false, false, false, false, false, true, false, {}},
-    {"OFR 格式", ".Ofr", B::Ofr, false, false, true, false, false, true, false, kOfrModes},
-    {"WMA 格式", ".Wma", B::Wma, false, false, true, false, false, true, false, kWmaBitRates},
-    {"MP4 格式", ".Mp4", B::Aac, false, false, true, false, false, true, false, kAacQualities},
-    {"M4A 格式", ".M4a", B::Aac, false, false, true, false, false, true, false, kAacQualities},
-    {"SHN 格式", ".Shn", B::TtaShn, false, false, false, false, false, true, false, {}},
-    {"PAC 格式", ".Pac", B::ApePac, false, false, true, false, false, true, false, kPacLevels},
-    {"WAV 格式", ".Wav", B::Wav, false, false, false, false, false, false, false, {}},
-};
-
 }  // namespace
-
-std::span<const SourceFormat> sourceFormats() {
-  return kSources;
-}
-std::span<const TargetFormat> targetFormats() {
-  return kTargets;
-}
-
-const SourceFormat *sourceFormat(int position) {
-  if (position < 0 || position >= static_cast<int>(std::size(kSources))) return nullptr;
-  return &kSources[position];
-}
-
-const TargetFormat *targetFormat(int position) {
-  if (position < 0 || position >= static_cast<int>(std::size(kTargets))) return nullptr;
-  return &kTargets[position];
-}
 
 OptionList channelModes() {
   return kChannelModes;

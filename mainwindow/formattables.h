@@ -22,37 +22,6 @@ struct ResampleEntry {
   const char *oggArguments;
 };
 
-// The source-format order of ComIntSet.
-struct SourceFormat {
-  const char *entry;          // "WAV 格式"
-  const char *description;    // "Wav 檔案"
-  const char *pattern;        // "*.Wav"
-  const char *dropExtension;  // "wav"
-};
-
-enum class TargetBranch { Mp3, ApePac, Mpc, Ogg, Flac, Aac, Wv, TtaShn, Ofr, Wma, Wav };
-
-// The target-format order of ComOutSet, with the panel state of its branch.
-struct TargetFormat {
-  const char *entry;      // "MP3 格式"
-  const char *extension;  // ".Mp3"
-  TargetBranch branch;
-  bool channelMode;        // LWav1 / ComWav1
-  bool bitRate;            // LWav2 / ComWav2
-  bool quality;            // LWav3 / ComWav3 (refilled with qualityList)
-  bool sampleRate;         // LWav4 / ComWav4
-  bool mp3Flags;           // ChkCopyright, ChkOriginal, ChkCRC
-  bool deleteTemp;         // ChkDelWav (the WAV target unticks it too)
-  bool id3;                // FrmID3 visible, CmdID3 enabled
-  OptionList qualityList;  // empty: ComWav3 keeps what it holds
-};
-
-std::span<const SourceFormat> sourceFormats();
-std::span<const TargetFormat> targetFormats();
-// Position in range, else nullptr.
-const SourceFormat *sourceFormat(int position);
-const TargetFormat *targetFormat(int position);
-
 OptionList channelModes();                     // ComWav1
 OptionList constantBitRates();                 // ComWav2
 std::span<const ResampleEntry> sampleRates();  // ComWav4

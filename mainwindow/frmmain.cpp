@@ -19,6 +19,8 @@ FrmMain::FrmMain(const QString &instanceName)
   setObjectName(QStringLiteral("FrmMain"));
   clock_.start();
   createControls();
+  m_cMACAudio = new cMACAudioSimple(this);
+  engine_.setApeWrapper(m_cMACAudio);
   wireHandlers();
 }
 
@@ -36,6 +38,7 @@ void FrmMain::wireHandlers() {
   connect(CmdID3, &QPushButton::clicked, this, &FrmMain::CmdID3_Click);
   connect(CmdID3CR, &QPushButton::clicked, this, &FrmMain::CmdID3CR_Click);
   connect(ChkID3, &QCheckBox::clicked, this, &FrmMain::ChkID3_Click);
+  connect(m_cMACAudio, &cMACAudioSimple::Progress, this, &FrmMain::m_cMACAudio_Progress);
   // A user's pick comes through activated; a pick from code goes through selectEntry.
   connect(ComIntSet, &QComboBox::activated, this, &FrmMain::ComIntSet_Click);
   connect(ComOutSet, &QComboBox::activated, this, &FrmMain::ComOutSet_Click);

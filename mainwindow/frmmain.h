@@ -186,6 +186,9 @@ class FrmMain : public QWidget,
   void setFirstState();
   [[noreturn]] void startupFailure(const QString &message, bool errorIcon);
   void shutDown();
+  // Ends the program; during a run, first ends the run as the stop command
+  // does and ends the program when the driver has returned.
+  void quitProgram();
   QTreeWidgetItem *rowItem(int row) const;
   void appendRow(const QString &key, const QString &path, qint64 size, bool sizeKnown);
   static QString GetFileName(const QString &path);
@@ -194,9 +197,11 @@ class FrmMain : public QWidget,
   std::unique_ptr<varelune::SingleInstanceGuard> instanceGuard_;
   varelune::mainwindow::EncoderEngine engine_;
   QElapsedTimer clock_;
-  qint64 lastAddPumpMs_ = -1;  // AddSingleFile's pump: at most once a second
-  qint64 lastPumpMs_ = -1;     // the encoders' pump
-  bool runOpen_ = false;       // between BeginConversion and the first EndConversion
+  qint64 lastAddPumpMs_ = -1;   // AddSingleFile's pump: at most once a second
+  qint64 lastPumpMs_ = -1;      // the encoders' pump
+  bool runOpen_ = false;        // between BeginConversion and the first EndConversion
+  bool driverRunning_ = false;  // inside the driver call of CmdWavStart_Click
+  bool quitAfterRun_ = false;
   // The outcome of the run in progress, from BeginConversion to its own end.
   const varelune::drivers::RunOutcome *runOutcome_ = nullptr;
 };

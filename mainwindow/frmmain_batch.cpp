@@ -9,11 +9,12 @@
 #include "common/filedialog.h"
 #include "common/listcolumn.h"
 #include "common/paths.h"
+#include "drivers/formats.h"
 #include "mainwindow/formattables.h"
 #include "mainwindow/frmmain.h"
 #include "mainwindow/liststriping.h"
 
-using varelune::mainwindow::sourceFormat;
+using varelune::drivers::sourceFormat;
 using varelune::mainwindow::text;
 
 namespace {
@@ -75,8 +76,9 @@ void FrmMain::AddFilesDialog() {
   const auto *source = sourceFormat(ComIntSet->currentIndex());
   QString filter;
   if (source)
-    filter = text(source->description) + QStringLiteral(" (") + text(source->pattern) +
-             QLatin1Char(')') + QChar(0) + text(source->pattern);
+    filter = varelune::drivers::dialogDescription(*source) + QStringLiteral(" (") +
+             varelune::drivers::dialogPattern(*source) + QLatin1Char(')') + QChar(0) +
+             varelune::drivers::dialogPattern(*source);
   const QString chosen =
       varelune::ShowFileDialog(kAddDialogFlags, strLastFolder, filter, 0, {}, {}, {}, this, true);
   if (chosen.isEmpty()) return;
@@ -100,7 +102,7 @@ void FrmMain::LvEn_OLEDragDrop(const QStringList &files, Qt::DropActions allowed
   // Files are taken when the drop offers a copy; they are only listed.
   if (!(allowedEffects & Qt::CopyAction)) return;
   const auto *source = sourceFormat(ComIntSet->currentIndex());
-  const QString extension = source ? text(source->dropExtension) : QString();
+  const QString extension = source ? varelune::drivers::lowerExtension(*source) : QString();
   for (const QString &path : files) {
     const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
     const QString tail = (dot < 0 ? path : path.mid(dot + 1)).toLower();

@@ -14,6 +14,7 @@
 
 #include "controls/bgrcolor.h"
 #include "controls/xp_progressbar.h"
+#include "drivers/formats.h"
 #include "mainwindow/formattables.h"
 #include "mainwindow/frmmain.h"
 #include "mainwindow/programicon.h"
@@ -165,11 +166,11 @@ void FrmMain::createControls() {
   CmdCD = button(this, "CmdCD", "音軌轉換", 105, 5025, 1380, 400, true);
 
   ComIntSet = dropDown(this, "ComIntSet", 1215, 1050, 1300, 300);
-  for (const auto &source : varelune::mainwindow::sourceFormats())
-    ComIntSet->addItem(text(source.entry));
+  for (const auto &source : varelune::drivers::sourceFormats())
+    ComIntSet->addItem(varelune::drivers::entryText(source.name));
   ComOutSet = dropDown(this, "ComOutSet", 3750, 1050, 1300, 300);
-  for (const auto &target : varelune::mainwindow::targetFormats())
-    ComOutSet->addItem(text(target.entry));
+  for (const auto &target : varelune::drivers::targetFormats())
+    ComOutSet->addItem(varelune::drivers::entryText(target.name));
   ChkDelWav = checkBox(this, "ChkDelWav", "音樂轉換完成之後刪除暫存檔案", 180, 7455, 3030, 180);
 
   createBanner();

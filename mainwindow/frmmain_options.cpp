@@ -5,30 +5,30 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "drivers/formats.h"
 #include "mainwindow/formattables.h"
 #include "mainwindow/frmmain.h"
 
-using varelune::mainwindow::TargetBranch;
-using varelune::mainwindow::targetFormat;
 using varelune::mainwindow::text;
 
 void FrmMain::ComOutSet_Click() {
-  const auto *target = targetFormat(ComOutSet->currentIndex());
+  const auto *target = varelune::drivers::targetFormat(ComOutSet->currentIndex());
   if (!target) return;
-  LWav1->setEnabled(target->channelMode);
-  LWav2->setEnabled(target->bitRate);
-  LWav3->setEnabled(target->quality);
-  LWav4->setEnabled(target->sampleRate);
-  ChkDelWav->setEnabled(target->deleteTemp);
-  if (target->branch == TargetBranch::Wav) ChkDelWav->setChecked(false);
-  ComWav1->setEnabled(target->channelMode);
-  ComWav2->setEnabled(target->bitRate);
-  ComWav3->setEnabled(target->quality);
-  ComWav4->setEnabled(target->sampleRate);
-  ChkCopyright->setEnabled(target->mp3Flags);
-  ChkOriginal->setEnabled(target->mp3Flags);
-  ChkCRC->setEnabled(target->mp3Flags);
-  if (target->id3) {
+  const varelune::drivers::PanelState &panel = target->panel;
+  LWav1->setEnabled(panel.channelMode);
+  LWav2->setEnabled(panel.bitRate);
+  LWav3->setEnabled(panel.quality);
+  LWav4->setEnabled(panel.sampleRate);
+  ChkDelWav->setEnabled(panel.deleteTemp);
+  if (target->position == varelune::drivers::kWavTargetPosition) ChkDelWav->setChecked(false);
+  ComWav1->setEnabled(panel.channelMode);
+  ComWav2->setEnabled(panel.bitRate);
+  ComWav3->setEnabled(panel.quality);
+  ComWav4->setEnabled(panel.sampleRate);
+  ChkCopyright->setEnabled(panel.mp3Flags);
+  ChkOriginal->setEnabled(panel.mp3Flags);
+  ChkCRC->setEnabled(panel.mp3Flags);
+  if (panel.id3) {
     CmdID3->setEnabled(true);
     FrmID3->setVisible(true);
   } else {
@@ -36,9 +36,9 @@ void FrmMain::ComOutSet_Click() {
     CmdID3->setEnabled(false);
   }
   CmdID3CR_Click();
-  if (target->qualityList.empty()) return;
+  if (!target->qualityList) return;
   ComWav3->clear();
-  for (const auto &entry : target->qualityList) ComWav3->addItem(text(entry.label));
+  for (const auto &entry : target->qualityList()) ComWav3->addItem(text(entry.label));
   ComWav3->setCurrentIndex(0);
 }
 

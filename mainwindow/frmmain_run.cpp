@@ -96,8 +96,10 @@ void FrmMain::CmdWavStart_Click() {
   const int position = ComIntSet->currentIndex();
   if (position < 0 || position > 14) return;
   engine_.setOptions(readOptions());
-  engine_.setApeWrapper(m_cMACAudio);
+  driverRunning_ = true;
   varelune::drivers::runConversion(position, {*this, *this, engine_, readRunSettings()});
+  driverRunning_ = false;
+  if (quitAfterRun_) shutDown();
 }
 
 void FrmMain::CmdFile_Click() {
@@ -109,6 +111,9 @@ void FrmMain::m_cMACAudio_Progress(float nPercentDone, bool &) {
   const float x = nPercentDone * 100.0f;
   setProgressLabel(QString::number(static_cast<double>(x), 'f', 1) + QStringLiteral(" %"));
   setProgressBar(static_cast<int>(std::nearbyint(x)));
+  // The stop button is on while the codec works: its click must reach the
+  // stop command, which cancels through the wrapper's kill flag.
+  if (CmdWavStop->isEnabled()) pumpMessages();
 }
 
 void FrmMain::setProgressBar(int value) {

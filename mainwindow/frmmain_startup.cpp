@@ -57,10 +57,6 @@ void FrmMain::startupFailure(const QString &message, bool errorIcon) {
 void FrmMain::Form_Load() {
   const QString folder = varelune::programFolder();
   QDir::setCurrent(folder);
-  if (!m_cMACAudio) {
-    m_cMACAudio = new cMACAudioSimple(this);
-    connect(m_cMACAudio, &cMACAudioSimple::Progress, this, &FrmMain::m_cMACAudio_Progress);
-  }
 
   if (!varelune::IsWindowsNT5())
     startupFailure(text("很抱歉！本軟體不支援 Windows 95 / 98 / ME！"), false);
@@ -121,10 +117,21 @@ void FrmMain::shutDown() {
   varelune::terminateProgram(0);
 }
 
+void FrmMain::quitProgram() {
+  if (!driverRunning_) {
+    shutDown();
+    return;
+  }
+  // The close came in a message-pump step of a run: every output is closed
+  // by the stop and the driver's own end before the program goes.
+  quitAfterRun_ = true;
+  if (!Cancelled) CmdWavStop_Click();
+}
+
 void FrmMain::Form_QueryUnload(bool &cancel) {
   const auto answer = varelune::showMessageBox(
       {text("你確定要離開嗎?"), kTitle, MessageButtons::OkCancel, MessageIcon::Question}, this);
-  if (answer == varelune::MessageAnswer::Ok) shutDown();
+  if (answer == varelune::MessageAnswer::Ok) quitProgram();
   cancel = true;
 }
 
@@ -140,7 +147,7 @@ void FrmMain::closeEvent(QCloseEvent *event) {
 void FrmMain::CmdCodeQuit_Click() {
   const auto answer = varelune::showMessageBox(
       {text("確定要結束Varelune嗎？"), kTitle, MessageButtons::YesNo, MessageIcon::None}, this);
-  if (answer == varelune::MessageAnswer::Yes) shutDown();
+  if (answer == varelune::MessageAnswer::Yes) quitProgram();
 }
 
 void FrmMain::CmdCD_Click() {

@@ -107,7 +107,7 @@ class Matrix : public ::testing::Test {
 TEST_F(Matrix, TwoFilesIntoEveryTarget) {
   ASSERT_TRUE(audioReady);
   const SourceFormat &source = *sourceFormat(kSource);
-  const QString extension = q(source.forms[1]);  // ".ogg"
+  const QString extension = formsOf(source)[1];  // ".ogg"
   QDir(dir.path()).mkpath(q("in"));
   QStringList sources;
   QList<double> sourceSeconds;
@@ -149,7 +149,7 @@ TEST_F(Matrix, TwoFilesIntoEveryTarget) {
     QStringList expected;
     for (const char *name : {"one", "two"}) {
       if (refused) break;
-      if (!impossible) expected << q(name) + q(target.extension);
+      if (!impossible) expected << q(name) + extensionOf(target);
       if (fromWav && !wavTarget && !host.deleteTemp) expected << q(name) + q(".Wav");
     }
     expected.removeDuplicates();
@@ -159,7 +159,7 @@ TEST_F(Matrix, TwoFilesIntoEveryTarget) {
     if (refused || impossible) continue;
     for (int row = 0; row < 2; ++row) {
       const QString output =
-          host.outputFolder + QLatin1Char('/') + q(row ? "two" : "one") + q(target.extension);
+          host.outputFolder + QLatin1Char('/') + q(row ? "two" : "one") + extensionOf(target);
       const double seconds = decodedSeconds(output);
       const double tolerance = (frameSamples(target.position) + 1) / 44100.0;
       EXPECT_NEAR(seconds, sourceSeconds[row], tolerance) << qPrintable(output);

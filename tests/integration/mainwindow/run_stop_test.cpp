@@ -26,20 +26,9 @@ const QString kEndNotice =
 
 class RunStop : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    varelune::setProgramFolder(testing_support::buildDir());
-    ASSERT_TRUE(varelune::bassLibrariesLoaded() ||
-                varelune::loadBassLibraries(testing_support::buildDir()).ok());
-  }
+  static void SetUpTestSuite() { ASSERT_TRUE(useBuildsProgramFolder()); }
   void SetUp() override {
-    varelune::setTrayShell(&tray);
-    // The icon that start-up would have added carries the notices.
-    varelune::TrayIconData = {};
-    varelune::TrayIconData.cbSize = varelune::kNotifyIconDataSize;
-    varelune::TrayIconData.uID = 1;
-    varelune::TrayIconData.uFlags = varelune::NIF_MESSAGE | varelune::NIF_ICON | varelune::NIF_TIP;
-    varelune::TrayIconData.szTip = QStringLiteral("Varelune 2005");
-    ASSERT_TRUE(varelune::Shell_NotifyIconA(varelune::NIM_ADD, varelune::TrayIconData));
+    ASSERT_TRUE(addTrayIconFor(tray));
     source = dir.path() + QStringLiteral("/long.wav");
     ASSERT_TRUE(testing_support::makeTone(source, {44100, 2, 16, 40.0, 440.0}));
   }
@@ -109,6 +98,16 @@ TEST_F(RunStop, StopDuringAWmaEncodeKeepsAClosedPartialFile) {
   EXPECT_LT(seconds, 39.0);
 }
 
+TEST_F(RunStop, StopDuringApeCompressionLeavesNoPartialFile) {
+  const QStringList outputs = runAndStop(1, QStringLiteral("*.Ape"));
+  EXPECT_TRUE(outputs.isEmpty()) << outputs.join(QLatin1Char(' ')).toStdString();
+  // Nothing of the cancelled compression is left, not even a temporary file.
+  EXPECT_EQ(QDir(dir.path() + QStringLiteral("/out"))
+                .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList());
+  EXPECT_EQ(tray.messages().filter(QString::fromUtf8("錯誤")), QStringList());
+}
+
 TEST_F(RunStop, EmptyListOnlyGivesItsNotice) {
   FrmMain window;
   window.CmdWavStart->setEnabled(true);
@@ -130,6 +129,24 @@ TEST_F(RunStop, CompletedRunEndsWithOneSuccessNotice) {
   EXPECT_EQ(QDir(dir.path() + QStringLiteral("/done")).entryList({QStringLiteral("*.Ogg")}).size(),
             1);
   EXPECT_FALSE(window.CmdWavStop->isEnabled());
+}
+
+TEST_F(RunStop, AFileNotNamedAsItsSourceGetsTheTargetsExtension) {
+  // A WAV file listed while the source box says MP3: its output is OGG data
+  // and must be named so, never "song.wav".
+  const QString listed = dir.path() + QStringLiteral("/song.wav");
+  ASSERT_TRUE(testing_support::makeTone(listed, {44100, 2, 16, 1.0, 440.0}));
+  FrmMain window;
+  window.selectEntry(window.ComIntSet, 7);  // MP3
+  window.selectEntry(window.ComOutSet, 3);  // OGG
+  window.FilePath->setText(dir.path() + QStringLiteral("/named"));
+  window.AddSingleFile(listed);
+  window.CmdWavStart->click();
+  const QString folder = dir.path() + QStringLiteral("/named");
+  EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("song.wav.Ogg")});
+  EXPECT_EQ(testing_support::probeStream(folder + QStringLiteral("/song.wav.Ogg")).codec,
+            QStringLiteral("vorbis"));
+  EXPECT_EQ(tray.messages().count(kEndNotice), 1);
 }
 
 }  // namespace

@@ -108,6 +108,14 @@ TEST_F(FileDialogTest, FilterPairsAndTheirIndex) {
   }
 }
 
+TEST_F(FileDialogTest, ADescriptionShowingItsPatternsShowsThemOnce) {
+  // The add-files dialog's filter: "Wav 檔案 (*.Wav)", never "(*.Wav) (*.Wav)".
+  const QString filter = QString::fromUtf8("Wav 檔案 (*.Wav)") + kNul + QStringLiteral("*.Wav");
+  std::unique_ptr<QFileDialog> dialog(
+      makeFileDialog(kAddFilesFlags, dir.path(), filter, 0, {}, {}, {}, nullptr, true));
+  EXPECT_EQ(dialog->nameFilters(), QStringList{QString::fromUtf8("Wav 檔案 (*.Wav)")});
+}
+
 TEST_F(FileDialogTest, OneFileGivesItsPath) {
   whenDialogShows([](QFileDialog *dialog) { typeAndAccept(dialog, QStringLiteral("a.wav")); });
   EXPECT_EQ(ShowFileDialog(kAddFilesFlags, dir.path(), kWavFilter, 0),

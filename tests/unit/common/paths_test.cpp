@@ -30,8 +30,8 @@ TEST(Paths, GetFileName) {
     QString name;
   } rows[] = {
       {QStringLiteral("/music/song.wav"), QStringLiteral("song.wav")},
-      {QStringLiteral("C:\\Music\\song.wav"), QStringLiteral("song.wav")},
-      {QStringLiteral("/music/a\\b.wav"), QStringLiteral("b.wav")},
+      {QStringLiteral("C:\\Music\\song.wav"), QString()},
+      {QStringLiteral("/music/a\\b.wav"), QStringLiteral("a\\b.wav")},
       {QStringLiteral("/music/我的 歌.wav"), QStringLiteral("我的 歌.wav")},
       {QStringLiteral("song.wav"), QString()},
       {QStringLiteral("/music/"), QString()},

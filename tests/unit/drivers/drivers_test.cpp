@@ -65,6 +65,13 @@ TEST_F(Drivers, WavInputBranchOrderAndTemporaryFiles) {
   EXPECT_EQ(host.shown(host.rows[0].tag), q("/out/a.Ape"));
 }
 
+TEST_F(Drivers, BackslashesBelongToTheNames) {
+  host.addSource(q("/in/a\\x.wav"));
+  host.addSource(q("/in/b\\x.wav"));
+  ConvertFromWav(host.context());
+  EXPECT_EQ(filesIn("/out"), list({"a\\x.Mp3", "b\\x.Mp3"}));
+}
+
 TEST_F(Drivers, TemporaryFilesStayUnlessAsked) {
   host.addSource(q("/in/a.flac"));
   host.target = kWv;

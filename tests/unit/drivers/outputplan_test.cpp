@@ -67,6 +67,12 @@ TEST(OutputNames, DirectOutputs) {
       {"MPC", "/m/a.mpc", "FLAC", "a.Flac"},
       {"AAC", "/m/a.aac", "MP3", "a.Mp3"},
       {"WMA", "/m/a.wma", "WMA", "a.Wma"},
+      // A file not named as its source: the target's extension is appended.
+      {"APE", "/m/t10s.flac", "MP3", "t10s.flac.Mp3"},
+      {"MP3", "/m/song.wav", "OGG", "song.wav.Ogg"},
+      {"OGG", "/m/noextension", "FLAC", "noextension.Flac"},
+      // "\" is part of a name here.
+      {"WAV", "/m/back\\slash.wav", "MP3", "back\\slash.Mp3"},
   };
   for (const DirectCase &c : cases)
     EXPECT_EQ(directOutputName(source(c.source), q(c.item), target(c.target)), q(c.expected))
@@ -75,13 +81,13 @@ TEST(OutputNames, DirectOutputs) {
 
 TEST(OutputNames, EverySourceIntoEveryTargetGetsTheTargetsExtension) {
   for (const SourceFormat &from : sourceFormats()) {
-    for (const char *form : from.forms) {
+    for (const QString &form : formsOf(from)) {
       for (const QString &stem : {q("/m/Song"), q("/m/Song.x")}) {
-        const QString item = stem + QLatin1String(form);
+        const QString item = stem + form;
         for (const TargetFormat &to : targetFormats()) {
           const QString name = directOutputName(from, item, to);
-          EXPECT_TRUE(name.endsWith(QLatin1String(to.extension))) << qPrintable(name);
-          EXPECT_EQ(name, varelune::GetFileName(stem) + QLatin1String(to.extension));
+          EXPECT_TRUE(name.endsWith(extensionOf(to))) << qPrintable(name);
+          EXPECT_EQ(name, varelune::GetFileName(stem) + extensionOf(to));
         }
         EXPECT_EQ(temporaryWavName(from, item), varelune::GetFileName(stem) + q(".Wav"));
       }
@@ -99,7 +105,8 @@ TEST(OutputNames, TemporaryWavs) {
       {"OGG", "/m/Song.oGg", "Song.Wav"},  {"WV", "/d/music/song.wv", "song.Wav"},
       {"WV", "/d/a.wv.wv", "a.Wav.Wav"},   {"TTA", "/d/a.TTA", "a.Wav"},
       {"SHN", "/d/a.sHn", "a.Wav"},        {"APE", "/m/Song.ape", "Song.Wav"},
-      {"MPC", "/m/Song.Mpc", "Song.Wav"},
+      {"MPC", "/m/Song.Mpc", "Song.Wav"},  {"APE", "/m/t10s.flac", "t10s.flac.Wav"},
+      {"WV", "/d/a\\b.wv", "a\\b.Wav"},
   };
   for (const TemporaryCase &c : cases)
     EXPECT_EQ(temporaryWavName(source(c.source), q(c.item)), q(c.expected)) << c.item;

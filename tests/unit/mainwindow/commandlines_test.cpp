@@ -154,10 +154,6 @@ TEST(FormatTables, ListsHaveTheirDesignedLengths) {
     EXPECT_STREQ(wmaBitRateList()[i].label, constantBitRates()[i].label);
   for (size_t i = 0; i < apeLevelList().size(); ++i)
     EXPECT_STREQ(pacLevelList()[i].label, apeLevelList()[i].label);
-  ASSERT_EQ(targetFormats().size(), 15u);
-  ASSERT_EQ(sourceFormats().size(), 15u);
-  EXPECT_EQ(targetFormat(15), nullptr);
-  EXPECT_EQ(targetFormat(-1), nullptr);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "drivers/formats.h"
 #include "mainwindow/formattables.h"
 #include "mainwindow/frmmain.h"
 #include "tests/support/fixtures.h"
@@ -33,11 +34,11 @@ constexpr Qt::DropActions kFileManager = Qt::CopyAction | Qt::MoveAction | Qt::L
 
 // A drop of each source format: what the list takes and what it refuses.
 TEST_F(BatchList, DropTakesOnlyTheSourceFormatsExtension) {
-  const auto sources = varelune::mainwindow::sourceFormats();
+  const auto sources = varelune::drivers::sourceFormats();
   for (int position = 0; position < static_cast<int>(sources.size()); ++position) {
     SCOPED_TRACE(position);
     window.selectEntry(window.ComIntSet, position);
-    const QString ext = QString::fromUtf8(sources[static_cast<size_t>(position)].dropExtension);
+    const QString ext = varelune::drivers::lowerExtension(sources[static_cast<size_t>(position)]);
     const QString upper = file(QStringLiteral("SONG.") + ext.toUpper());
     const QString lower = file(QStringLiteral("song.") + ext);
     const QString wrong = file(QStringLiteral("song.") + ext + QStringLiteral(".bak"));

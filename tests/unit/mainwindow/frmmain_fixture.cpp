@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "common/modbass.h"
+#include "common/tray.h"
 #include "platform/shell/programfolder.h"
 #include "tests/support/paths.h"
 
@@ -33,6 +34,22 @@ FakeProgramFolder::~FakeProgramFolder() {
 
 void FakeProgramFolder::removeLibrary(const char *name) {
   QFile::remove(dir_.path() + QLatin1Char('/') + QLatin1String(name));
+}
+
+bool useBuildsProgramFolder() {
+  varelune::setProgramFolder(testing_support::buildDir());
+  return varelune::bassLibrariesLoaded() ||
+         varelune::loadBassLibraries(testing_support::buildDir()).ok();
+}
+
+bool addTrayIconFor(RecordingTray &tray) {
+  varelune::setTrayShell(&tray);
+  varelune::TrayIconData = {};
+  varelune::TrayIconData.cbSize = varelune::kNotifyIconDataSize;
+  varelune::TrayIconData.uID = 1;
+  varelune::TrayIconData.uFlags = varelune::NIF_MESSAGE | varelune::NIF_ICON | varelune::NIF_TIP;
+  varelune::TrayIconData.szTip = QStringLiteral("Varelune 2005");
+  return varelune::Shell_NotifyIconA(varelune::NIM_ADD, varelune::TrayIconData);
 }
 
 QString testInstanceName(const char *suffix) {

@@ -56,6 +56,13 @@ class FakeProgramFolder {
   QTemporaryDir dir_;
 };
 
+// The build's real audio libraries and program folder, for runs through
+// the window; false when the libraries do not load.
+bool useBuildsProgramFolder();
+// Installs the recorder as the tray and adds the icon start-up would have
+// added, which carries the notices.
+bool addTrayIconFor(RecordingTray &tray);
+
 // A socket name of this test process's own, so that a test never meets a
 // running program.
 QString testInstanceName(const char *suffix);

@@ -1,0 +1,101 @@
+// Closing the window while a run works, through the window and the real
+// drivers: the run ends as the stop command ends it, every output is closed,
+// and only then does the program end.
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "common/modbass.h"
+#include "common/tray.h"
+#include "controls/xp_progressbar.h"
+#include "mainwindow/frmmain.h"
+#include "platform/shell/programfolder.h"
+#include "platform/shell/terminate.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/paths.h"
+#include "tests/unit/mainwindow/frmmain_fixture.h"
+
+namespace {
+
+std::uint32_t le32(const QByteArray &bytes, int at) {
+  std::uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<std::uint8_t>(bytes.at(at + i));
+  return v;
+}
+
+class CloseDuringRun : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(useBuildsProgramFolder()); }
+  void SetUp() override {
+    ASSERT_TRUE(addTrayIconFor(tray));
+    boxes.install();
+    varelune::throwTerminateForTests();
+  }
+  void TearDown() override {
+    varelune::setTerminateHandler({});
+    RecordingBoxes::uninstall();
+    varelune::setTrayShell(nullptr);
+  }
+
+  // Runs source -> target and closes the window (answering yes) once the
+  // file is under way; true when the program ended after the run.
+  bool runAndClose(int sourcePosition, const QString &source, int target) {
+    FrmMain window;
+    window.show();
+    window.selectEntry(window.ComIntSet, sourcePosition);
+    window.selectEntry(window.ComOutSet, target);
+    window.FilePath->setText(dir.path() + QStringLiteral("/out"));
+    window.AddSingleFile(source);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (!closed && window.EncProg->value() >= 10) {
+        closed = true;
+        window.close();
+      }
+    });
+    poll.start(1);
+    try {
+      window.CmdWavStart_Click();
+    } catch (const varelune::ProgramTerminated &) {
+      return closed;
+    }
+    return false;
+  }
+
+  QTemporaryDir dir;
+  RecordingTray tray;
+  RecordingBoxes boxes;
+  bool closed = false;
+};
+
+TEST_F(CloseDuringRun, ADecodedWavGetsItsTrueSizes) {
+  const QString source = dir.path() + QStringLiteral("/long.flac");
+  ASSERT_TRUE(testing_support::makeTone(source, {44100, 2, 16, 300.0, 440.0}));
+  ASSERT_TRUE(runAndClose(4, source, 14));  // FLAC to WAV
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  const QByteArray wav = testing_support::readFile(dir.path() + QStringLiteral("/out/long.Wav"));
+  ASSERT_GT(wav.size(), 44);
+  EXPECT_EQ(le32(wav, 4), static_cast<std::uint32_t>(wav.size() - 8));
+  EXPECT_EQ(le32(wav, 40), static_cast<std::uint32_t>(wav.size() - 44));
+  const double seconds = static_cast<double>(wav.size() - 44) / (44100.0 * 4);
+  EXPECT_GT(seconds, 0.5);
+  EXPECT_LT(seconds, 299.0);
+}
+
+TEST_F(CloseDuringRun, APipedEncodeIsClosedByItsProgram) {
+  const QString source = dir.path() + QStringLiteral("/long.wav");
+  ASSERT_TRUE(testing_support::makeTone(source, {44100, 2, 16, 60.0, 440.0}));
+  ASSERT_TRUE(runAndClose(0, source, 0));  // WAV to MP3
+  const QString out = dir.path() + QStringLiteral("/out/long.Mp3");
+  const double seconds = testing_support::probeDuration(out);
+  EXPECT_GT(seconds, 0.5);
+  EXPECT_LT(seconds, 59.0);
+  EXPECT_FALSE(testing_support::decodeWithFfmpeg(out).isEmpty());
+}
+
+}  // namespace
