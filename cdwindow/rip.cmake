@@ -1,0 +1,12 @@
+# The lookup and the rip of the CD window. cdwindow_rip is widget-free: the
+# rip page's tables and command lines, safe track names, the rip driver over
+# small interfaces and the lookup control called by dispatch id.
+add_library(cdwindow_rip STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/ripformats.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ripcommandlines.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tracknames.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ripfiles.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ripdriver.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/disclookup.cpp)
+target_link_libraries(cdwindow_rip PUBLIC
+  varelune_settings Qt6::Core platform_shell platform_com common_shell drivers mainwindow_options mainwindow_logic)
