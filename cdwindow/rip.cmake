@@ -7,6 +7,8 @@ add_library(cdwindow_rip STATIC
   ${CMAKE_CURRENT_LIST_DIR}/tracknames.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ripfiles.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ripdriver.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/disclookup.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/disclookup.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ripaudio.cpp)
 target_link_libraries(cdwindow_rip PUBLIC
-  varelune_settings Qt6::Core platform_shell platform_com common_shell drivers mainwindow_options mainwindow_logic)
+  varelune_settings Qt6::Core platform_shell platform_com common_shell common_bass common_ape drivers
+  mainwindow_options mainwindow_logic)
