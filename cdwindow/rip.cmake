@@ -12,3 +12,12 @@ add_library(cdwindow_rip STATIC
 target_link_libraries(cdwindow_rip PUBLIC
   varelune_settings Qt6::Core platform_shell platform_com common_shell common_bass common_ape drivers
   mainwindow_options mainwindow_logic)
+
+# The options page, the lookup buttons and the two start buttons: a part of
+# the form, created by frmConvert with the page Frm2.
+target_sources(cdwindow PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/rippart.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/rippart_options.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/rippart_rip.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/rippart_lookup.cpp)
+target_link_libraries(cdwindow PUBLIC cdwindow_rip common_shell_ui platform_shell_ui)

@@ -12,3 +12,9 @@ varelune_add_test(cdwindow_lookup_test
   LIBS cdwindow_rip_test_support cddb_test_support
   GUI TIMEOUT 300)
 add_dependencies(cdwindow_lookup_test regdiscora Discora audio_libraries)
+
+varelune_add_test(cdwindow_rippage_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/rippage_test.cpp
+  LIBS cdwindow_rip_test_support cdwindow
+  GUI TIMEOUT 300)
+add_dependencies(cdwindow_rippage_test audio_libraries plugins)
