@@ -9,8 +9,9 @@ namespace varelune::cdwindow {
 QString CleanTrackTitle(const QString &title);
 
 // The longest file name a track's text may give, in UTF-8 bytes: room is
-// left for " (99)" and the longest extension (".Flac") within 255 bytes.
-inline constexpr int kTrackNameBytes = 255 - 5 - 5;
+// left for " (99)", the longest extension (".Flac") and an encoder's
+// temporary prefix (".~XXXXXXXX-", 11 bytes) within 255 bytes.
+inline constexpr int kTrackNameBytes = 255 - 5 - 5 - 11;
 
 // The file name (without extension) that a track's text gives: the window's
 // clean-up, control characters replaced, cut at a character boundary to

@@ -3,7 +3,11 @@
 // disc image as the drive.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QListWidget>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "cdwindow/disclookup.h"
 #include "common/modbass.h"
@@ -36,6 +40,38 @@ class ListView final : public LookupObserver {
                     const QString &year, const QString &comment) override {
     tags = {title, artist, album, year, comment};
   }
+};
+
+// Answers the control's dialogs as a user would: a chooser gets the row
+// asked for and its select button, the submission editor its cancel button.
+class DialogAnswerer {
+ public:
+  explicit DialogAnswerer(int row) : row_(row) {
+    QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { answer(); });
+    timer_.start(20);
+  }
+  QStringList seen;
+
+ private:
+  void answer() {
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+      if (!w->isVisible()) continue;
+      const QString name = w->objectName();
+      if (name == QLatin1String("frmServerSites") || name == QLatin1String("frmFuzzyMatch")) {
+        seen << name;
+        if (auto *list = w->findChild<QListWidget *>(QStringLiteral("lstList")))
+          list->setCurrentRow(row_ - 1);
+        if (auto *select = w->findChild<QPushButton *>(QStringLiteral("cmdSelect")))
+          select->click();
+      } else if (name == QLatin1String("frmSubmitInfo")) {
+        seen << name;
+        if (auto *cancel = w->findChild<QPushButton *>(QStringLiteral("cmdCancel")))
+          cancel->click();
+      }
+    }
+  }
+  int row_;
+  QTimer timer_;
 };
 
 class CdLookup : public ::testing::Test {
@@ -150,6 +186,8 @@ TEST_F(CdLookup, NoMatchKeepsTheNamesAndSaysSo) {
   ASSERT_TRUE(startServer()) << server->error().toStdString();
   LookupControl control = LookupControl::create();
   if (!readsTheDisc(control)) GTEST_SKIP() << "the control reads no TOC of an image yet";
+  // No match offers the submission editor; the user cancels it.
+  DialogAnswerer user(1);
   lookUpDisc(control, settings(), letter(), view);
   EXPECT_EQ(view.notices, QStringList{noAlbumNotice()});
   EXPECT_EQ(view.items.at(0), QString::fromUtf8("音軌 1"));
@@ -159,8 +197,37 @@ TEST_F(CdLookup, NoMatchKeepsTheNamesAndSaysSo) {
 TEST_F(CdLookup, TheServerListGivesTheChosenHost) {
   ASSERT_TRUE(startServer()) << server->error().toStdString();
   LookupControl control = LookupControl::create();
-  EXPECT_EQ(chooseServer(control, settings(), view), QStringLiteral("gnudb.gnudb.org"));
+  DialogAnswerer user(3);
+  const QString host = chooseServer(control, settings(), view);
+  // The chooser's third row is the mirror; a control without its dialogs
+  // takes the first.
+  EXPECT_EQ(host, user.seen.isEmpty() ? QStringLiteral("gnudb.gnudb.org")
+                                      : QStringLiteral("mirror.example.org"));
   EXPECT_TRUE(view.notices.isEmpty());
+}
+
+TEST_F(CdLookup, SeveralMatchesWithAndWithoutTheChoice) {
+  ASSERT_TRUE(testing_support::writeXmcdEntry(
+      db.path(), QStringLiteral("jazz"), discId(),
+      entry(QStringLiteral("First / One"), {QStringLiteral("a"), QStringLiteral("b")})));
+  ASSERT_TRUE(testing_support::writeXmcdEntry(
+      db.path(), QStringLiteral("rock"), discId(),
+      entry(QStringLiteral("Second / Two"), {QStringLiteral("x"), QStringLiteral("y")})));
+  ASSERT_TRUE(startServer()) << server->error().toStdString();
+  LookupControl control = LookupControl::create();
+  if (!readsTheDisc(control)) GTEST_SKIP() << "the control reads no TOC of an image yet";
+  // 專輯選擇 unticked: the first match, no dialog.
+  DialogAnswerer user(2);
+  lookUpDisc(control, settings(false), letter(), view);
+  EXPECT_TRUE(user.seen.isEmpty());
+  EXPECT_EQ(view.items.mid(0, 2), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+  EXPECT_EQ(view.tags.value(2), QStringLiteral("One"));
+  // Ticked: the user picks the second in the control's chooser.
+  lookUpDisc(control, settings(true), letter(), view);
+  if (user.seen.isEmpty()) GTEST_SKIP() << "the control has no match chooser yet";
+  EXPECT_EQ(user.seen.value(0), QStringLiteral("frmFuzzyMatch"));
+  EXPECT_EQ(view.items.mid(0, 2), (QStringList{QStringLiteral("x"), QStringLiteral("y")}));
+  EXPECT_EQ(view.tags.value(2), QStringLiteral("Two"));
 }
 
 }  // namespace

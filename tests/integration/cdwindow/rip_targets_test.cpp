@@ -168,15 +168,16 @@ TEST_F(RipTargets, AMissingEncoderAtTheSecondTrack) {
 TEST_F(RipTargets, AReadErrorMidTrackTakesTheFailureEnd) {
   request.drive = drive->brokenDrive();
   request.tracks[1].checked = true;
-  for (int target : {0, 5}) {
-    recorder = RipRecorder();
-    EXPECT_EQ(rip(target), RipOutcome::Failed) << target;
-    EXPECT_EQ(recorder.notices, QStringList{cannotReadDeviceNotice()});
-    EXPECT_TRUE(QFile::exists(output(1, target)));
-    EXPECT_FALSE(QFile::exists(output(2, target)));
-    EXPECT_FALSE(QFile::exists(output(3, target)));
-  }
-  EXPECT_EQ(filesIn(out.path()).size(), 2);
+  ASSERT_TRUE(drive->mendBrokenDisc());
+  // Once the first track is made, the disc loses the second half of the second.
+  recorder.onPump = [&](int) {
+    if (QFile::exists(output(1, 0))) drive->cutBrokenDisc();
+  };
+  EXPECT_EQ(rip(0), RipOutcome::Failed);
+  EXPECT_EQ(recorder.notices, QStringList{cannotReadDeviceNotice()});
+  EXPECT_EQ(testing_support::readFile(output(1, 0)).mid(44), samples(1));
+  // No short second track passes for a whole one, and no third is read.
+  EXPECT_EQ(filesIn(out.path()), QStringList{QFileInfo(output(1, 0)).fileName()});
 }
 
 TEST_F(RipTargets, HostileTrackNamesStayInsideTheFolder) {

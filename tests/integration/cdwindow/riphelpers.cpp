@@ -24,8 +24,6 @@ bool ImageDrive::setUp(const QString &folder, const testing_support::DiscImageSp
     brokenSpec.name = QStringLiteral("broken");
     broken = testing_support::makeDiscImage(folder, brokenSpec);
     if (!broken.ok || broken.samples.size() < 2) return false;
-    QFile bin(broken.binPath);
-    if (!bin.resize(broken.samples[0].size() + broken.samples[1].size() / 2)) return false;
     images += QLatin1Char(':') + broken.cuePath;
   }
   count_ = withBroken ? 2 : 1;
@@ -41,6 +39,17 @@ int ImageDrive::drive() const {
 
 int ImageDrive::brokenDrive() const {
   return drive() + 1;
+}
+
+bool ImageDrive::cutBrokenDisc() const {
+  QFile bin(broken.binPath);
+  return bin.resize(broken.samples[0].size() + broken.samples[1].size() / 2);
+}
+
+bool ImageDrive::mendBrokenDisc() const {
+  QByteArray whole;
+  for (const QByteArray &track : broken.samples) whole += track;
+  return testing_support::writeFile(broken.binPath, whole);
 }
 
 bool ProgramFolder::setUp(const QString &folder) {

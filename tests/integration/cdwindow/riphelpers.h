@@ -35,13 +35,15 @@ class RipRecorder final : public varelune::cdwindow::RipObserver {
 
 // Two disc images as the last two drives of the table (VARELUNE_CD_IMAGES
 // and a private drive-state folder, set before the audio libraries load):
-// the disc of the spec, and the same disc whose bin ends in the middle of
-// its second track, a read error there.
+// the disc of the spec, and a copy whose bin a test can cut in the middle of
+// its second track while it is read, a read error there.
 struct ImageDrive {
   bool setUp(const QString &folder, const testing_support::DiscImageSpec &spec,
              bool withBroken = true);
   int drive() const;
   int brokenDrive() const;
+  bool cutBrokenDisc() const;
+  bool mendBrokenDisc() const;
   testing_support::DiscImage image;
   testing_support::DiscImage broken;
 

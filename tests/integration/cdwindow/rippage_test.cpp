@@ -242,12 +242,14 @@ TEST_F(RipPage, AStopClickDuringTheSecondTrack) {
   target(5);
   tick({0, 1, 2});
   bool locked = false;
-  int ticksAfterFirst = 0;
+  bool between = false;  // the bar dropped to 0 after the first track
   QTimer stopper;
-  // A few blocks into the second track, the button is clicked again.
+  // Once the second track shows progress, the button is clicked again.
   QObject::connect(&stopper, &QTimer::timeout, &stopper, [&] {
     locked = locked || varelune::bass().BASS_CD_DoorIsLocked(static_cast<DWORD>(drive->drive()));
-    if (QFile::exists(out.filePath(QString::fromUtf8("音軌 1.Flac"))) && ++ticksAfterFirst == 3) {
+    const bool first = QFile::exists(out.filePath(QString::fromUtf8("音軌 1.Flac")));
+    if (first && window->EncProg->value() == 0) between = true;
+    if (between && window->EncProg->value() > 0) {
       stopper.stop();
       window->CmdConvert->click();
     }
@@ -258,7 +260,7 @@ TEST_F(RipPage, AStopClickDuringTheSecondTrack) {
   EXPECT_EQ(tray.messages, (QStringList{kBegin, kStopped}));
   const QByteArray second =
       testing_support::decodeWithFfmpeg(out.filePath(QString::fromUtf8("音軌 2.Flac")));
-  EXPECT_GT(second.size(), 0);
+  EXPECT_GT(second.size(), 0) << made().join(u',').toStdString();
   EXPECT_LT(second.size(), drive->image.samples[1].size());
   EXPECT_FALSE(QFile::exists(out.filePath(QString::fromUtf8("音軌 3.Flac"))));
   EXPECT_EQ(window->CmdConvert->text(), QString::fromUtf8("轉 換"));
