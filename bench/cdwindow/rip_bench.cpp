@@ -1,7 +1,8 @@
 // One 10-minute track of a disc image, ripped by the CD window's rip driver
 // (BassCD decode stream, 20,000-byte blocks):
-//   FLAC: against the track's samples read from the image and piped into
-//         `flac -V -f -5 - -o OUT` run directly (the same switches);
+//   FLAC: against the track's samples read from the image into a WAV file
+//         that `flac -V -f -5 - -o OUT` (the same switches) reads on its
+//         standard input;
 //   WAV:  against copying the track's sectors out of the image with libcdio
 //         into a WAV file.
 // Median of seven alternating pairs; prints ours / reference.
@@ -10,6 +11,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -51,25 +53,30 @@ double ourRip(int drive, const QString &folder, int target) {
   return s;
 }
 
-// The same samples, read from the bin, handed to flac on its standard input.
+// The same samples, read from the bin into a WAV file that flac reads on
+// its standard input, as the rip's encoder does.
 double referenceFlac(const testing_support::DiscImage &image, const QString &out) {
   QFile::remove(out);
+  const QString wavPath = out + QStringLiteral(".wav");
   QElapsedTimer timer;
   timer.start();
   QFile bin(image.binPath);
   bin.open(QIODevice::ReadOnly);
   const QByteArray pcm = bin.read(image.samples[0].size());
-  QByteArray wav;
+  QFile wav(wavPath);
+  wav.open(QIODevice::WriteOnly | QIODevice::Truncate);
   const auto le32 = [&](quint32 v) {
-    for (int i = 0; i < 4; ++i) wav.append(static_cast<char>((v >> (8 * i)) & 0xFF));
+    char b[4];
+    for (int i = 0; i < 4; ++i) b[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    wav.write(b, 4);
   };
   const auto le16 = [&](quint16 v) {
-    wav.append(static_cast<char>(v & 0xFF));
-    wav.append(static_cast<char>(v >> 8));
+    const char b[2] = {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
+    wav.write(b, 2);
   };
-  wav.append("RIFF");
+  wav.write("RIFF", 4);
   le32(static_cast<quint32>(pcm.size() + 36));
-  wav.append("WAVEfmt ");
+  wav.write("WAVEfmt ", 8);
   le32(16);
   le16(1);
   le16(2);
@@ -77,16 +84,21 @@ double referenceFlac(const testing_support::DiscImage &image, const QString &out
   le32(176400);
   le16(4);
   le16(16);
-  wav.append("data");
+  wav.write("data", 4);
   le32(static_cast<quint32>(pcm.size()));
-  wav.append(pcm);
-  const auto done =
-      testing_support::run(QStringLiteral("flac"),
-                           {QStringLiteral("-V"), QStringLiteral("-f"), QStringLiteral("-5"),
-                            QStringLiteral("-s"), QStringLiteral("-"), QStringLiteral("-o"), out},
-                           wav, 3600000);
+  wav.write(pcm);
+  wav.close();
+  QProcess flac;
+  flac.setStandardInputFile(wavPath);
+  flac.setStandardOutputFile(QProcess::nullDevice());
+  flac.setStandardErrorFile(QProcess::nullDevice());
+  flac.start(QStringLiteral("flac"), {QStringLiteral("-V"), QStringLiteral("-f"),
+                                      QStringLiteral("-5"), QStringLiteral("-"),
+                                      QStringLiteral("-o"), out});
+  flac.waitForFinished(-1);
   const double s = seconds(timer);
-  if (done.exitCode != 0) std::fprintf(stderr, "flac failed: %s\n", done.err.constData());
+  if (flac.exitCode() != 0) std::fprintf(stderr, "flac failed\n");
+  QFile::remove(wavPath);
   return s;
 }
 
