@@ -35,6 +35,7 @@ ChooserWindow &ListChooser::form() {
     window_ = createControls();
     wireHandlers(*window_);
     Form_Load();
+    fitCaptions(window_);
   }
   return *window_;
 }

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
 
 #include "controls/bgrcolor.h"
@@ -35,6 +37,23 @@ void placeText(QWidget *widget, int left, int top, int width, int height) {
   const int h = std::max(tw(height), hint.height());
   const int w = std::max(tw(width), hint.width());
   widget->setGeometry(tw(left), tw(top) + (tw(height) - h) / 2, w, h);
+}
+
+void fitCaptions(QWidget *window) {
+  constexpr qreal kSmallest = 6.5;
+  for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
+    const bool push = qobject_cast<QPushButton *>(button) != nullptr;
+    const int padding = push ? 8 : 20;  // frame, or the indicator and its gap
+    const int available = std::min(button->width(), button->parentWidget()->width() - button->x());
+    const QString caption = QString(button->text()).remove(u'&');
+    QFont font = button->font();
+    while (font.pointSizeF() > kSmallest &&
+           QFontMetrics(font).horizontalAdvance(caption) + padding > available) {
+      font.setPointSizeF(font.pointSizeF() - 0.5);
+    }
+    button->setFont(font);
+    if (!push) button->resize(std::min(button->sizeHint().width(), available), button->height());
+  }
 }
 
 void setBackground(QWidget *widget, std::uint32_t bgr) {

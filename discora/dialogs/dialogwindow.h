@@ -28,6 +28,10 @@ void place(QWidget *widget, int left, int top, int width, int height);
 // A caption's control at least as large as its text, centred on its row.
 void placeText(QWidget *widget, int left, int top, int width, int height);
 
+// Captions too wide for their buttons in the CJK face (long German and
+// French texts) get a smaller font instead of being clipped.
+void fitCaptions(QWidget *window);
+
 // Background of a text, list or combo box as &HBBGGRR.
 void setBackground(QWidget *widget, std::uint32_t bgr);
 inline constexpr std::uint32_t kWhite = 0xFFFFFF;

@@ -65,6 +65,7 @@ SubmitInfoWindow::SubmitInfoWindow() : DialogWindow("frmSubmitInfo", 7935, 5055)
   createTrackFields();
   createButtons();
   setTabOrder();
+  fitCaptions(this);
 }
 
 void SubmitInfoWindow::createAlbumFields() {

@@ -9,7 +9,7 @@
 
 #include "discora/dialogs/chooserdialogs.h"
 #include "discora/librarystate.h"
-#include "tests/unit/discora/dialogs/modaldriver.h"
+#include "tests/support/modaldriver.h"
 
 namespace varelune::discora {
 namespace {

@@ -308,7 +308,9 @@ TEST(EntryCheck, TitlesOfTheTracks) {
     EXPECT_EQ(verdict.currentTrack, row.currentTrack) << row.what;
     EXPECT_EQ(verdict.secondSeparator, row.secondSeparator) << row.what;
     EXPECT_EQ(verdict.blankSeen, row.ask) << row.what;
-    if (row.ask) EXPECT_EQ(verdict.firstBlank, row.firstBlank) << row.what;
+    if (row.ask) {
+      EXPECT_EQ(verdict.firstBlank, row.firstBlank) << row.what;
+    }
   }
 }
 

@@ -14,7 +14,7 @@
 #include "discora/dialogs/limitededits.h"
 #include "discora/librarystate.h"
 #include "platform/shell/messagebox.h"
-#include "tests/unit/discora/dialogs/modaldriver.h"
+#include "tests/support/modaldriver.h"
 
 namespace varelune::discora {
 namespace {

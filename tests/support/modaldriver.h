@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -24,6 +25,10 @@ void whenShown(const char *name, std::function<void(Window &)> action) {
     poll->stop();
     poll->deleteLater();
     QPointer<QDialog> guard(window);
+    // Focus handlers only run in the active window, also on a loaded machine.
+    window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window)) << name;
+    if (!guard) return;
     action(static_cast<Window &>(*window));
     // A test that left its dialog open fails instead of hanging.
     QTimer::singleShot(30000, [guard] {
