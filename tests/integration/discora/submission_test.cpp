@@ -11,11 +11,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdlib>
+
 #include "discora/cddb/xmcd.h"
 #include "discora/dialogs/limitededits.h"
 #include "discora/dialogs/widgetdialogs.h"
+#include "discora/discsource.h"
 #include "discora/librarystate.h"
+#include "platform/cdrom/drivetable.h"
 #include "tests/support/cddbserver.h"
+#include "tests/support/discimage.h"
 #include "tests/support/discorahost.h"
 #include "tests/support/modaldriver.h"
 
@@ -99,16 +104,41 @@ class SubmissionTest : public ::testing::Test {
   std::unique_ptr<DiscoraHost> host;
 };
 
+// An image as the only drive: its TOC read by the control, as the CD window does.
+QString readImageToc(const QString &folder, DiscoraHost &host, QString &discId) {
+  const testing_support::DiscImage image =
+      testing_support::makeDiscImage(folder, testing_support::plainDisc(2, 300));
+  EXPECT_TRUE(image.ok) << image.error.toStdString();
+  setenv("VARELUNE_CD_STATE", qPrintable(folder + QStringLiteral("/state")), 1);
+  setenv("VARELUNE_CD_IMAGES", qPrintable(image.cuePath), 1);
+  cdrom::rescanDriveTable();
+  setDiscSource(nullptr);
+  QString drive;
+  for (const cdrom::Drive &d : cdrom::driveTable())
+    if (QString::fromStdString(d.device) == image.cuePath)
+      drive = QChar::fromLatin1(d.letter) + u':';
+  const QString toc = host.call(id::GetMediaTOC, {DiscoraHost::bstr(drive)}).value.bstrVal();
+  EXPECT_EQ(toc, image.tocText());
+  unsetenv("VARELUNE_CD_IMAGES");
+  cdrom::rescanDriveTable();
+  unsetenv("VARELUNE_CD_STATE");
+  discId = image.discId();
+  return toc;
+}
+
 TEST_F(SubmissionTest, TheServerReceivesWhatTheUserWrote) {
+  QTemporaryDir images;
+  QString discId;
+  const QString toc = readImageToc(images.path(), *host, discId);
   testing_support::whenShown<SubmitInfoWindow>("frmSubmitInfo", writeEntryByHand);
-  EXPECT_EQ(host->lookup(kToc), MATCH_EXACT);
+  EXPECT_EQ(host->lookup(toc), MATCH_EXACT);
   EXPECT_TRUE(host->errors.empty());
 
   const QList<QJsonObject> posts = submissions();
   ASSERT_EQ(posts.size(), 1);
   EXPECT_EQ(testing_support::recordedHeader(posts[0], QStringLiteral("Category")),
             QStringLiteral("misc"));
-  EXPECT_EQ(testing_support::recordedHeader(posts[0], QStringLiteral("Discid")), kDiscId);
+  EXPECT_EQ(testing_support::recordedHeader(posts[0], QStringLiteral("Discid")), discId);
   EXPECT_EQ(testing_support::recordedHeader(posts[0], QStringLiteral("Charset")),
             QStringLiteral("UTF-8"));
   const QByteArray body =
@@ -116,10 +146,11 @@ TEST_F(SubmissionTest, TheServerReceivesWhatTheUserWrote) {
   const QString entry = QString::fromUtf8(body);
   EXPECT_TRUE(entry.startsWith(QStringLiteral("# xmcd\r\n")));
   EXPECT_TRUE(entry.contains(QStringLiteral("\r\n# Submitted via: Varelune 2005\r\n")));
-  EXPECT_TRUE(entry.contains(QStringLiteral("\r\nDISCID=06019002\r\n")));
+  EXPECT_TRUE(entry.contains(QStringLiteral("\r\nDISCID=") + discId + QStringLiteral("\r\n")));
 
   cddb::LookupResult read;
-  cddb::parseEntryResponse(QStringLiteral("210 misc 06019002\r\n") + entry, read);
+  cddb::parseEntryResponse(QStringLiteral("210 misc ") + discId + QStringLiteral("\r\n") + entry,
+                           read);
   EXPECT_EQ(read.artistName, QString::fromUtf8("周杰倫 Jay"));
   EXPECT_EQ(read.albumName, QString::fromUtf8("葉惠美 第二版"));
   EXPECT_EQ(read.albumYear, QStringLiteral("2003"));
