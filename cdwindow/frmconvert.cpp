@@ -2,6 +2,7 @@
 // and quit. The drive and track list are in frmconvert_tracks.cpp, the
 // player in frmconvert_player.cpp.
 #include "cdwindow/frmconvert.h"
+#include "cdwindow/rippart.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -30,6 +31,7 @@ frmConvert::~frmConvert() {
 
 void frmConvert::createParts() {
   // Each part of the window is created here, with the page it sits on.
+  addPart(std::make_unique<varelune::cdwindow::CdRipPart>(Frm2, *this));
 }
 
 void frmConvert::addPart(std::unique_ptr<varelune::cdwindow::CdWindowPart> part) {
