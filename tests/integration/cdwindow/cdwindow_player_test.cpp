@@ -84,7 +84,8 @@ TEST_F(CdPlayer, TheSinkHearsTheTrackAtFullVolumeAndNothingAtVolumeZero) {
   EXPECT_TRUE(containsSamples(heard, track.mid(30000 * 4, 8192))) << heard.size();
 
   window->Vel2->setValue(0);
-  waitUntil([] { return false; }, 300);
+  // What was already buffered at the old volume drains first.
+  waitUntil([] { return false; }, 1000);
   SinkRecorder quiet;
   ASSERT_TRUE(quiet.start());
   EXPECT_EQ(active(), DWORD(BASS_ACTIVE_PLAYING));
