@@ -50,7 +50,7 @@ struct DiscImage {
 // TITLE/PERFORMER lines, up to 99 tracks.
 DiscImage makeDiscImage(const QString &folder, const DiscImageSpec &spec);
 
-// A spec of `count` audio tracks of `frames` frames each, no CD-Text.
+// A disc of `count` audio tracks of `frames` frames each, no CD-Text.
 DiscImageSpec plainDisc(int count, int frames = 150);
 
 // The CDDB disc id of track offsets and lead-out (frames, lead-in counted).

@@ -52,6 +52,13 @@ class ImageDrives : public ::testing::Test {
     dataLast.data = DataTrack::Last;
     make("datalast", dataLast, {});
     make("tracks99", testing_support::plainDisc(99, 4), {});
+    DiscImageSpec titled99 = testing_support::plainDisc(99, 5);
+    QString titles99 = QStringLiteral("|||||");
+    for (int t = 1; t <= 99; ++t) {
+      titled99.tracks[t - 1].title = QStringLiteral("Title %1").arg(t);
+      titles99 += QStringLiteral("Title %1|").arg(t);
+    }
+    make("titled99", titled99, titles99);
     make("nocdtext", testing_support::plainDisc(4, 60), {});
     DiscImageSpec dataFirst = testing_support::plainDisc(2, 70);
     dataFirst.data = DataTrack::First;
