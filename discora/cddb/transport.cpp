@@ -171,7 +171,11 @@ bool postSubmission(const SubmissionPost &post, qint32 language, ErrorSink &erro
                               &index)) {
       return false;
     }
-    return QByteArray(status).toInt() == 200;
+    if (QByteArray(status).toInt() != 200) return false;
+    // The CDDB status of the answer says whether the entry was taken: a
+    // server refuses a bad entry with HTTP 200 and a 5xx line.
+    const QString answer = readBody(request.get(), language, errors);
+    return statusCode(answer) / 100 == 2;
   } catch (const std::bad_alloc &) {
     errors.protocolError(kErrorUnknown, unknownErrorText(language));
     return false;

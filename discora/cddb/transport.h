@@ -29,7 +29,8 @@ struct SubmissionPost {
 };
 
 // POSTs the entry to kSubmitPath over HTTP/1.0; true exactly when the server
-// answered with status 200. A header value with a control character (CR, LF
+// answered with HTTP status 200 and a CDDB status 2xx in its body. A header value with a control
+// character (CR, LF
 // ...) is refused before anything is sent (ERROR_HTTP_INVALID_HEADER).
 bool postSubmission(const SubmissionPost &post, qint32 language, ErrorSink &errors);
 

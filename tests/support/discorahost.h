@@ -75,12 +75,23 @@ class DiscoraHost {
   // has the dialogs that cannot be shown.
   explicit DiscoraHost(std::shared_ptr<DialogScript> script = {}) : script_(std::move(script)) {
     using namespace varelune;
+    discora::DialogsFactory factory;
     if (script_) {
       auto shared = script_;
-      discora::setDialogsFactory([shared] { return std::make_unique<ScriptedDialogs>(shared); });
-    } else {
-      discora::setDialogsFactory({});
+      factory = [shared] { return std::make_unique<ScriptedDialogs>(shared); };
     }
+    init(std::move(factory));
+  }
+  // The control gets the dialogs this factory makes (the real windows).
+  explicit DiscoraHost(varelune::discora::DialogsFactory factory) { init(std::move(factory)); }
+  ~DiscoraHost() {
+    varelune::com::disconnectSink(control_.get(), varelune::discora::DIID_DiscoraEvents, cookie_);
+  }
+
+ private:
+  void init(varelune::discora::DialogsFactory factory) {
+    using namespace varelune;
+    discora::setDialogsFactory(std::move(factory));
     control_ = discora::Discora::create();
     discora::setDialogsFactory({});
     persist_ = control_.as<com::IPersistPropertyBag>();
@@ -93,10 +104,8 @@ class DiscoraHost {
         });
     cookie_ = com::connectSink(control_.get(), discora::DIID_DiscoraEvents, sink_.get());
   }
-  ~DiscoraHost() {
-    varelune::com::disconnectSink(control_.get(), varelune::discora::DIID_DiscoraEvents, cookie_);
-  }
 
+ public:
   varelune::discora::_Discora *control() const { return control_.get(); }
   varelune::com::IPersistPropertyBag *persist() const { return persist_.get(); }
   bool connected() const { return cookie_ != 0; }

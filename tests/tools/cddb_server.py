@@ -21,6 +21,7 @@ Faults on demand, by --mode or by GET /control?mode=...&delay=...:
   latin1      the body in Latin-1 instead of UTF-8
   lf          lines ended by LF alone
   badsubmit   submit.cgi answers HTTP 500
+  rejectsubmit submit.cgi answers HTTP 200 with a CDDB error line
   email       every command answers "500 Unknown developer email"
 """
 
@@ -245,6 +246,8 @@ class Handler(BaseHTTPRequestHandler):
             if state.mode == "badsubmit":
                 return self.reply(500, "<html><body>Internal Server Error</body></html>",
                                   "text/html")
+            if state.mode == "rejectsubmit":
+                return self.reply(200, "501 Entry rejected: invalid DTITLE.\r\n")
             return self.fault_or_reply(submit(self.headers, body))
         return self.reply(404, "<html><body>Not Found</body></html>", "text/html")
 
