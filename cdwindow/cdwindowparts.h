@@ -28,7 +28,8 @@ class CdWindowState {
   virtual ~CdWindowState() = default;
   // CDDriveNo: the audio library's number of the chosen drive.
   virtual int driveNumber() const = 0;
-  // CDStream: the playing stream, 0 before the first play.
+  // CDStream: the playing stream; 0 before the first play and once it is
+  // stopped or freed.
   virtual DWORD currentStream() const = 0;
   // CDTrack: the 0-based number of the last track started.
   virtual int currentTrack() const = 0;

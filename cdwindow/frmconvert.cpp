@@ -15,6 +15,7 @@
 #include <QTreeWidget>
 
 #include "cdwindow/cdtracktime.h"
+#include "controls/velslider.h"
 #include "platform/shell/programfolder.h"
 
 frmConvert::frmConvert() : QDialog(nullptr) {
@@ -50,6 +51,10 @@ void frmConvert::wireHandlers() {
   connect(CmdStop, &QPushButton::clicked, this, &frmConvert::CmdStop_Click);
   connect(CmdNextTrk, &QPushButton::clicked, this, &frmConvert::CmdNextTrk_Click);
   connect(LvCD, &QTreeWidget::itemDoubleClicked, this, [this] { LvCD_DblClick(); });
+  connect(Vel1, &velSlider::MouseDown, this, [this] { Vel1_MouseDown(); });
+  connect(Vel1, &velSlider::MouseUp, this, &frmConvert::Vel1_MouseUp);
+  connect(Vel2, &velSlider::ValueChanged, this, &frmConvert::Vel2_ValueChanged);
+  connect(Vel3, &velSlider::ValueChanged, this, &frmConvert::Vel3_ValueChanged);
 }
 
 void frmConvert::selectEntry(QComboBox *box, int index) {
@@ -106,6 +111,7 @@ void frmConvert::CmdQuit_Click() {
     varelune::bass().BASS_CD_Door(DWORD(CDDriveNo), 3);
     varelune::bass().BASS_ChannelStop(CDStream);
   }
+  forgetStream();
   tellParts([](auto &part) { part.playbackStopped(); });
   bool cancel = false;
   Form_Unload(cancel);
@@ -154,10 +160,6 @@ QTreeWidgetItem *frmConvert::itemOfTrack(int track) const {
   return nullptr;
 }
 
-void frmConvert::setPositionValue(int value) {
-  positionValue_ = value;
-}
-
 void frmConvert::setDiscCommandsEnabled(bool enabled) {
   for (QPushButton *b : {CmdLoadServers, CmdFreeDB, CmdConvert, CmdConvertWma})
     b->setEnabled(enabled);
@@ -169,10 +171,13 @@ std::vector<QWidget *> frmConvert::ripLockedInputs() const {
 
 void frmConvert::lockInputs() {
   for (QWidget *w : ripLockedInputs()) w->setEnabled(false);
+  // The sliders' own flag.
+  for (velSlider *slider : {Vel1, Vel2, Vel3}) slider->setEnabled(false);
   tellParts([](auto &part) { part.inputsLocked(true); });
 }
 
 void frmConvert::unlockInputs() {
   for (QWidget *w : ripLockedInputs()) w->setEnabled(true);
+  for (velSlider *slider : {Vel1, Vel2, Vel3}) slider->setEnabled(true);
   tellParts([](auto &part) { part.inputsLocked(false); });
 }

@@ -21,6 +21,7 @@ class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 class XP_ProgressBar;
+class velSlider;
 
 // The CD window's two small images: 1 a track, 2 the track being played.
 class CdImageList : public QObject {
@@ -86,11 +87,6 @@ class frmConvert : public QDialog,
   void selectEntry(QComboBox *box, int index);
   // The designed track numbers of the list, in list order.
   std::vector<int> listedTracks() const;
-  // What the position slider shows, 0 to 10000 (the slider once it is in
-  // place; until then the value the status timer set).
-  int positionValue() const { return positionValue_; }
-  int volumeValue() const { return volumeValue_; }
-  int balanceValue() const { return balanceValue_; }
 
   int CDDriveNo = 0;
   DWORD CDStream = 0;
@@ -117,6 +113,9 @@ class frmConvert : public QDialog,
   QPushButton *CmdStop = nullptr;
   QPushButton *CmdNextTrk = nullptr;
   QPushButton *CmdSelectAll = nullptr;
+  velSlider *Vel1 = nullptr;
+  velSlider *Vel2 = nullptr;
+  velSlider *Vel3 = nullptr;
   QTimer *filetimer = nullptr;
   QPushButton *CmdLoadServers = nullptr;
   QPushButton *CmdFreeDB = nullptr;
@@ -142,6 +141,7 @@ class frmConvert : public QDialog,
   void createTrackPage();
   void createCommands();
   void createLookupSettings();
+  void createSliders();
   void applyColours();
   void wireHandlers();
   void createParts();
@@ -153,15 +153,13 @@ class frmConvert : public QDialog,
   // CmdLoadServers, CmdFreeDB and both start buttons, always together.
   void setDiscCommandsEnabled(bool enabled);
   void emptyTrackList();
+  // CDStream = 0 once the stream is stopped or freed.
+  void forgetStream();
   // What a rip's brackets switch off and on of the shell.
   std::vector<QWidget *> ripLockedInputs() const;
-  void setPositionValue(int value);
   QTreeWidgetItem *itemOfTrack(int track) const;
 
   std::vector<std::unique_ptr<varelune::cdwindow::CdWindowPart>> parts_;
   bool unloading_ = false;
   bool positionDragging_ = false;
-  int positionValue_ = 0;
-  int volumeValue_ = 30;
-  int balanceValue_ = 0;
 };

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTimer>
 #include <QTreeWidget>
@@ -17,6 +18,8 @@
 #include "cdwindow/frmconvert.h"
 #include "cdwindow/frmconvert_layout.h"
 #include "controls/bgrcolor.h"
+#include "controls/velslider.h"
+#include "controls/velslider_paint.h"
 #include "controls/xp_progressbar.h"
 #include "mainwindow/programicon.h"
 
@@ -106,6 +109,19 @@ QIcon playerIcon(Glyph glyph) {
   }
   return QIcon(pixmap);
 }
+
+// The check boxes of the striped list: drawn on a plain face, not on the
+// list's tiled background.
+class TrackItemDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    option->palette.setBrush(QPalette::Base, QColor(Qt::white));
+  }
+};
 
 }  // namespace
 
@@ -215,6 +231,7 @@ void frmConvert::createTrackPage() {
   LvCD->header()->setSectionsMovable(false);
   LvCD->setColumnWidth(1, tw(900));
   LvCD->setColumnWidth(0, tw(layout::kTrackList.width) - tw(900) - 24);
+  LvCD->setItemDelegate(new TrackItemDelegate(LvCD));
   LvCD->setToolTip(QStringLiteral("點兩下可播放音樂，點一下可以更改專輯內容"));
 
   struct PlayerButton {
@@ -239,8 +256,38 @@ void frmConvert::createTrackPage() {
     (*b.member)->setIcon(playerIcon(b.glyph));
     left += layout::kPlayerButtonStep;
   }
+  createSliders();
   CmdSelectAll = button(Frm1, QStringLiteral("CmdSelectAll"), QStringLiteral("全 選"),
                         layout::kSelectAllButton, QStringLiteral("全選 / 全否"));
+}
+
+void frmConvert::createSliders() {
+  namespace slider = varelune::slider;
+  struct Range {
+    velSlider **member;
+    const char16_t *name;
+    TwipsRect place;
+    int min, max, value;
+  };
+  const Range sliders[] = {
+      {&Vel1, u"Vel1", layout::kPositionSlider, 0, varelune::cdwindow::kPositionMax, 0},
+      {&Vel2, u"Vel2", layout::kVolumeSlider, 0, 100, 30},
+      {&Vel3, u"Vel3", layout::kBalanceSlider, -100, 100, 0},
+  };
+  for (const Range &r : sliders) {
+    auto *s = make<velSlider>(Frm1, QString::fromUtf16(r.name));
+    place(s, r.place);
+    s->setOrientation(slider::kHorizontal);
+    s->setSliderIcon(slider::sliderThumbPicture(slider::kHorizontal));
+    s->setRailStyle(slider::kRailPictureStyle);
+    // The control takes the rail picture's length plus the thumb's margins.
+    s->setRailPicture(slider::sliderRailPicture(slider::kHorizontal, tw(r.place.width) - 4));
+    s->setShowValueTip(false);
+    s->setMax(r.max);
+    s->setMin(r.min);
+    s->setValue(r.value);
+    *r.member = s;
+  }
 }
 
 void frmConvert::createCommands() {

@@ -5,6 +5,7 @@
 
 #include "cdwindow/cdtracktime.h"
 #include "cdwindow/frmconvert.h"
+#include "controls/velslider.h"
 
 using namespace varelune::cdwindow;
 
@@ -25,7 +26,7 @@ void frmConvert::PlayCDTrack(int Track) {
   CDStream = bass.BASS_CD_StreamCreate(DWORD(CDDriveNo), DWORD(Track), kPlayFlags);
   if (CDStream == 0) return;
   // A new stream takes the balance slider as well as the volume.
-  bass.BASS_ChannelSetAttributes(CDStream, -1, std::abs(volumeValue()), balanceValue());
+  bass.BASS_ChannelSetAttributes(CDStream, -1, std::abs(Vel2->value()), Vel3->value());
   bass.BASS_ChannelPlay(CDStream, TRUE);
   varelune::SetChannelSync(CDStream, kEndSync, 0, &varelune::TrackEndSync,
                            static_cast<DWORD>(Track));
@@ -57,6 +58,12 @@ void frmConvert::PlayNextTrack() {
   CDTrack = nextTrack(listedTracks(), CDTrack);
   PlayCDTrack(CDTrack);
   tellParts([](auto &part) { part.displayCleared(); });
+}
+
+void frmConvert::forgetStream() {
+  // The stopped stream is freed (auto-free); a notice of it still on its way
+  // to this thread then names another stream than CDStream and is dropped.
+  CDStream = 0;
 }
 
 void frmConvert::PlayNextTrack(DWORD channel) {
@@ -95,6 +102,7 @@ void frmConvert::CmdPauRes_Click() {
 
 void frmConvert::CmdStop_Click() {
   if (varelune::bassLibrariesLoaded()) varelune::bass().BASS_ChannelStop(CDStream);
+  forgetStream();
   SetTrackIcons(QStringLiteral("play1"));
   tellParts([](auto &part) { part.playbackStopped(); });
   if (varelune::bassLibrariesLoaded()) varelune::bass().BASS_CD_Door(DWORD(CDDriveNo), kUnlock);
@@ -109,15 +117,15 @@ void frmConvert::Vel1_MouseUp(int) {
   if (!varelune::bassLibrariesLoaded() || CDStream == 0) return;
   const QWORD length = varelune::bass().BASS_StreamGetLength(CDStream);
   if (length == BASS_QWORD_ERROR) return;
-  varelune::SetChannelPosition(CDStream, DWORD(seekBytes(positionValue(), length)));
+  varelune::SetChannelPosition(CDStream, DWORD(seekBytes(Vel1->value(), length)));
 }
 
 void frmConvert::Vel2_ValueChanged() {
   if (varelune::bassLibrariesLoaded())
-    varelune::bass().BASS_ChannelSetAttributes(CDStream, -1, std::abs(volumeValue()), -101);
+    varelune::bass().BASS_ChannelSetAttributes(CDStream, -1, std::abs(Vel2->value()), -101);
 }
 
 void frmConvert::Vel3_ValueChanged() {
   if (varelune::bassLibrariesLoaded())
-    varelune::bass().BASS_ChannelSetAttributes(CDStream, -1, -1, balanceValue());
+    varelune::bass().BASS_ChannelSetAttributes(CDStream, -1, -1, Vel3->value());
 }

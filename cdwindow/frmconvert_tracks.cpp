@@ -7,6 +7,7 @@
 #include "cdwindow/cdtracktime.h"
 #include "cdwindow/frmconvert.h"
 #include "common/tray.h"
+#include "controls/velslider.h"
 #include "mainwindow/liststriping.h"
 
 using namespace varelune::cdwindow;
@@ -61,19 +62,20 @@ void frmConvert::filetimer_Timer() {
     CDDrive_Click();
   } else if (open && LvCD->topLevelItemCount() > 0) {
     bass.BASS_ChannelStop(CDStream);
+    forgetStream();
     tellParts([](auto &part) { part.streamFreed(); });
     emptyTrackList();
     setDiscCommandsEnabled(false);
   }
   if (bass.BASS_ChannelIsActive(CDStream) == BASS_ACTIVE_STOPPED) {
-    setPositionValue(0);
+    Vel1->setValue(0);
     setWindowTitle(kCaption);
     return;
   }
   const QWORD length = bass.BASS_StreamGetLength(CDStream);
   const QWORD position = bass.BASS_ChannelGetPosition(CDStream);
   // The user's drag of the position slider is left alone.
-  if (!positionDragging_) setPositionValue(positionSliderValue(position, length));
+  if (!positionDragging_) Vel1->setValue(positionSliderValue(position, length, Vel1->max()));
   const QTreeWidgetItem *selected = LvCD->currentItem();
   setWindowTitle(playingCaption(selected ? selected->text(0) : QString(),
                                 varelune::BytesToSeconds(CDStream, DWORD(position)),
@@ -85,11 +87,12 @@ void frmConvert::CDError() {
     varelune::bass().BASS_ChannelStop(CDStream);
     varelune::bass().BASS_StreamFree(CDStream);
   }
+  forgetStream();
   tellParts([](auto &part) { part.streamFreed(); });
   varelune::ShowTrayBalloon(
       QStringLiteral("光碟機在播放音樂時被強制退出，請勿再播放時突然退出光碟片！"), kCaption);
   emptyTrackList();
-  setPositionValue(0);
+  Vel1->setValue(0);
 }
 
 void frmConvert::CDError(DWORD channel) {
