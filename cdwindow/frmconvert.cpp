@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "cdwindow/cdequaliser.h"
+#include "cdwindow/cdspectrum.h"
 #include "cdwindow/cdtracktime.h"
 #include "platform/shell/programfolder.h"
 
@@ -31,6 +33,8 @@ frmConvert::~frmConvert() {
 void frmConvert::createParts() {
   // Each part of the window is created here, with the page it sits on.
   addPart(std::make_unique<varelune::cdwindow::CdRipPart>(Frm2, *this));
+  addPart(std::make_unique<CdEqualiserPart>(Frm1, *this));
+  addPart(std::make_unique<CdSpectrumPart>(Frm1, *this));
 }
 
 void frmConvert::addPart(std::unique_ptr<varelune::cdwindow::CdWindowPart> part) {
