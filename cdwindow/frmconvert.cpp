@@ -14,10 +14,12 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include "cdwindow/cdequaliser.h"
-#include "cdwindow/cdspectrum.h"
 #include "cdwindow/cdtracktime.h"
 #include "platform/shell/programfolder.h"
+
+// The parts of the window.
+#include "cdwindow/cdequaliser.h"
+#include "cdwindow/cdspectrum.h"
 
 frmConvert::frmConvert() : QDialog(nullptr) {
   setObjectName(QStringLiteral("frmConvert"));
