@@ -18,6 +18,10 @@
 #include "controls/velslider.h"
 #include "platform/shell/programfolder.h"
 
+// The parts of the window.
+#include "cdwindow/cdequaliser.h"
+#include "cdwindow/cdspectrum.h"
+
 frmConvert::frmConvert() : QDialog(nullptr) {
   setObjectName(QStringLiteral("frmConvert"));
   createControls();
@@ -32,6 +36,8 @@ frmConvert::~frmConvert() {
 void frmConvert::createParts() {
   // Each part of the window is created here, with the page it sits on.
   addPart(std::make_unique<varelune::cdwindow::CdRipPart>(Frm2, *this));
+  addPart(std::make_unique<CdEqualiserPart>(Frm1, *this));
+  addPart(std::make_unique<CdSpectrumPart>(Frm1, *this));
 }
 
 void frmConvert::addPart(std::unique_ptr<varelune::cdwindow::CdWindowPart> part) {

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QObject>
+
+#include <array>
+
+#include "cdwindow/cdequaliser_logic.h"
+#include "cdwindow/cdwindowparts.h"
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QWidget;
+class velSlider;
+
+// The equaliser of the CD window: the button CmdEQ on the track page and the
+// panel PicEQ over the track list, with ten band sliders, the on/off switch,
+// the flat button and the preset list. Its effects go on every new stream.
+class CdEqualiserPart : public QObject, public varelune::cdwindow::CdWindowPart {
+  Q_OBJECT
+
+ public:
+  // audio: the library's effect calls (null: the loaded audio library).
+  CdEqualiserPart(QWidget *page, varelune::cdwindow::CdWindowState &state,
+                  varelune::cd::EqualiserAudio *audio = nullptr);
+
+  void SetFX();
+  void UpdateFX(int B, int EqVal);
+  void Eq_ValueChanged(int Index);
+  void EQPower_Click();
+  void CmdDefEQ_Click();
+  void ComEQSet_Click();
+  void CmdEQ_Click();
+  void CmdEQExit_Click();
+
+  bool EQOn() const { return equaliser_.isOn(); }
+  const varelune::cd::Equaliser &equaliser() const { return equaliser_; }
+
+  // CdWindowPart
+  void formLoad() override;
+  void streamStarted(DWORD stream, int track) override;
+  void inputsLocked(bool locked) override;
+
+  QPushButton *CmdEQ = nullptr;
+  QFrame *PicEQ = nullptr;
+  QCheckBox *EQPower = nullptr;
+  QPushButton *CmdDefEQ = nullptr;
+  std::array<velSlider *, varelune::cd::kEqBandCount> Eq{};
+  QComboBox *ComEQSet = nullptr;
+  QPushButton *CmdEQExit = nullptr;
+
+ private:
+  void createControls(QWidget *page);
+  void createSliders();
+  void wireHandlers();
+  varelune::cd::EqSliderValues sliderValues() const;
+
+  varelune::cdwindow::CdWindowState &state_;
+  varelune::cd::Equaliser equaliser_;
+};

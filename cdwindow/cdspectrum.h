@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QWidget>
+
+#include "cdwindow/cdspectrum_logic.h"
+#include "cdwindow/cdwindowparts.h"
+
+class QLabel;
+class QTimer;
+
+// A picture box that keeps its drawing (automatic redraw): what is drawn
+// into its image stays until it is cleared.
+class SpectrumBox : public QWidget {
+  Q_OBJECT
+
+ public:
+  SpectrumBox(QWidget *parent, std::uint32_t backColor, std::uint32_t foreColor);
+  QImage &image() { return image_; }
+  const QImage &image() const { return image_; }
+  QColor backColor() const { return back_; }
+  QColor foreColor() const { return fore_; }
+  void Cls();
+
+ signals:
+  void clicked();
+
+ protected:
+  void paintEvent(QPaintEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
+  void mouseReleaseEvent(QMouseEvent *event) override;
+
+ private:
+  QImage image_;
+  QColor back_;
+  QColor fore_;
+};
+
+// Draws the bars of the state's style from the bar picture into box (after
+// clearing it); style 4's line starts from (0, penStartY).
+void drawSpectrum(QImage &box, const QImage &barPicture, const varelune::cd::SpectrumState &state,
+                  int penStartY, const QColor &back, const QColor &line);
+
+// The spectrum display of the CD window's track page.
+class CdSpectrumPart : public QObject, public varelune::cdwindow::CdWindowPart {
+  Q_OBJECT
+
+ public:
+  // source: where the magnitudes come from (null: the loaded audio library).
+  CdSpectrumPart(QWidget *page, varelune::cdwindow::CdWindowState &state,
+                 varelune::cd::SpectrumSource *source = nullptr);
+
+  void TmeVisCode_Timer();
+  void DrawSpectrum();
+  void Visbox_Click();
+
+  int vistype() const { return spectrum_.style; }
+  const varelune::cd::SpectrumState &spectrum() const { return spectrum_; }
+  int drawCount() const { return drawCount_; }
+
+  // CdWindowPart
+  void formLoad() override;
+  void streamStarted(DWORD stream, int track) override;
+  void playbackStopped() override;
+  void displayCleared() override;
+  void inputsLocked(bool locked) override;
+  void formUnload() override;
+
+  SpectrumBox *Visbox = nullptr;
+  QLabel *VisBar = nullptr;
+  QTimer *TmeVisCode = nullptr;
+
+ private:
+  varelune::cdwindow::CdWindowState &state_;
+  varelune::cd::SpectrumSource *source_;
+  varelune::cd::SpectrumState spectrum_;
+  QImage barPicture_;
+  int drawCount_ = 0;
+};

@@ -1,0 +1,91 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "cdwindow/cdequaliser.h"
+#include "common/modbass.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/paths.h"
+#include "tests/unit/cdwindow/fake_window_state.h"
+
+using namespace varelune;
+using namespace varelune::cd;
+
+namespace {
+
+// The panel over the real audio library, on a decode stream of a tone.
+class RealEffects : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const Status status = loadBassLibraries(testing_support::buildDir());
+    ASSERT_TRUE(status.ok()) << status.message;
+    const QString wav = folder.filePath(QStringLiteral("tone.wav"));
+    ASSERT_TRUE(testing_support::makeTone(wav));
+    const QByteArray path = wav.toUtf8();
+    stream = bass().BASS_StreamCreateFile(0, path.constData(), 0, 0, BASS_STREAM_DECODE);
+    ASSERT_NE(stream, 0u);
+    page.resize(442, 284);
+    page.show();
+    part = std::make_unique<CdEqualiserPart>(&page, state);
+    part->formLoad();
+    QTest::mouseClick(part->CmdEQ, Qt::LeftButton);
+  }
+  void TearDown() override {
+    part.reset();
+    if (stream) bass().BASS_StreamFree(stream);
+    unloadBassLibraries();
+  }
+  void start() {
+    state.stream = stream;
+    part->streamStarted(stream, 0);
+  }
+  std::array<float, kEqBandCount> gains() {
+    std::array<float, kEqBandCount> result{};
+    for (int b = 0; b < kEqBandCount; ++b) {
+      BASS_FXPARAMEQ p{};
+      EXPECT_TRUE(bass().BASS_FXGetParameters(part->equaliser().effects()[b], &p)) << b;
+      EXPECT_FLOAT_EQ(p.fCenter, kEqBandCentres[b]);
+      EXPECT_FLOAT_EQ(p.fBandwidth, 18);
+      result[b] = p.fGain;
+    }
+    return result;
+  }
+  void choose(const char *name) {
+    const int index = part->ComEQSet->findText(QString::fromLatin1(name));
+    ASSERT_GE(index, 0);
+    part->ComEQSet->setCurrentIndex(index);
+    emit part->ComEQSet->activated(index);
+  }
+
+  QTemporaryDir folder;
+  QWidget page;
+  FakeWindowState state;
+  DWORD stream = 0;
+  std::unique_ptr<CdEqualiserPart> part;
+};
+
+TEST_F(RealEffects, TenEffectsOnTheStream) {
+  start();
+  std::set<std::uint32_t> handles(part->equaliser().effects().begin(),
+                                  part->equaliser().effects().end());
+  EXPECT_EQ(handles.size(), 10u);
+  EXPECT_EQ(handles.count(0), 0u);
+  EXPECT_EQ(gains(), (std::array<float, kEqBandCount>{}));
+}
+
+TEST_F(RealEffects, RockThroughThePanelThenOffIsFlat) {
+  start();
+  QTest::mouseClick(part->EQPower, Qt::LeftButton);
+  choose("Rock");
+  EXPECT_EQ(gains(), (std::array<float, kEqBandCount>{4, 2, -2, -4, -2, 2, 4, 6, 6, 6}));
+  QTest::mouseClick(part->EQPower, Qt::LeftButton);
+  EXPECT_EQ(gains(), (std::array<float, kEqBandCount>{}));
+}
+
+}  // namespace
