@@ -197,10 +197,10 @@ TEST_F(CdLookup, NoMatchKeepsTheNamesAndSaysSo) {
 TEST_F(CdLookup, TheServerListGivesTheChosenHost) {
   ASSERT_TRUE(startServer()) << server->error().toStdString();
   LookupControl control = LookupControl::create();
-  DialogAnswerer user(3);
+  DialogAnswerer user(2);
   const QString host = chooseServer(control, settings(), view);
-  // The chooser's third row is the mirror; a control without its dialogs
-  // takes the first.
+  // The chooser lists the HTTP sites only: its second row is the mirror; a
+  // control without its dialogs takes the first.
   EXPECT_EQ(host, user.seen.isEmpty() ? QStringLiteral("gnudb.gnudb.org")
                                       : QStringLiteral("mirror.example.org"));
   EXPECT_TRUE(view.notices.isEmpty());
