@@ -16,24 +16,30 @@ int Adapter::fail(const std::string &why) const {
   return 1;
 }
 
-int Adapter::prepare(PendingOutput &output, const std::string &input) const {
-  if (!input.empty() && sameFile(input, output.finalPath()))
+int Adapter::prepare(PendingFile &output, const std::string &finalPath, const std::string &input,
+                     const std::string &suffix) const {
+  if (!input.empty() && base::isSameFile(input, finalPath))
     return fail("refusing to write over the input file " + input);
-  std::string error;
-  if (!output.create(error)) return fail(error);
+  if (const Status created = output.create(finalPath, suffix); !created)
+    return fail(created.message);
+  // The real program writes the file by its name.
+  if (const Status closed = output.close(); !closed) return fail(closed.message);
   return 0;
 }
 
+int Adapter::commit(PendingFile &output) const {
+  const Status kept = output.commit();
+  return kept ? 0 : fail(kept.message);
+}
+
 int Adapter::runInto(const std::string &program, const std::vector<std::string> &arguments,
-                     PendingOutput &output) const {
+                     PendingFile &output) const {
   const int status = runProgram(name_, program, arguments);
   if (status != 0) {
     output.discard();
     return status;
   }
-  std::string error;
-  if (!output.commit(error)) return fail(error);
-  return 0;
+  return commit(output);
 }
 
 std::string optionSafe(const std::string &path) {

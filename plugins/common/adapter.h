@@ -4,10 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "plugins/common/pendingoutput.h"
+#include "platform/base/pendingfile.h"
 #include "plugins/common/text.h"
 
 namespace varelune::plugins {
+
+using base::PendingFile;
 
 // What every adapter of the Plugins folder shares: its name and usage text
 // for messages, and the one way of running the real program into an output.
@@ -24,9 +26,13 @@ class Adapter {
   // Runs the real program (whose arguments already name output.path()) and
   // keeps the output only when it exits with 0. Returns the exit status.
   int runInto(const std::string &program, const std::vector<std::string> &arguments,
-              PendingOutput &output) const;
-  // Prepares `output`, refusing when it would replace `input` itself.
-  int prepare(PendingOutput &output, const std::string &input = {}) const;
+              base::PendingFile &output) const;
+  // Creates `output` for `finalPath`, refusing when it would replace `input`
+  // itself. `suffix`: the extension the real program insists on.
+  int prepare(base::PendingFile &output, const std::string &finalPath,
+              const std::string &input = {}, const std::string &suffix = {}) const;
+  // Keeps the finished output under its final name; an exit status.
+  int commit(base::PendingFile &output) const;
 
  private:
   std::string name_;

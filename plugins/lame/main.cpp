@@ -50,8 +50,8 @@ int main(int argc, char **argv) {
     switches.push_back(word);
     switches.push_back(words[++i]);
   }
-  PendingOutput output(words[1]);
-  if (const int status = kLame.prepare(output)) return status;
+  PendingFile output;
+  if (const int status = kLame.prepare(output, words[1])) return status;
   std::vector<std::string> arguments = {"-", optionSafe(output.path())};
   arguments.insert(arguments.end(), switches.begin(), switches.end());
   return kLame.runInto(kLameProgram, arguments, output);
