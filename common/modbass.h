@@ -51,6 +51,12 @@ enum class BassLibraryId { Bass, BassEnc, BassCD };
   X(Bass, BASS_ChannelStop)              \
   X(Bass, BASS_ChannelSetSync)           \
   X(Bass, BASS_ChannelRemoveSync)        \
+  X(Bass, BASS_ChannelPlay)              \
+  X(Bass, BASS_ChannelPause)             \
+  X(Bass, BASS_ChannelSetFX)             \
+  X(Bass, BASS_ChannelRemoveFX)          \
+  X(Bass, BASS_FXSetParameters)          \
+  X(Bass, BASS_FXGetParameters)          \
   X(BassEnc, BASS_Encode_Start)          \
   X(BassEnc, BASS_Encode_Stop)           \
   X(BassEnc, BASS_Encode_IsActive)       \
@@ -62,7 +68,13 @@ enum class BassLibraryId { Bass, BassEnc, BassCD };
   X(BassEnc, BASS_WMA_EncodeClose)       \
   X(BassCD, BASS_CD_GetDriveDescription) \
   X(BassCD, BASS_CD_GetDriveLetter)      \
-  X(BassCD, BASS_CD_GetDriveCount)
+  X(BassCD, BASS_CD_GetDriveCount)       \
+  X(BassCD, BASS_CD_GetTracks)           \
+  X(BassCD, BASS_CD_GetTrackLength)      \
+  X(BassCD, BASS_CD_StreamCreate)        \
+  X(BassCD, BASS_CD_Door)                \
+  X(BassCD, BASS_CD_DoorIsOpen)          \
+  X(BassCD, BASS_CD_DoorIsLocked)
 
 // The function-pointer table; all null until loadBassLibraries succeeds.
 struct BassFunctions {

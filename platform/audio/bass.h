@@ -30,6 +30,7 @@ typedef int BOOL;
 typedef DWORD HSTREAM; /* a stream: 0 = none */
 typedef DWORD HCHANNEL;
 typedef DWORD HSYNC;
+typedef DWORD HFX; /* an effect on a stream: 0 = none */
 
 /* 2.1: high word 1, low word 2 */
 #define BASS_VERSION 0x00010002
@@ -52,6 +53,10 @@ typedef DWORD HSYNC;
 #define BASS_ERROR_CREATE 14  /* an output file or process cannot be made */
 #define BASS_ERROR_CODEC 15   /* the encoder refused the parameters */
 #define BASS_ERROR_WRITE 16   /* writing to the encoder failed */
+#define BASS_ERROR_NOCD 17    /* no disc in the drive */
+#define BASS_ERROR_CDTRACK 18 /* no such track, or not an audio track */
+#define BASS_ERROR_START 19   /* the output could not be started */
+#define BASS_ERROR_DECODE 20  /* not for decode streams */
 
 /* Sample and stream flags. */
 #define BASS_SAMPLE_8BITS 1          /* 8-bit unsigned samples */
@@ -70,8 +75,20 @@ typedef DWORD HSYNC;
 #define BASS_SYNC_CD_ERROR 1000      /* a CD stream could not be read */
 #define BASS_SYNC_ONETIME 0x80000000 /* removed once it has fired */
 
-/* BASS_ChannelGetData: a length with this flag asks for FFT data. */
+/* BASS_ChannelGetData: a length with this flag asks for FFT data: 256
+   floats, the magnitudes of a 512-point FFT (bin 0 the constant part) of
+   the samples being heard; a full-scale sine at a bin's centre gives
+   about 0.5 there. */
 #define BASS_DATA_FFT512 0x80000000
+
+/* BASS_ChannelSetFX: a peaking filter, parameters BASS_FXPARAMEQ. */
+#define BASS_FX_PARAMEQ 7
+
+typedef struct BASS_FXPARAMEQ {
+  float fCenter;    /* centre frequency in Hz */
+  float fBandwidth; /* bandwidth in semitones */
+  float fGain;      /* gain in dB, -15..15; 0 leaves the samples untouched */
+} BASS_FXPARAMEQ;
 
 /* Failure values of calls returning a count or a position. */
 #define BASS_DWORD_ERROR ((DWORD)-1)
@@ -146,6 +163,20 @@ BASSDEF BOOL BASS_ChannelStop(DWORD handle);
 BASSDEF HSYNC BASS_ChannelSetSync(DWORD handle, DWORD type, QWORD param, SYNCPROC *proc,
                                   void *user);
 BASSDEF BOOL BASS_ChannelRemoveSync(DWORD handle, HSYNC sync);
+
+/* Playback on the device of BASS_Init(1): restart TRUE plays from the
+   start, FALSE resumes (or starts) where it stands. Not for decode streams
+   (BASS_ERROR_DECODE) or without a device (BASS_ERROR_INIT). */
+BASSDEF BOOL BASS_ChannelPlay(DWORD handle, BOOL restart);
+BASSDEF BOOL BASS_ChannelPause(DWORD handle);
+
+/* Effects run in order of priority (higher first), after decoding and
+   before volume and pan. Returns the effect, 0 on failure. */
+BASSDEF HFX BASS_ChannelSetFX(DWORD handle, DWORD type, int priority);
+BASSDEF BOOL BASS_ChannelRemoveFX(DWORD handle, HFX fx);
+/* params: the effect's parameter record (BASS_FXPARAMEQ). */
+BASSDEF BOOL BASS_FXSetParameters(HFX handle, const void *params);
+BASSDEF BOOL BASS_FXGetParameters(HFX handle, void *params);
 
 #ifdef __cplusplus
 }

@@ -7,6 +7,7 @@
 #include "platform/audio/tap.h"
 
 #include <cmath>
+#include <cstring>
 
 using namespace varelune::audio;
 
@@ -229,6 +230,51 @@ BOOL BASS_ChannelRemoveSync(DWORD handle, HSYNC sync) {
     }
   }
   return fail(BASS_ERROR_HANDLE, FALSE);
+}
+
+BOOL BASS_ChannelPlay(DWORD handle, BOOL) {
+  const auto stream = streams::find(handle);
+  if (!stream) return fail(BASS_ERROR_HANDLE, FALSE);
+  if (stream->flags & BASS_STREAM_DECODE) return fail(BASS_ERROR_DECODE, FALSE);
+  if (!output::initialised()) return fail(BASS_ERROR_INIT, FALSE);
+  return fail(BASS_ERROR_NOTAVAIL, FALSE);
+}
+
+BOOL BASS_ChannelPause(DWORD handle) {
+  const auto stream = streams::find(handle);
+  if (!stream) return fail(BASS_ERROR_HANDLE, FALSE);
+  if (stream->flags & BASS_STREAM_DECODE) return fail(BASS_ERROR_DECODE, FALSE);
+  return fail(BASS_ERROR_NOTAVAIL, FALSE);
+}
+
+HFX BASS_ChannelSetFX(DWORD handle, DWORD type, int priority) {
+  const auto stream = streams::find(handle);
+  if (!stream) return fail(BASS_ERROR_HANDLE, HFX{0});
+  return effects::add(stream, type, priority);
+}
+
+BOOL BASS_ChannelRemoveFX(DWORD handle, HFX fx) {
+  const auto stream = streams::find(handle);
+  if (!stream) return fail(BASS_ERROR_HANDLE, FALSE);
+  return effects::remove(stream, fx) ? succeed(TRUE) : fail(BASS_ERROR_HANDLE, FALSE);
+}
+
+BOOL BASS_FXSetParameters(HFX fx, const void *params) {
+  const auto effect = effects::find(fx);
+  if (!effect) return fail(BASS_ERROR_HANDLE, FALSE);
+  if (!params) return fail(BASS_ERROR_ILLPARAM, FALSE);
+  BASS_FXPARAMEQ values;
+  std::memcpy(&values, params, sizeof values);
+  return effect->setParameters(values) ? succeed(TRUE) : fail(BASS_ERROR_ILLPARAM, FALSE);
+}
+
+BOOL BASS_FXGetParameters(HFX fx, void *params) {
+  const auto effect = effects::find(fx);
+  if (!effect) return fail(BASS_ERROR_HANDLE, FALSE);
+  if (!params) return fail(BASS_ERROR_ILLPARAM, FALSE);
+  const BASS_FXPARAMEQ values = effect->parameters();
+  std::memcpy(params, &values, sizeof values);
+  return succeed(TRUE);
 }
 
 // --- For BassEnc.Dll and BassCD.Dll -----------------------------------------------------

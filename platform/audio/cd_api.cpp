@@ -50,4 +50,36 @@ DWORD BASS_CD_GetDriveCount(void) {
   return succeed(static_cast<DWORD>(descriptions().size()));
 }
 
+DWORD BASS_CD_GetTracks(DWORD drive) {
+  if (drive >= varelune::cdrom::driveTable().size())
+    return fail(BASS_ERROR_DEVICE, BASS_DWORD_ERROR);
+  return fail(BASS_ERROR_NOCD, BASS_DWORD_ERROR);
+}
+
+DWORD BASS_CD_GetTrackLength(DWORD drive, DWORD) {
+  if (drive >= varelune::cdrom::driveTable().size())
+    return fail(BASS_ERROR_DEVICE, BASS_DWORD_ERROR);
+  return fail(BASS_ERROR_NOCD, BASS_DWORD_ERROR);
+}
+
+HSTREAM BASS_CD_StreamCreate(DWORD drive, DWORD, DWORD) {
+  if (drive >= varelune::cdrom::driveTable().size()) return fail(BASS_ERROR_DEVICE, HSTREAM{0});
+  return fail(BASS_ERROR_NOCD, HSTREAM{0});
+}
+
+BOOL BASS_CD_Door(DWORD drive, DWORD) {
+  if (drive >= varelune::cdrom::driveTable().size()) return fail(BASS_ERROR_DEVICE, FALSE);
+  return fail(BASS_ERROR_NOTAVAIL, FALSE);
+}
+
+BOOL BASS_CD_DoorIsOpen(DWORD drive) {
+  if (drive >= varelune::cdrom::driveTable().size()) return fail(BASS_ERROR_DEVICE, FALSE);
+  return succeed(FALSE);
+}
+
+BOOL BASS_CD_DoorIsLocked(DWORD drive) {
+  if (drive >= varelune::cdrom::driveTable().size()) return fail(BASS_ERROR_DEVICE, FALSE);
+  return succeed(FALSE);
+}
+
 }  // extern "C"

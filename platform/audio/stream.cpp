@@ -2,6 +2,7 @@
 
 #include "platform/audio/lasterror.h"
 
+#include <algorithm>
 #include <atomic>
 #include <unordered_map>
 
@@ -13,8 +14,20 @@ Stream::Stream(HSTREAM handle_, DWORD flags_, std::unique_ptr<Decoder> decoder_)
   lengthExact = decoder->lengthExact();
 }
 
+void Stream::runEffects(void *buffer, std::size_t bytes) {
+  if (effects.empty() || format_.bits != 16 || bytes == 0) return;
+  const std::size_t frames = bytes / static_cast<std::size_t>(format_.frameBytes());
+  const std::size_t samples = frames * static_cast<std::size_t>(format_.channels);
+  if (scratch_.size() < samples) scratch_.resize(samples);
+  chain_.clear();
+  for (const auto &effect : effects) chain_.push_back(effect.get());
+  applyEffects(chain_.data(), chain_.size(), static_cast<std::int16_t *>(buffer), frames,
+               format_.channels, scratch_.data());
+}
+
 DWORD Stream::read(void *buffer, DWORD bytes) {
   const std::size_t got = decoder->read(static_cast<std::uint8_t *>(buffer), bytes);
+  runEffects(buffer, got);
   position += got;
   if (position > length) length = position;
   const bool ended = decoder->atEnd();
@@ -118,6 +131,8 @@ bool free(DWORD handle) {
     stream->state = Stream::State::Freed;
     taps.swap(stream->taps);
     stream->syncs.clear();
+    for (const auto &effect : stream->effects) effects::remove(nullptr, effect->handle);
+    stream->effects.clear();
   }
   // Encoders finish outside the lock: that waits for their programs.
   for (const VareluneBassTap &tap : taps) {
@@ -137,5 +152,58 @@ void freeAll() {
 }
 
 }  // namespace streams
+
+namespace effects {
+
+namespace {
+
+std::mutex effectMutex;
+std::unordered_map<HFX, std::weak_ptr<ParamEq>> &byHandle() {
+  static auto *live = new std::unordered_map<HFX, std::weak_ptr<ParamEq>>;
+  return *live;
+}
+
+}  // namespace
+
+HFX add(const std::shared_ptr<Stream> &stream, DWORD type, int priority) {
+  if (type != BASS_FX_PARAMEQ) return fail(BASS_ERROR_ILLPARAM, HFX{0});
+  std::lock_guard lock(stream->mutex);
+  if (stream->state == Stream::State::Freed) return fail(BASS_ERROR_HANDLE, HFX{0});
+  const PcmFormat &format = stream->format();
+  if (format.bits != 16 || format.channels > ParamEq::kMaxChannels)
+    return fail(BASS_ERROR_FORMAT, HFX{0});
+  const HFX handle = streams::newHandle();
+  auto effect = std::make_shared<ParamEq>(handle, priority, format.rate, format.channels);
+  auto &chain = stream->effects;
+  const auto at = std::find_if(chain.begin(), chain.end(),
+                               [priority](const auto &e) { return e->priority < priority; });
+  chain.insert(at, effect);
+  {
+    std::lock_guard table(effectMutex);
+    byHandle().emplace(handle, effect);
+  }
+  return succeed(handle);
+}
+
+bool remove(const std::shared_ptr<Stream> &stream, HFX fx) {
+  if (stream) {
+    std::lock_guard lock(stream->mutex);
+    auto &chain = stream->effects;
+    const auto at =
+        std::find_if(chain.begin(), chain.end(), [fx](const auto &e) { return e->handle == fx; });
+    if (at == chain.end()) return false;
+    chain.erase(at);
+  }
+  std::lock_guard table(effectMutex);
+  return byHandle().erase(fx) > 0;
+}
+
+std::shared_ptr<ParamEq> find(HFX fx) {
+  std::lock_guard table(effectMutex);
+  const auto it = byHandle().find(fx);
+  return it == byHandle().end() ? nullptr : it->second.lock();
+}
+
+}  // namespace effects
 
 }  // namespace varelune::audio

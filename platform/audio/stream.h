@@ -2,6 +2,7 @@
 
 #include "platform/audio/bass.h"
 #include "platform/audio/decoder.h"
+#include "platform/audio/fx.h"
 #include "platform/audio/tap.h"
 
 #include <memory>
@@ -40,6 +41,8 @@ class Stream {
   int pan = 0;
   std::vector<Sync> syncs;
   std::vector<VareluneBassTap> taps;
+  // Highest priority first; equal priorities in the order they were set.
+  std::vector<std::shared_ptr<ParamEq>> effects;
 
   bool autoFree() const { return (flags & BASS_STREAM_AUTOFREE) != 0; }
   const PcmFormat &format() const { return format_; }
@@ -54,7 +57,11 @@ class Stream {
   std::string path;
 
  private:
+  void runEffects(void *buffer, std::size_t bytes);
+
   PcmFormat format_;
+  std::vector<float> scratch_;
+  std::vector<ParamEq *> chain_;
 };
 
 // The live streams, by handle. Freed handles are gone for good: handle
@@ -69,5 +76,14 @@ void freeAll();
 DWORD newHandle();
 
 }  // namespace streams
+
+// Effects by handle, across streams.
+namespace effects {
+
+HFX add(const std::shared_ptr<Stream> &stream, DWORD type, int priority);
+bool remove(const std::shared_ptr<Stream> &stream, HFX fx);
+std::shared_ptr<ParamEq> find(HFX fx);
+
+}  // namespace effects
 
 }  // namespace varelune::audio

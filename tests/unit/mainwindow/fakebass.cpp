@@ -130,4 +130,40 @@ DWORD BASS_CD_GetDriveLetter(DWORD) {
 DWORD BASS_CD_GetDriveCount(void) {
   return 0;
 }
+BOOL BASS_ChannelPlay(DWORD, BOOL) {
+  return FALSE;
+}
+BOOL BASS_ChannelPause(DWORD) {
+  return FALSE;
+}
+HFX BASS_ChannelSetFX(DWORD, DWORD, int) {
+  return 0;
+}
+BOOL BASS_ChannelRemoveFX(DWORD, HFX) {
+  return FALSE;
+}
+BOOL BASS_FXSetParameters(HFX, const void *) {
+  return FALSE;
+}
+BOOL BASS_FXGetParameters(HFX, void *) {
+  return FALSE;
+}
+DWORD BASS_CD_GetTracks(DWORD) {
+  return BASS_DWORD_ERROR;
+}
+DWORD BASS_CD_GetTrackLength(DWORD, DWORD) {
+  return BASS_DWORD_ERROR;
+}
+HSTREAM BASS_CD_StreamCreate(DWORD, DWORD, DWORD) {
+  return 0;
+}
+BOOL BASS_CD_Door(DWORD, DWORD) {
+  return FALSE;
+}
+BOOL BASS_CD_DoorIsOpen(DWORD) {
+  return FALSE;
+}
+BOOL BASS_CD_DoorIsLocked(DWORD) {
+  return FALSE;
+}
 }

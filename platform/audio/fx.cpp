@@ -1,0 +1,116 @@
+#include "platform/audio/fx.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace varelune::audio {
+
+namespace {
+
+constexpr float kMaxGainDb = 15.0f;
+
+bool acceptable(const BASS_FXPARAMEQ &p, int rate) {
+  return std::isfinite(p.fCenter) && std::isfinite(p.fBandwidth) && std::isfinite(p.fGain) &&
+         p.fCenter >= 80.0f && p.fCenter < rate / 2.0f && p.fBandwidth >= 1.0f &&
+         p.fBandwidth <= 36.0f && std::fabs(p.fGain) <= kMaxGainDb;
+}
+
+}  // namespace
+
+std::array<double, 5> peakingCoefficients(double rate, double centre, double semitones,
+                                          double gainDb) {
+  const double a = std::pow(10.0, gainDb / 40.0);
+  const double w0 = 2.0 * std::numbers::pi * centre / rate;
+  const double octaves = semitones / 12.0;
+  const double alpha =
+      std::sin(w0) * std::sinh(std::numbers::ln2 / 2.0 * octaves * w0 / std::sin(w0));
+  const double a0 = 1.0 + alpha / a;
+  return {(1.0 + alpha * a) / a0, -2.0 * std::cos(w0) / a0, (1.0 - alpha * a) / a0,
+          -2.0 * std::cos(w0) / a0, (1.0 - alpha / a) / a0};
+}
+
+ParamEq::ParamEq(HFX handle_, int priority_, int rate, int channels)
+    : handle(handle_),
+      priority(priority_),
+      rate_(rate),
+      channels_(std::clamp(channels, 1, kMaxChannels)),
+      centre_(std::min(1000.0f, rate / 4.0f)),
+      bandwidth_(12.0f),
+      gain_(0.0f) {}
+
+bool ParamEq::setParameters(const BASS_FXPARAMEQ &params) {
+  if (!acceptable(params, rate_)) return false;
+  std::lock_guard lock(writeMutex_);
+  const std::uint32_t start = sequence_.load(std::memory_order_relaxed);
+  sequence_.store(start + 1, std::memory_order_relaxed);  // odd: being written
+  std::atomic_thread_fence(std::memory_order_release);
+  centre_.store(params.fCenter, std::memory_order_relaxed);
+  bandwidth_.store(params.fBandwidth, std::memory_order_relaxed);
+  gain_.store(params.fGain, std::memory_order_relaxed);
+  sequence_.store(start + 2, std::memory_order_release);
+  return true;
+}
+
+BASS_FXPARAMEQ ParamEq::parameters() const {
+  std::lock_guard lock(writeMutex_);
+  return {centre_.load(), bandwidth_.load(), gain_.load()};
+}
+
+void ParamEq::refresh() {
+  for (;;) {
+    const std::uint32_t before = sequence_.load(std::memory_order_acquire);
+    if (before == seenSequence_) return;
+    if (before & 1u) continue;
+    const float centre = centre_.load(std::memory_order_relaxed);
+    const float bandwidth = bandwidth_.load(std::memory_order_relaxed);
+    const float gain = gain_.load(std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if (sequence_.load(std::memory_order_relaxed) != before) continue;
+    seenSequence_ = before;
+    const bool wasFlat = flat_;
+    flat_ = gain == 0.0f;
+    if (flat_) return;
+    const auto k = peakingCoefficients(rate_, centre, bandwidth, gain);
+    c_ = {k[0], k[1], k[2], k[3], k[4]};
+    if (wasFlat) z1_.fill(0.0), z2_.fill(0.0);
+    return;
+  }
+}
+
+bool ParamEq::transparent() {
+  refresh();
+  return flat_;
+}
+
+void ParamEq::process(float *samples, std::size_t frames) {
+  refresh();
+  if (flat_) return;
+  const Coefficients c = c_;
+  for (int ch = 0; ch < channels_; ++ch) {
+    double z1 = z1_[ch], z2 = z2_[ch];
+    float *s = samples + ch;
+    for (std::size_t i = 0; i < frames; ++i, s += channels_) {
+      const double x = *s;
+      const double y = c.b0 * x + z1;
+      z1 = c.b1 * x - c.a1 * y + z2;
+      z2 = c.b2 * x - c.a2 * y;
+      *s = static_cast<float>(y);
+    }
+    z1_[ch] = z1, z2_[ch] = z2;
+  }
+}
+
+void applyEffects(ParamEq *const *effects, std::size_t count, std::int16_t *samples,
+                  std::size_t frames, int channels, float *scratch) {
+  bool any = false;
+  for (std::size_t i = 0; i < count; ++i) any = !effects[i]->transparent() || any;
+  if (!any) return;
+  const std::size_t n = frames * static_cast<std::size_t>(channels);
+  for (std::size_t i = 0; i < n; ++i) scratch[i] = samples[i];
+  for (std::size_t i = 0; i < count; ++i) effects[i]->process(scratch, frames);
+  for (std::size_t i = 0; i < n; ++i)
+    samples[i] = static_cast<std::int16_t>(std::lrint(std::clamp(scratch[i], -32768.0f, 32767.0f)));
+}
+
+}  // namespace varelune::audio
