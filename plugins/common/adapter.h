@@ -1,6 +1,8 @@
 #pragma once
 
 #include <initializer_list>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,18 @@ class Adapter {
   std::string name_;
   std::string usage_;
 };
+
+// The switches an adapter accepts: those with a value (and the values the
+// option lists send) and plain flags.
+struct SwitchTable {
+  std::map<std::string, std::set<std::string>> valued;
+  std::set<std::string> flags;
+};
+
+// Reads words[from..to) as switches of `table`, each at most once, into
+// `switches`. An empty result, or the reason the line is refused.
+std::string readSwitches(const std::vector<std::string> &words, size_t from, size_t to,
+                         const SwitchTable &table, std::vector<std::string> &switches);
 
 // A path as one argument that no real program can read as an option.
 std::string optionSafe(const std::string &path);

@@ -6,6 +6,7 @@
 
 #include "plugins/common/adapter.h"
 #include "plugins/common/decodetowav.h"
+#include "plugins/common/process.h"
 #include "plugins/shortn32/shortenfile.h"
 
 using namespace varelune::plugins;
@@ -23,6 +24,7 @@ int encode(const std::string &outputPath) {
   PendingFile output;
   if (const varelune::Status created = output.create(outputPath); !created)
     return kShortn32.fail(created.message);
+  guardOutput(output.path());
   const varelune::Status done = encodeShorten(input, stream.value, output.fd());
   if (!done) return kShortn32.fail(done.message);
   return kShortn32.commit(output);
