@@ -268,10 +268,6 @@ TEST_F(OnlineLookupTest, TheServerListFillsTheChooserAndGivesTheHost) {
 }
 
 TEST_F(OnlineLookupTest, FailingServersAreOneProtocolErrorAndNoMatch) {
-  inet::TransferLimits limits;
-  limits.connectTimeoutMs = 2000;
-  limits.totalTimeoutMs = 1500;
-  inet::setTransferLimits(limits);
   // With an entry the read answer is a list too, which "cutlist" breaks.
   ASSERT_TRUE(testing_support::writeXmcdEntry(db.path(), QStringLiteral("rock"), kDiscId,
                                               entry(QStringLiteral("Artist / Album"))));
@@ -289,7 +285,13 @@ TEST_F(OnlineLookupTest, FailingServersAreOneProtocolErrorAndNoMatch) {
       {"cutlist", 0},
   };
   for (const auto &c : cases) {
-    // Far beyond our limits: only our own time-out ends a slow row.
+    // A short limit for the rows that must time out, a generous one else;
+    // the server's delay is far beyond both, so only our limit ends a slow row.
+    const bool timesOut = c.number == inet::ERROR_INTERNET_TIMEOUT;
+    inet::TransferLimits limits;
+    limits.connectTimeoutMs = timesOut ? 3000 : 30000;
+    limits.totalTimeoutMs = timesOut ? 3000 : 30000;
+    inet::setTransferLimits(limits);
     ASSERT_TRUE(server->setMode(QLatin1String(c.mode), 20)) << c.mode;
     auto script = std::make_shared<DialogScript>();
     DiscoraHost host(script);

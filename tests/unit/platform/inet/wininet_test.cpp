@@ -174,8 +174,11 @@ TEST_F(Inet, BrokenAnswersFailWithTheirNumbers) {
       {"garbage", false, ERROR_HTTP_INVALID_SERVER_RESPONSE},
       {"huge", true, ERROR_HTTP_INVALID_SERVER_RESPONSE},
   };
-  setTransferLimits({1000, 1000, 1 << 20});
   for (const auto &row : rows) {
+    // Rows that must time out get a short limit; the others a generous one,
+    // so that only their fault can end them on a loaded machine.
+    const bool timesOut = row.error == ERROR_INTERNET_TIMEOUT;
+    setTransferLimits({timesOut ? 3000 : 30000, timesOut ? 3000 : 30000, 1 << 20});
     // The server's delay is far beyond our limits: only our own time-out
     // can end a slow row, however loaded the machine.
     ASSERT_TRUE(server_.setMode(QString::fromLatin1(row.mode), 20)) << row.mode;
