@@ -44,7 +44,12 @@ class DiscSource {
   virtual std::unique_ptr<TocReader> createReader(uCDDBIfc kind);
 };
 
-// The source every control of the process uses.
+// The drives of the process's table (platform/cdrom) and the three readers
+// over them: what the library installs for itself.
+std::shared_ptr<DiscSource> systemDiscSource();
+
+// The source every control of the process uses; nullptr returns to the
+// system's.
 void setDiscSource(std::shared_ptr<DiscSource> source);
 std::shared_ptr<DiscSource> discSource();
 

@@ -1,13 +1,16 @@
 // The entry points of Bass.Dll.
 
 #include "platform/audio/bass.h"
+#include "platform/audio/fft.h"
 #include "platform/audio/lasterror.h"
 #include "platform/audio/output.h"
+#include "platform/audio/playback.h"
 #include "platform/audio/stream.h"
 #include "platform/audio/tap.h"
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 using namespace varelune::audio;
 
@@ -23,6 +26,40 @@ HSTREAM openFile(BOOL mem, const void *file, DWORD flags) {
 // An ended or stopped auto-free stream is freed once that is reported.
 void reportEnd(const std::shared_ptr<Stream> &stream) {
   if (stream->autoFree()) streams::free(stream->handle);
+}
+
+// 256 magnitudes: of what is being heard, or of the next 512 frames of a
+// decode stream (which they use up, as any read does).
+DWORD spectrumOf(const std::shared_ptr<Stream> &stream, float *out) {
+  Lock lock(stream->mutex);
+  if (stream->format().bits != 16) return fail(BASS_ERROR_FORMAT, BASS_DWORD_ERROR);
+  if (stream->decodeOnly()) {
+    if (stream->state != Stream::State::Active) return fail(BASS_ERROR_ENDED, BASS_DWORD_ERROR);
+    const int channels = stream->format().channels;
+    std::vector<std::int16_t> frames(kFftPoints * static_cast<std::size_t>(channels), 0);
+    stream->read(frames.data(), static_cast<DWORD>(frames.size() * 2));
+    float mono[kFftPoints];
+    mixToMono(frames.data(), channels, mono);
+    fftMagnitudes(mono, out);
+  } else if (!playback::spectrum(*stream, out)) {
+    return fail(BASS_ERROR_ENDED, BASS_DWORD_ERROR);
+  }
+  return succeed(static_cast<DWORD>(kFftBins * sizeof(float)));
+}
+
+std::mutex hookMutex;
+std::vector<void (*)(void)> &freeHooks() {
+  static auto *hooks = new std::vector<void (*)(void)>;
+  return *hooks;
+}
+
+void runFreeHooks() {
+  std::vector<void (*)(void)> hooks;
+  {
+    std::lock_guard lock(hookMutex);
+    hooks = freeHooks();
+  }
+  for (auto hook : hooks) hook();
 }
 
 }  // namespace
@@ -47,6 +84,8 @@ BOOL BASS_Stop(void) {
 
 BOOL BASS_Free(void) {
   streams::freeAll();
+  playback::shutdown();
+  runFreeHooks();
   return output::close() ? TRUE : FALSE;
 }
 
@@ -136,6 +175,11 @@ DWORD BASS_ChannelIsActive(DWORD handle) {
   bool ended = false;
   {
     Lock lock(stream->mutex);
+    if (!stream->decodeOnly()) {
+      if (stream->state != Stream::State::Active || !stream->voice)
+        return succeed(DWORD{BASS_ACTIVE_STOPPED});
+      return succeed(DWORD{playback::paused(*stream) ? BASS_ACTIVE_PAUSED : BASS_ACTIVE_PLAYING});
+    }
     if (stream->state == Stream::State::Active) return succeed(DWORD{BASS_ACTIVE_PLAYING});
     ended = stream->state != Stream::State::Freed;
   }
@@ -146,8 +190,9 @@ DWORD BASS_ChannelIsActive(DWORD handle) {
 DWORD BASS_ChannelGetData(DWORD handle, void *buffer, DWORD length) {
   const auto stream = streams::find(handle);
   if (!stream) return fail(BASS_ERROR_HANDLE, BASS_DWORD_ERROR);
-  if (length & BASS_DATA_FFT512) return fail(BASS_ERROR_NOTAVAIL, BASS_DWORD_ERROR);
   if (!buffer) return fail(BASS_ERROR_ILLPARAM, BASS_DWORD_ERROR);
+  if (length & BASS_DATA_FFT512) return spectrumOf(stream, static_cast<float *>(buffer));
+  if (!stream->decodeOnly()) return fail(BASS_ERROR_NOTAVAIL, BASS_DWORD_ERROR);
   {
     Lock lock(stream->mutex);
     if (stream->state == Stream::State::Active) return succeed(stream->read(buffer, length));
@@ -161,7 +206,7 @@ QWORD BASS_ChannelGetPosition(DWORD handle) {
   const auto stream = streams::find(handle);
   if (!stream) return fail(BASS_ERROR_HANDLE, BASS_QWORD_ERROR);
   Lock lock(stream->mutex);
-  return succeed(stream->position);
+  return succeed(stream->decodeOnly() ? stream->position : playback::position(*stream));
 }
 
 BOOL BASS_ChannelSetPosition(DWORD handle, QWORD pos) {
@@ -169,7 +214,8 @@ BOOL BASS_ChannelSetPosition(DWORD handle, QWORD pos) {
   if (!stream) return fail(BASS_ERROR_HANDLE, FALSE);
   Lock lock(stream->mutex);
   if (stream->state == Stream::State::Freed) return fail(BASS_ERROR_HANDLE, FALSE);
-  return stream->seek(pos, stream->path) ? succeed(TRUE) : fail(BASS_ERROR_POSITION, FALSE);
+  const bool reached = stream->decodeOnly() ? stream->seek(pos) : playback::seek(*stream, pos);
+  return reached ? succeed(TRUE) : fail(BASS_ERROR_POSITION, FALSE);
 }
 
 float BASS_ChannelBytes2Seconds(DWORD handle, QWORD pos) {
@@ -197,6 +243,7 @@ BOOL BASS_ChannelStop(DWORD handle) {
     if (stream->state == Stream::State::Freed) return fail(BASS_ERROR_HANDLE, FALSE);
     if (stream->state == Stream::State::Active) stream->state = Stream::State::Stopped;
   }
+  playback::stop(stream);
   reportEnd(stream);
   return succeed(TRUE);
 }
@@ -232,19 +279,19 @@ BOOL BASS_ChannelRemoveSync(DWORD handle, HSYNC sync) {
   return fail(BASS_ERROR_HANDLE, FALSE);
 }
 
-BOOL BASS_ChannelPlay(DWORD handle, BOOL) {
+BOOL BASS_ChannelPlay(DWORD handle, BOOL restart) {
   const auto stream = streams::find(handle);
   if (!stream) return fail(BASS_ERROR_HANDLE, FALSE);
-  if (stream->flags & BASS_STREAM_DECODE) return fail(BASS_ERROR_DECODE, FALSE);
+  if (stream->decodeOnly()) return fail(BASS_ERROR_DECODE, FALSE);
   if (!output::initialised()) return fail(BASS_ERROR_INIT, FALSE);
-  return fail(BASS_ERROR_NOTAVAIL, FALSE);
+  return playback::play(stream, restart != FALSE) ? TRUE : FALSE;
 }
 
 BOOL BASS_ChannelPause(DWORD handle) {
   const auto stream = streams::find(handle);
   if (!stream) return fail(BASS_ERROR_HANDLE, FALSE);
-  if (stream->flags & BASS_STREAM_DECODE) return fail(BASS_ERROR_DECODE, FALSE);
-  return fail(BASS_ERROR_NOTAVAIL, FALSE);
+  if (stream->decodeOnly()) return fail(BASS_ERROR_DECODE, FALSE);
+  return playback::pause(stream) ? TRUE : FALSE;
 }
 
 HFX BASS_ChannelSetFX(DWORD handle, DWORD type, int priority) {
@@ -324,6 +371,11 @@ BOOL VareluneBass_GetFormat(DWORD channel, VareluneStreamFormat *format) {
   format->remaining = stream->length > stream->position ? stream->length - stream->position : 0;
   format->exact = stream->lengthExact ? TRUE : FALSE;
   return succeed(TRUE);
+}
+
+void VareluneBass_OnFree(void (*hook)(void)) {
+  std::lock_guard lock(hookMutex);
+  freeHooks().push_back(hook);
 }
 
 }  // extern "C"

@@ -4,7 +4,9 @@
 
 #include <pulse/context.h>
 #include <pulse/error.h>
+#include <pulse/rtclock.h>
 #include <pulse/thread-mainloop.h>
+#include <pulse/timeval.h>
 
 #include <chrono>
 #include <mutex>
@@ -12,9 +14,6 @@
 namespace varelune::audio::output {
 
 namespace {
-
-// How long a sound server may take to answer the connection.
-constexpr auto kConnectTimeout = std::chrono::seconds(5);
 
 struct Device {
   bool open = false;
@@ -57,19 +56,59 @@ bool connectToServer() {
     return false;
   if (pa_threaded_mainloop_start(device.mainloop) < 0) return false;
 
-  const auto deadline = std::chrono::steady_clock::now() + kConnectTimeout;
   pa_threaded_mainloop_lock(device.mainloop);
-  pa_context_state_t state = pa_context_get_state(device.context);
-  while (PA_CONTEXT_IS_GOOD(state) && state != PA_CONTEXT_READY &&
-         std::chrono::steady_clock::now() < deadline) {
-    pa_threaded_mainloop_wait(device.mainloop);
-    state = pa_context_get_state(device.context);
-  }
+  pa_context *context = device.context;
+  waitUntil(
+      device.mainloop, context,
+      [context] {
+        const pa_context_state_t state = pa_context_get_state(context);
+        return !PA_CONTEXT_IS_GOOD(state) || state == PA_CONTEXT_READY;
+      },
+      kAnswerTimeout);
+  const bool ready = pa_context_get_state(context) == PA_CONTEXT_READY;
   pa_threaded_mainloop_unlock(device.mainloop);
-  return state == PA_CONTEXT_READY;
+  return ready;
+}
+
+struct Deadline {
+  pa_threaded_mainloop *loop;
+  bool passed = false;  // under the loop's lock
+};
+
+void deadlinePassed(pa_mainloop_api *, pa_time_event *, const struct timeval *, void *data) {
+  auto *deadline = static_cast<Deadline *>(data);
+  deadline->passed = true;
+  pa_threaded_mainloop_signal(deadline->loop, 0);
 }
 
 }  // namespace
+
+// A server that accepts the connection and never answers leaves the wait
+// without any signal: a timer on the loop wakes it at the deadline.
+bool waitUntil(pa_threaded_mainloop *loop, pa_context *context, const std::function<bool()> &done,
+               std::chrono::milliseconds timeout) {
+  if (done()) return true;
+  Deadline deadline{loop};
+  const pa_usec_t due =
+      pa_rtclock_now() + static_cast<pa_usec_t>(timeout.count()) * PA_USEC_PER_MSEC;
+  pa_time_event *timer = pa_context_rttime_new(context, due, deadlinePassed, &deadline);
+  if (!timer) return false;
+  bool reached = done();
+  while (!reached && !deadline.passed) {
+    pa_threaded_mainloop_wait(loop);
+    reached = done();
+  }
+  pa_threaded_mainloop_get_api(loop)->time_free(timer);
+  return reached;
+}
+
+pa_threaded_mainloop *mainloop() {
+  return device.mainloop;
+}
+
+pa_context *context() {
+  return device.context;
+}
 
 bool init(int number, DWORD freq) {
   std::lock_guard lock(deviceMutex);

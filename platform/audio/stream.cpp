@@ -1,6 +1,8 @@
 #include "platform/audio/stream.h"
 
 #include "platform/audio/lasterror.h"
+#include "platform/audio/playback.h"
+#include "platform/audio/voice.h"
 
 #include <algorithm>
 #include <atomic>
@@ -8,11 +10,13 @@
 
 namespace varelune::audio {
 
-Stream::Stream(HSTREAM handle_, DWORD flags_, std::unique_ptr<Decoder> decoder_)
-    : handle(handle_), flags(flags_), decoder(std::move(decoder_)), format_(decoder->format()) {
-  length = decoder->lengthBytes();
-  lengthExact = decoder->lengthExact();
+Stream::Stream(HSTREAM handle_, DWORD flags_, std::unique_ptr<Source> source_)
+    : handle(handle_), flags(flags_), source(std::move(source_)), format_(source->format()) {
+  length = source->lengthBytes();
+  lengthExact = source->lengthExact();
 }
+
+Stream::~Stream() = default;
 
 void Stream::runEffects(void *buffer, std::size_t bytes) {
   if (effects.empty() || format_.bits != 16 || bytes == 0) return;
@@ -25,40 +29,40 @@ void Stream::runEffects(void *buffer, std::size_t bytes) {
                format_.channels, scratch_.data());
 }
 
-DWORD Stream::read(void *buffer, DWORD bytes) {
-  const std::size_t got = decoder->read(static_cast<std::uint8_t *>(buffer), bytes);
+std::size_t Stream::pull(void *buffer, std::size_t bytes) {
+  const std::size_t got = source->read(static_cast<std::uint8_t *>(buffer), bytes);
   runEffects(buffer, got);
   position += got;
   if (position > length) length = position;
-  const bool ended = decoder->atEnd();
-  if (ended) {
-    state = State::Ended;
+  if (source->atEnd() && !source->failed()) {
     length = position;
     lengthExact = true;
   }
   for (const VareluneBassTap &tap : taps)
     if (got > 0) tap.write(tap.context, buffer, static_cast<DWORD>(got));
-  if (ended) fireSyncs(BASS_SYNC_END, 0);
+  return got;
+}
+
+DWORD Stream::read(void *buffer, DWORD bytes) {
+  const std::size_t got = pull(buffer, bytes);
+  if (source->atEnd()) {
+    state = State::Ended;
+    fireSyncs(source->failed() ? BASS_SYNC_CD_ERROR : BASS_SYNC_END, 0);
+  }
   return static_cast<DWORD>(got);
 }
 
-bool Stream::seek(QWORD bytes, const std::string &source) {
+bool Stream::seek(QWORD bytes) {
   const QWORD frameBytes = static_cast<QWORD>(format_.frameBytes());
   bytes -= bytes % frameBytes;
   if (lengthExact && bytes > length) return false;
-  if (bytes < position) {
-    int error = 0;
-    std::unique_ptr<Decoder> fresh = Decoder::open(source, &error);
-    if (!fresh) return false;
-    decoder = std::move(fresh);
-    position = 0;
-  }
-  position += decoder->skip(bytes - position);
-  state = decoder->atEnd() ? State::Ended : State::Active;
-  return position == bytes;
+  const bool reached = source->seek(bytes);
+  position = source->position();
+  state = source->atEnd() ? State::Ended : State::Active;
+  return reached;
 }
 
-void Stream::fireSyncs(DWORD type, DWORD data) {
+std::vector<Sync> Stream::takeSyncs(DWORD type) {
   std::vector<Sync> due;
   for (auto it = syncs.begin(); it != syncs.end();) {
     if (it->type == type) {
@@ -70,7 +74,11 @@ void Stream::fireSyncs(DWORD type, DWORD data) {
     }
     ++it;
   }
-  for (const Sync &sync : due) {
+  return due;
+}
+
+void Stream::fireSyncs(DWORD type, DWORD data) {
+  for (const Sync &sync : takeSyncs(type)) {
     if (state == State::Freed) break;  // a callback freed the stream
     sync.proc(sync.handle, handle, data, sync.user);
   }
@@ -95,19 +103,22 @@ DWORD newHandle() {
   return handle;
 }
 
-HSTREAM open(const char *path, DWORD flags) {
-  if (!path || !*path) return fail(BASS_ERROR_FILEOPEN, HSTREAM{0});
-  int error = 0;
-  std::unique_ptr<Decoder> decoder = Decoder::open(path, &error);
-  if (!decoder) return fail(static_cast<DWORD>(error), HSTREAM{0});
+HSTREAM adopt(std::unique_ptr<Source> source, DWORD flags) {
   const HSTREAM handle = newHandle();
-  auto stream = std::make_shared<Stream>(handle, flags, std::move(decoder));
-  stream->path = path;
+  auto stream = std::make_shared<Stream>(handle, flags, std::move(source));
   {
     std::lock_guard lock(tableMutex);
     table().emplace(handle, std::move(stream));
   }
   return succeed(handle);
+}
+
+HSTREAM open(const char *path, DWORD flags) {
+  if (!path || !*path) return fail(BASS_ERROR_FILEOPEN, HSTREAM{0});
+  int error = 0;
+  std::unique_ptr<FileSource> source = FileSource::open(path, &error);
+  if (!source) return fail(static_cast<DWORD>(error), HSTREAM{0});
+  return adopt(std::move(source), flags);
 }
 
 std::shared_ptr<Stream> find(DWORD handle) {
@@ -125,6 +136,7 @@ bool free(DWORD handle) {
     stream = std::move(it->second);
     table().erase(it);
   }
+  playback::stop(stream);
   std::vector<VareluneBassTap> taps;
   {
     std::lock_guard lock(stream->mutex);

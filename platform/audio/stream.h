@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/audio/bass.h"
-#include "platform/audio/decoder.h"
 #include "platform/audio/fx.h"
+#include "platform/audio/source.h"
 #include "platform/audio/tap.h"
 
 #include <memory>
@@ -20,21 +20,26 @@ struct Sync {
   void *user = nullptr;
 };
 
-// One decode stream. Every member is guarded by mutex; it is recursive so
-// that a sync callback may call back into the library on the same stream.
+struct Voice;  // the output of a playing stream (playback.cpp)
+
+// One stream. Every member is guarded by mutex; it is recursive so that a
+// sync callback may call back into the library on the same stream.
 class Stream {
  public:
+  // Active: there is more to read (a playing stream also while it waits to
+  // be played). Ended: the end was reached (for a playing stream: heard).
   enum class State { Active, Ended, Stopped, Freed };
 
-  Stream(HSTREAM handle, DWORD flags, std::unique_ptr<Decoder> decoder);
+  Stream(HSTREAM handle, DWORD flags, std::unique_ptr<Source> source);
+  ~Stream();
 
   const HSTREAM handle;
   const DWORD flags;
   std::recursive_mutex mutex;
 
   State state = State::Active;
-  std::unique_ptr<Decoder> decoder;
-  QWORD position = 0;  // bytes delivered
+  std::unique_ptr<Source> source;
+  QWORD position = 0;  // bytes delivered by the source
   QWORD length = 0;    // bytes in all (estimate until the end)
   bool lengthExact = false;
   DWORD volume = 100;
@@ -43,18 +48,23 @@ class Stream {
   std::vector<VareluneBassTap> taps;
   // Highest priority first; equal priorities in the order they were set.
   std::vector<std::shared_ptr<ParamEq>> effects;
+  std::unique_ptr<Voice> voice;  // while it plays or is paused
 
   bool autoFree() const { return (flags & BASS_STREAM_AUTOFREE) != 0; }
+  bool decodeOnly() const { return (flags & BASS_STREAM_DECODE) != 0; }
   const PcmFormat &format() const { return format_; }
 
-  // Decodes into buffer, feeds the taps and fires the end syncs.
+  // Decode streams: decodes into buffer, feeds the taps and fires the end
+  // (or read error) syncs.
   DWORD read(void *buffer, DWORD length);
-  // Exact: decodes again from the start when going back.
-  bool seek(QWORD bytes, const std::string &path);
-  // Fires (and removes one-time) syncs of a type; called with the lock held.
+  // Reads from the source through the effects and taps; no syncs.
+  std::size_t pull(void *buffer, std::size_t length);
+  // Exact; false outside the stream.
+  bool seek(QWORD bytes);
+  // Takes (and removes one-time) syncs of a type, for the caller to fire.
+  std::vector<Sync> takeSyncs(DWORD type);
+  // Fires syncs of a type; called with the lock held.
   void fireSyncs(DWORD type, DWORD data);
-
-  std::string path;
 
  private:
   void runEffects(void *buffer, std::size_t bytes);
@@ -69,8 +79,11 @@ class Stream {
 namespace streams {
 
 HSTREAM open(const char *path, DWORD flags);
+// Takes a source of another library (a CD track) as a new stream.
+BASSDEF HSTREAM adopt(std::unique_ptr<Source> source, DWORD flags);
 std::shared_ptr<Stream> find(DWORD handle);
-// Removes the stream, stops its encoders; false for an unknown handle.
+// Removes the stream, stops its output and encoders; false for an unknown
+// handle.
 bool free(DWORD handle);
 void freeAll();
 DWORD newHandle();

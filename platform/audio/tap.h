@@ -37,6 +37,8 @@ BASSDEF BOOL VareluneBass_AddTap(DWORD channel, const VareluneBassTap *tap);
 /* Removes the tap with this id; release is called. FALSE if there is none. */
 BASSDEF BOOL VareluneBass_RemoveTap(DWORD channel, DWORD id);
 BASSDEF BOOL VareluneBass_GetFormat(DWORD channel, VareluneStreamFormat *format);
+/* Called by BASS_Free after the streams are freed (BassCD.Dll: the doors). */
+BASSDEF void VareluneBass_OnFree(void (*hook)(void));
 
 #ifdef __cplusplus
 }

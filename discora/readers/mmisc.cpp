@@ -1,0 +1,105 @@
+#include "discora/readers/mmisc.h"
+
+#include <QByteArray>
+
+#include "discora/cddb/errors.h"
+#include "platform/base/codepage.h"
+
+namespace varelune::discora {
+
+namespace {
+
+constexpr int kMaxTracks = 99;
+constexpr std::size_t kPackBytes = 18;
+constexpr std::size_t kPackCount = 256;
+constexpr std::uint8_t kPackTitle = 0x80;
+constexpr std::uint8_t kPackPerformer = 0x81;
+constexpr std::uint8_t kPackMessage = 0x85;
+
+// What the walk over the packs keeps.
+struct CdTextWalk {
+  QString albumTitle;
+  QString albumPerformer;
+  QString message;
+  std::array<QString, kMaxTracks + 1> titles;
+  int highest = 0;  // the highest track with a pack or a title
+  bool found = false;
+  QByteArray collected;
+  int counter = 0;
+
+  void finishString(std::uint8_t type) {
+    const QString text = fromAnsi(collected);
+    collected.clear();
+    if (type == kPackTitle) {
+      // A title past track 99 is dropped instead of failing the whole read.
+      if (counter == 0) albumTitle = text;
+      if (counter >= 1 && counter <= kMaxTracks) {
+        titles[std::size_t(counter)] = text;
+        // The zero bytes that fill a pack are no titles.
+        if (!text.isEmpty()) highest = std::max(highest, counter);
+      }
+      ++counter;
+    } else if (type == kPackPerformer) {
+      if (counter == 0) albumPerformer = text;
+      ++counter;
+    } else if (type == kPackMessage) {
+      message += text;
+    }
+  }
+};
+
+}  // namespace
+
+std::optional<QString> TocToString(const TocData &toc) {
+  const int first = toc[2];
+  const int last = toc[3];
+  if (last < first) return std::nullopt;
+  if (first == 0 && last == 0) return QString();
+  const int count = last - first + 1;
+  if (count > kMaxTracks) return QString();
+  QString text;
+  bool valid = false;
+  for (int i = 0; i <= count; ++i) {
+    const std::uint8_t *descriptor = toc.data() + 4 + 8 * i;
+    const int offset = descriptor[5] * 4500 + descriptor[6] * 75 + descriptor[7];
+    text += u' ' + QString::number(offset);
+    if (descriptor[1] & 0x10) valid = true;
+  }
+  return valid ? text.mid(1) : QString();
+}
+
+QString CdTextToString(const CdTextData &packs) {
+  CdTextWalk walk;
+  for (std::size_t i = 0; i < kPackCount; ++i) {
+    const std::uint8_t *pack = packs.data() + 4 + kPackBytes * i;
+    if (pack[2] != i) break;
+    const std::uint8_t type = pack[0];
+    if (type < kPackTitle || type > kPackMessage) continue;
+    // A track byte past 99 (the extension flag) is no track of this disc.
+    if (pack[1] > kMaxTracks) continue;
+    walk.found = true;
+    walk.highest = std::max(walk.highest, int(pack[1]));
+    walk.counter = pack[1];
+    for (int b = 4; b < 16; ++b) {
+      if (pack[b] != 0)
+        walk.collected.append(char(pack[b]));
+      else
+        walk.finishString(type);
+    }
+  }
+  if (!walk.found) return {};
+  QString text = walk.albumPerformer + u'|' + walk.albumTitle + u"|||" + walk.message + u'|';
+  for (int k = 1; k <= walk.highest; ++k) text += walk.titles[std::size_t(k)] + u'|';
+  return text;
+}
+
+QString PadWithZeros(const QString &text, qint16 width) {
+  if (text.size() >= width) return text;
+  return QString(width - text.size(), u'0') + text;
+}
+
+QString GetInternetErrorText(qint32 errNo, qint32 language) {
+  return cddb::errorDescription(errNo, language);
+}
+
+}  // namespace varelune::discora

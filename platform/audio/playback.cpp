@@ -1,0 +1,451 @@
+#include "platform/audio/playback.h"
+
+#include "platform/audio/fft.h"
+#include "platform/audio/lasterror.h"
+#include "platform/audio/output.h"
+#include "platform/audio/stream.h"
+#include "platform/audio/voice.h"
+
+#include <pulse/context.h>
+#include <pulse/operation.h>
+#include <pulse/sample.h>
+#include <pulse/stream.h>
+#include <pulse/thread-mainloop.h>
+#include <pulse/timeval.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace varelune::audio {
+
+namespace playback {
+
+namespace {
+
+using Lock = std::lock_guard<std::recursive_mutex>;
+using Clock = std::chrono::steady_clock;
+
+constexpr pa_usec_t kBufferUsec = 100 * PA_USEC_PER_MSEC;
+constexpr std::size_t kChunkBytes = 4096;
+// A server that has drained the stream but whose clock lags is trusted after this.
+constexpr auto kHeardGrace = std::chrono::milliseconds(500);
+
+struct Engine {
+  std::mutex mutex;  // guards the members below
+  std::condition_variable wake;
+  std::vector<std::shared_ptr<Stream>> playing;
+  std::thread thread;
+  bool quit = false;
+  // Held while syncs of playing streams run, so that stop can wait for them.
+  std::mutex firing;
+};
+
+Engine &engine() {
+  static auto *instance = new Engine;
+  return *instance;
+}
+
+bool onEngineThread() {
+  Engine &e = engine();
+  std::lock_guard lock(e.mutex);
+  return e.thread.joinable() && e.thread.get_id() == std::this_thread::get_id();
+}
+
+class LoopLock {
+ public:
+  LoopLock() : loop_(output::mainloop()) { pa_threaded_mainloop_lock(loop_); }
+  ~LoopLock() { pa_threaded_mainloop_unlock(loop_); }
+  LoopLock(const LoopLock &) = delete;
+  LoopLock &operator=(const LoopLock &) = delete;
+
+ private:
+  pa_threaded_mainloop *loop_;
+};
+
+void signalLoop(pa_stream *, void *) {
+  pa_threaded_mainloop_signal(output::mainloop(), 0);
+}
+
+void drainDone(pa_stream *, int, void *data) {
+  auto *voice = static_cast<Voice *>(data);
+  voice->drained = true;
+  voice->drainedAt = Clock::now();
+}
+
+pa_sample_spec specOf(const PcmFormat &format) {
+  pa_sample_spec spec{};
+  spec.format = format.bits == 8 ? PA_SAMPLE_U8 : PA_SAMPLE_S16LE;
+  spec.rate = static_cast<std::uint32_t>(format.rate);
+  spec.channels = static_cast<std::uint8_t>(format.channels);
+  return spec;
+}
+
+// With the loop locked.
+void closeConnection(Voice &voice) {
+  if (voice.drain) {
+    pa_operation_cancel(voice.drain);
+    pa_operation_unref(voice.drain);
+    voice.drain = nullptr;
+  }
+  if (voice.pa) {
+    pa_stream_set_state_callback(voice.pa, nullptr, nullptr);
+    pa_stream_disconnect(voice.pa);
+    pa_stream_unref(voice.pa);
+    voice.pa = nullptr;
+  }
+}
+
+// Locked: a new output from the stream's current position.
+bool openVoice(Stream &stream, bool paused) {
+  if (!output::mainloop()) return fail(BASS_ERROR_INIT, false);
+  auto voice = std::make_unique<Voice>();
+  voice->spec = specOf(stream.format());
+  voice->base = stream.position;
+  voice->paused = paused;
+  const std::size_t frameBytes = static_cast<std::size_t>(stream.format().frameBytes());
+  voice->history.assign(static_cast<std::size_t>(stream.format().rate) * frameBytes, 0);
+  {
+    LoopLock loop;
+    voice->pa = pa_stream_new(output::context(), "Varelune", &voice->spec, nullptr);
+    if (!voice->pa) return fail(BASS_ERROR_START, false);
+    pa_stream_set_state_callback(voice->pa, signalLoop, nullptr);
+    pa_buffer_attr attr;
+    attr.maxlength = static_cast<std::uint32_t>(-1);
+    attr.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(kBufferUsec, &voice->spec));
+    attr.prebuf = static_cast<std::uint32_t>(-1);
+    attr.minreq = static_cast<std::uint32_t>(-1);
+    attr.fragsize = static_cast<std::uint32_t>(-1);
+    const auto flags = static_cast<pa_stream_flags_t>(
+        PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY |
+        (paused ? PA_STREAM_START_CORKED : 0));
+    pa_stream *pa = voice->pa;
+    const bool ready =
+        pa_stream_connect_playback(pa, nullptr, &attr, flags, nullptr, nullptr) == 0 &&
+        output::waitUntil(
+            output::mainloop(), output::context(),
+            [pa] { return pa_stream_get_state(pa) != PA_STREAM_CREATING; },
+            std::chrono::duration_cast<std::chrono::milliseconds>(output::kAnswerTimeout)) &&
+        pa_stream_get_state(pa) == PA_STREAM_READY;
+    if (!ready) {
+      closeConnection(*voice);
+      return fail(BASS_ERROR_START, false);
+    }
+  }
+  stream.voice = std::move(voice);
+  return true;
+}
+
+// Locked: bytes of this voice heard so far.
+QWORD heardBytes(const Voice &voice) {
+  pa_usec_t usec = 0;
+  {
+    LoopLock loop;
+    if (!voice.pa || pa_stream_get_time(voice.pa, &usec) < 0) usec = 0;
+  }
+  const QWORD frame = pa_frame_size(&voice.spec);
+  QWORD bytes = pa_usec_to_bytes(usec, &voice.spec);
+  bytes -= bytes % frame;
+  return std::min(bytes, voice.written);
+}
+
+// Locked: ends the output; rewind puts the stream back where it was heard.
+void closeVoice(Stream &stream, bool rewind) {
+  if (!stream.voice) return;
+  const QWORD heard = stream.voice->base + heardBytes(*stream.voice);
+  {
+    LoopLock loop;
+    closeConnection(*stream.voice);
+  }
+  stream.voice.reset();
+  if (rewind && stream.position != heard) {
+    const Stream::State state = stream.state;
+    stream.seek(heard);
+    stream.state = state;
+  }
+}
+
+void keepHistory(Voice &voice, const std::uint8_t *data, std::size_t bytes) {
+  const std::size_t size = voice.history.size();
+  if (size == 0) return;
+  std::size_t at = static_cast<std::size_t>(voice.written % size);
+  while (bytes > 0) {
+    const std::size_t n = std::min(bytes, size - at);
+    std::memcpy(voice.history.data() + at, data, n);
+    data += n, bytes -= n, at = (at + n) % size;
+  }
+}
+
+// Volume and pan, after the effects; 100 and centre leave the bytes as they are.
+void applyVolume(const Stream &stream, std::uint8_t *data, std::size_t bytes) {
+  const int channels = stream.format().channels;
+  if (stream.volume == 100 && (stream.pan == 0 || channels != 2)) return;
+  const float volume = static_cast<float>(stream.volume) / 100.0f;
+  float gains[2] = {volume, volume};
+  if (channels == 2 && stream.pan > 0) gains[0] *= static_cast<float>(100 - stream.pan) / 100.0f;
+  if (channels == 2 && stream.pan < 0) gains[1] *= static_cast<float>(100 + stream.pan) / 100.0f;
+  if (stream.format().bits == 8) {
+    for (std::size_t i = 0; i < bytes; ++i) {
+      const float g = channels == 2 ? gains[i % 2] : volume;
+      data[i] = static_cast<std::uint8_t>(std::lrint((data[i] - 128) * g) + 128);
+    }
+    return;
+  }
+  const std::size_t samples = bytes / 2;
+  for (std::size_t i = 0; i < samples; ++i) {
+    std::int16_t s;
+    std::memcpy(&s, data + 2 * i, 2);
+    const float g = channels == 2 ? gains[i % 2] : volume;
+    s = static_cast<std::int16_t>(std::lrint(s * g));
+    std::memcpy(data + 2 * i, &s, 2);
+  }
+}
+
+// Locked: writes what the server can take.
+void feed(Stream &stream, Voice &voice) {
+  const std::size_t frame = static_cast<std::size_t>(stream.format().frameBytes());
+  std::uint8_t buffer[kChunkBytes];
+  for (;;) {
+    std::size_t writable = 0;
+    {
+      LoopLock loop;
+      writable = pa_stream_writable_size(voice.pa);
+    }
+    if (writable == static_cast<std::size_t>(-1)) writable = 0;
+    writable = std::min(writable, sizeof buffer);
+    writable -= writable % frame;
+    if (writable == 0) return;
+    const std::size_t got = stream.pull(buffer, writable);
+    if (stream.source->atEnd()) {
+      voice.sourceDone = true;
+      voice.failed = stream.source->failed();
+    }
+    if (got > 0) {
+      keepHistory(voice, buffer, got);
+      applyVolume(stream, buffer, got);
+      LoopLock loop;
+      pa_stream_write(voice.pa, buffer, got, nullptr, 0, PA_SEEK_RELATIVE);
+    }
+    voice.written += got;
+    if (voice.sourceDone || got < writable) return;
+  }
+}
+
+// Locked: once everything is written, asks to be told when it has played.
+void drainWhenDone(Voice &voice) {
+  if (!voice.sourceDone || voice.failed || voice.drain || voice.drained) return;
+  LoopLock loop;
+  voice.drain = pa_stream_drain(voice.pa, drainDone, &voice);
+  if (pa_operation *trigger = pa_stream_trigger(voice.pa, nullptr, nullptr))
+    pa_operation_unref(trigger);
+  if (!voice.drain) voice.drained = true, voice.drainedAt = Clock::now();
+}
+
+// Locked: the sync type due on this stream, 0 while it plays on.
+DWORD dueSync(Stream &stream) {
+  Voice &voice = *stream.voice;
+  if (voice.failed) return BASS_SYNC_CD_ERROR;
+  bool drained = false;
+  Clock::time_point drainedAt;
+  {
+    LoopLock loop;
+    drained = voice.drained;
+    drainedAt = voice.drainedAt;
+  }
+  if (!drained) return 0;
+  if (heardBytes(voice) >= voice.written || Clock::now() - drainedAt > kHeardGrace)
+    return BASS_SYNC_END;
+  return 0;
+}
+
+void forget(const std::shared_ptr<Stream> &stream) {
+  Engine &e = engine();
+  std::lock_guard lock(e.mutex);
+  std::erase(e.playing, stream);
+}
+
+// The end was heard, or a read error: ends the output and runs the syncs.
+void finish(const std::shared_ptr<Stream> &stream, DWORD type) {
+  Engine &e = engine();
+  {
+    std::lock_guard firing(e.firing);
+    std::vector<Sync> due;
+    {
+      Lock lock(stream->mutex);
+      if (!stream->voice || stream->state != Stream::State::Active) return;
+      stream->state = Stream::State::Ended;
+      closeVoice(*stream, false);
+      due = stream->takeSyncs(type);
+    }
+    for (const Sync &sync : due) {
+      {
+        Lock lock(stream->mutex);
+        if (stream->state == Stream::State::Freed) break;  // a callback freed it
+      }
+      sync.proc(sync.handle, stream->handle, 0, sync.user);
+    }
+  }
+  forget(stream);
+  if (stream->autoFree()) streams::free(stream->handle);
+}
+
+void service(const std::shared_ptr<Stream> &stream) {
+  DWORD type = 0;
+  {
+    Lock lock(stream->mutex);
+    if (!stream->voice || stream->state != Stream::State::Active) return;
+    Voice &voice = *stream->voice;
+    if (voice.paused) return;
+    if (!voice.sourceDone) feed(*stream, voice);
+    drainWhenDone(voice);
+    type = dueSync(*stream);
+  }
+  if (type) finish(stream, type);
+}
+
+void run() {
+  Engine &e = engine();
+  for (;;) {
+    std::vector<std::shared_ptr<Stream>> snapshot;
+    {
+      std::unique_lock lock(e.mutex);
+      if (e.quit) return;
+      snapshot = e.playing;
+    }
+    for (const auto &stream : snapshot) service(stream);
+    std::unique_lock lock(e.mutex);
+    if (e.quit) return;
+    e.wake.wait_for(lock, std::chrono::milliseconds(5));
+  }
+}
+
+void enlist(const std::shared_ptr<Stream> &stream) {
+  Engine &e = engine();
+  std::lock_guard lock(e.mutex);
+  if (std::find(e.playing.begin(), e.playing.end(), stream) == e.playing.end())
+    e.playing.push_back(stream);
+  if (!e.thread.joinable()) {
+    e.quit = false;
+    e.thread = std::thread(run);
+  }
+  e.wake.notify_all();
+}
+
+}  // namespace
+
+bool play(const std::shared_ptr<Stream> &stream, bool restart) {
+  {
+    Lock lock(stream->mutex);
+    if (stream->state == Stream::State::Freed) return fail(BASS_ERROR_HANDLE, false);
+    if (stream->voice && !restart) {
+      if (stream->voice->paused) {
+        LoopLock loop;
+        if (pa_operation *op = pa_stream_cork(stream->voice->pa, 0, nullptr, nullptr))
+          pa_operation_unref(op);
+        stream->voice->paused = false;
+      }
+      return succeed(true);
+    }
+    closeVoice(*stream, false);
+    if (restart || stream->state == Stream::State::Ended) {
+      if (!stream->seek(0)) return fail(BASS_ERROR_POSITION, false);
+    }
+    stream->state = Stream::State::Active;
+    if (!openVoice(*stream, false)) return false;
+  }
+  enlist(stream);
+  return succeed(true);
+}
+
+bool pause(const std::shared_ptr<Stream> &stream) {
+  Lock lock(stream->mutex);
+  if (!stream->voice || stream->state != Stream::State::Active)
+    return fail(BASS_ERROR_ENDED, false);
+  if (!stream->voice->paused) {
+    LoopLock loop;
+    if (pa_operation *op = pa_stream_cork(stream->voice->pa, 1, nullptr, nullptr))
+      pa_operation_unref(op);
+    stream->voice->paused = true;
+  }
+  return succeed(true);
+}
+
+void stop(const std::shared_ptr<Stream> &stream) {
+  {
+    Lock lock(stream->mutex);
+    if (!stream->voice) return;
+    closeVoice(*stream, true);
+  }
+  forget(stream);
+  // A sync of this stream that is running now finishes before we return.
+  if (!onEngineThread()) std::lock_guard wait(engine().firing);
+}
+
+QWORD position(Stream &stream) {
+  if (!stream.voice) return stream.position;
+  return stream.voice->base + heardBytes(*stream.voice);
+}
+
+bool seek(Stream &stream, QWORD bytes) {
+  if (!stream.voice) return stream.seek(bytes);
+  const bool wasPaused = stream.voice->paused;
+  closeVoice(stream, false);
+  const bool reached = stream.seek(bytes);
+  stream.state = Stream::State::Active;
+  if (!openVoice(stream, wasPaused)) {
+    stream.state = Stream::State::Stopped;
+    return false;
+  }
+  return reached;
+}
+
+bool paused(const Stream &stream) {
+  return stream.voice && stream.voice->paused;
+}
+
+bool spectrum(Stream &stream, float *out) {
+  if (!stream.voice || stream.format().bits != 16) return false;
+  Voice &voice = *stream.voice;
+  const int channels = stream.format().channels;
+  const std::size_t frame = static_cast<std::size_t>(stream.format().frameBytes());
+  const std::size_t size = voice.history.size();
+  const QWORD heard = heardBytes(voice);
+  std::vector<std::int16_t> frames(kFftPoints * static_cast<std::size_t>(channels), 0);
+  // The 512 frames that end at what is heard now; before the start, silence.
+  for (std::size_t i = 0; i < kFftPoints; ++i) {
+    const QWORD back = (kFftPoints - i) * frame;
+    if (back > heard || voice.written - (heard - back) > size) continue;
+    const std::size_t at = static_cast<std::size_t>((heard - back) % size);
+    std::memcpy(&frames[i * static_cast<std::size_t>(channels)], voice.history.data() + at, frame);
+  }
+  float mono[kFftPoints];
+  mixToMono(frames.data(), channels, mono);
+  fftMagnitudes(mono, out);
+  return true;
+}
+
+void shutdown() {
+  Engine &e = engine();
+  std::thread thread;
+  {
+    std::lock_guard lock(e.mutex);
+    e.quit = true;
+    e.playing.clear();
+    e.wake.notify_all();
+    if (!e.thread.joinable()) return;
+    if (e.thread.get_id() == std::this_thread::get_id()) {
+      e.thread.detach();  // called from a sync: the thread ends after it
+      return;
+    }
+    thread = std::move(e.thread);
+  }
+  thread.join();
+}
+
+}  // namespace playback
+
+}  // namespace varelune::audio

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/audio/bass.h"
+
+#include <memory>
+
+namespace varelune::audio {
+class Stream;
+}
+
+namespace varelune::audio::playback {
+
+// The library's own thread feeds every playing stream to the sound server
+// with about 100 ms of buffer. Calls marked "locked" need the stream's lock.
+
+// Starts (restart: from the beginning) or resumes a stream. Sets the error
+// code; false when the device is missing or the server does not answer.
+bool play(const std::shared_ptr<Stream> &stream, bool restart);
+bool pause(const std::shared_ptr<Stream> &stream);
+// Ends the stream's output and keeps its position at what was heard. When
+// it returns, no sync of the stream is running or will run from this
+// thread's point of view (unless called from a sync of the stream itself).
+void stop(const std::shared_ptr<Stream> &stream);
+// Locked: the bytes heard so far, or the stream's own position when it
+// has no output.
+QWORD position(Stream &stream);
+// Locked: moves a playing or paused stream; false outside the stream.
+bool seek(Stream &stream, QWORD bytes);
+// Locked: paused by BASS_ChannelPause.
+bool paused(const Stream &stream);
+// Locked: the spectrum of the 512 frames heard last (kFftBins floats).
+bool spectrum(Stream &stream, float *out);
+// Stops the thread (BASS_Free), after every stream has been stopped.
+void shutdown();
+
+}  // namespace varelune::audio::playback

@@ -1,0 +1,29 @@
+#include "platform/audio/source.h"
+
+namespace varelune::audio {
+
+std::unique_ptr<FileSource> FileSource::open(const std::string &path, int *error) {
+  std::unique_ptr<Decoder> decoder = Decoder::open(path, error);
+  if (!decoder) return nullptr;
+  return std::unique_ptr<FileSource>(new FileSource(path, std::move(decoder)));
+}
+
+std::size_t FileSource::read(std::uint8_t *out, std::size_t bytes) {
+  const std::size_t got = decoder_->read(out, bytes);
+  position_ += got;
+  return got;
+}
+
+bool FileSource::seek(std::uint64_t bytes) {
+  if (bytes < position_) {
+    int error = 0;
+    std::unique_ptr<Decoder> fresh = Decoder::open(path_, &error);
+    if (!fresh) return false;
+    decoder_ = std::move(fresh);
+    position_ = 0;
+  }
+  position_ += decoder_->skip(bytes - position_);
+  return position_ == bytes;
+}
+
+}  // namespace varelune::audio
