@@ -83,34 +83,33 @@ bool ParamEq::transparent() {
   return flat_;
 }
 
-void ParamEq::process(float *samples, std::size_t frames) {
-  refresh();
-  if (flat_) return;
-  const Coefficients c = c_;
-  for (int ch = 0; ch < channels_; ++ch) {
-    double z1 = z1_[ch], z2 = z2_[ch];
-    float *s = samples + ch;
-    for (std::size_t i = 0; i < frames; ++i, s += channels_) {
-      const double x = *s;
-      const double y = c.b0 * x + z1;
-      z1 = c.b1 * x - c.a1 * y + z2;
-      z2 = c.b2 * x - c.a2 * y;
-      *s = static_cast<float>(y);
-    }
-    z1_[ch] = z1, z2_[ch] = z2;
-  }
-}
-
 void applyEffects(ParamEq *const *effects, std::size_t count, std::int16_t *samples,
-                  std::size_t frames, int channels, float *scratch) {
-  bool any = false;
-  for (std::size_t i = 0; i < count; ++i) any = !effects[i]->transparent() || any;
-  if (!any) return;
-  const std::size_t n = frames * static_cast<std::size_t>(channels);
-  for (std::size_t i = 0; i < n; ++i) scratch[i] = samples[i];
-  for (std::size_t i = 0; i < count; ++i) effects[i]->process(scratch, frames);
-  for (std::size_t i = 0; i < n; ++i)
-    samples[i] = static_cast<std::int16_t>(std::lrint(std::clamp(scratch[i], -32768.0f, 32767.0f)));
+                  std::size_t frames, int channels) {
+  constexpr std::size_t kMaxActive = 16;
+  ParamEq *active[kMaxActive];
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < count; ++i)
+    if (!effects[i]->transparent() && n < kMaxActive) active[n++] = effects[i];
+  if (n == 0) return;
+  const int ch = std::clamp(channels, 1, ParamEq::kMaxChannels);
+  for (int c = 0; c < ch; ++c) {
+    ParamEq::Coefficients k[kMaxActive];
+    double z1[kMaxActive], z2[kMaxActive];
+    for (std::size_t f = 0; f < n; ++f)
+      k[f] = active[f]->c_, z1[f] = active[f]->z1_[c], z2[f] = active[f]->z2_[c];
+    std::int16_t *s = samples + c;
+    for (std::size_t i = 0; i < frames; ++i, s += channels) {
+      double x = *s;
+      for (std::size_t f = 0; f < n; ++f) {
+        const double y = k[f].b0 * x + z1[f];
+        z1[f] = k[f].b1 * x - k[f].a1 * y + z2[f];
+        z2[f] = k[f].b2 * x - k[f].a2 * y;
+        x = y;
+      }
+      *s = static_cast<std::int16_t>(std::lrint(std::clamp(x, -32768.0, 32767.0)));
+    }
+    for (std::size_t f = 0; f < n; ++f) active[f]->z1_[c] = z1[f], active[f]->z2_[c] = z2[f];
+  }
 }
 
 }  // namespace varelune::audio

@@ -29,10 +29,11 @@ class ParamEq {
 
   // Audio thread: true when the current gain leaves the samples untouched.
   bool transparent();
-  // Audio thread: filters frames interleaved samples in place.
-  void process(float *samples, std::size_t frames);
 
  private:
+  friend void applyEffects(ParamEq *const *effects, std::size_t count, std::int16_t *samples,
+                           std::size_t frames, int channels);
+
   struct Coefficients {
     double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
   };
@@ -59,8 +60,10 @@ std::array<double, 5> peakingCoefficients(double rate, double centre, double sem
                                           double gainDb);
 
 // The effect chain of one stream over 16-bit samples: untouched when every
-// filter is flat, else filtered in floating point and rounded back.
+// filter is flat, else filtered in floating point and rounded back. The
+// filters run sample by sample through the whole chain, so that the
+// processor overlaps their work.
 void applyEffects(ParamEq *const *effects, std::size_t count, std::int16_t *samples,
-                  std::size_t frames, int channels, float *scratch);
+                  std::size_t frames, int channels);
 
 }  // namespace varelune::audio

@@ -21,12 +21,10 @@ Stream::~Stream() = default;
 void Stream::runEffects(void *buffer, std::size_t bytes) {
   if (effects.empty() || format_.bits != 16 || bytes == 0) return;
   const std::size_t frames = bytes / static_cast<std::size_t>(format_.frameBytes());
-  const std::size_t samples = frames * static_cast<std::size_t>(format_.channels);
-  if (scratch_.size() < samples) scratch_.resize(samples);
   chain_.clear();
   for (const auto &effect : effects) chain_.push_back(effect.get());
   applyEffects(chain_.data(), chain_.size(), static_cast<std::int16_t *>(buffer), frames,
-               format_.channels, scratch_.data());
+               format_.channels);
 }
 
 std::size_t Stream::pull(void *buffer, std::size_t bytes) {

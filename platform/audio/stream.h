@@ -70,7 +70,6 @@ class Stream {
   void runEffects(void *buffer, std::size_t bytes);
 
   PcmFormat format_;
-  std::vector<float> scratch_;
   std::vector<ParamEq *> chain_;
 };
 

@@ -35,7 +35,14 @@ wait_for_client() {  # pid, then the pactl to ask
   done
   return 1
 }
-daemons() { pgrep -c -x pulseaudio || true; }
+# Daemons of this test's user session only (other PulseAudio daemons may come and go).
+daemons() {
+  local n=0 pid
+  for pid in $(pgrep -x pulseaudio); do
+    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -x "HOME=$work/home" >/dev/null && n=$((n + 1))
+  done
+  echo "$n"
+}
 
 # 1. Nothing answers.
 in_session pactl info >/dev/null 2>&1 && fail "a sound server answers before the test"
