@@ -1,14 +1,15 @@
-// Until the CD window is built, its place is held by a modal window with
-// the CD window's caption and size.
 #include "mainwindow/cdwindowlauncher.h"
 
-#include <QDialog>
 #include <QPointer>
+
+#include <memory>
+
+#include "cdwindow/frmconvert.h"
 
 namespace varelune::mainwindow {
 
 namespace {
-QPointer<QDialog> instance;
+QPointer<frmConvert> instance;
 }
 
 QDialog *cdWindow() {
@@ -16,15 +17,13 @@ QDialog *cdWindow() {
 }
 
 void showCdWindow() {
-  if (!instance) {
-    instance =
-        new QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
-    instance->setObjectName(QStringLiteral("frmConvert"));
-    instance->setWindowTitle(QStringLiteral("Varelune 2005"));
-    instance->setFixedSize((6810 + 7) / 15, (6900 + 7) / 15);
-  }
-  instance->setWindowModality(Qt::ApplicationModal);
-  instance->exec();
+  if (instance) return;  // already open: modal, so only re-entrant calls get here
+  auto window = std::make_unique<frmConvert>();
+  instance = window.get();
+  window->setWindowModality(Qt::ApplicationModal);
+  window->Form_Load();
+  window->exec();
+  // Unloaded by its quit button: the next use loads a new one.
 }
 
 }  // namespace varelune::mainwindow

@@ -5,9 +5,10 @@ class QDialog;
 namespace varelune::mainwindow {
 
 // Shows the program's one CD window modally, without an owner window,
-// creating it on first use; returns when it closes.
+// creating and loading it on first use; returns when its quit button has
+// closed (unloaded) it.
 void showCdWindow();
-// The instance, or nullptr before the first use.
+// The instance while it is loaded, or nullptr.
 QDialog *cdWindow();
 
 }  // namespace varelune::mainwindow

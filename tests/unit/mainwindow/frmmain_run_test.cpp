@@ -145,7 +145,8 @@ TEST_F(RunBrackets, CdButtonShowsTheCdWindowModally) {
     EXPECT_EQ(cd->objectName(), QStringLiteral("frmConvert"));
     EXPECT_EQ(cd->windowTitle(), QStringLiteral("Varelune 2005"));
     EXPECT_EQ(cd->parentWidget(), nullptr);
-    cd->reject();
+    // The CD window closes only through its quit button.
+    cd->findChild<QPushButton *>(QStringLiteral("CmdQuit"))->click();
   });
   window.CmdCD->click();  // returns when the CD window closes
   EXPECT_TRUE(wasModal);

@@ -1,0 +1,184 @@
+#include "cdwindow/disclookup.h"
+
+#include "cdwindow/tracknames.h"
+#include "platform/com/create.h"
+#include "platform/com/dispatchcall.h"
+#include "platform/com/propertybag.h"
+
+namespace varelune::cdwindow {
+
+using com::Variant;
+
+namespace {
+
+constexpr std::int32_t kInterfaceAuto = 0;
+constexpr std::int32_t kModeSubmit = 1;
+
+}  // namespace
+
+LookupControl::LookupControl(com::ComPtr<com::IDispatch> control) : control_(std::move(control)) {}
+
+LookupControl LookupControl::create(QString *why) {
+  com::HRESULT hr = com::S_OK;
+  com::ComPtr<com::IDispatch> control =
+      com::createByProgId<com::IDispatch>(QLatin1String(kLookupProgId), &hr);
+  if (!control) {
+    if (why)
+      *why = QStringLiteral("0x%1 %2")
+                 .arg(static_cast<std::uint32_t>(hr), 8, 16, QLatin1Char('0'))
+                 .arg(com::lastLibraryError());
+    return LookupControl();
+  }
+  // The form data of the window: the control as placed at design time.
+  if (com::ComPtr<com::IPersistPropertyBag> persist = control.as<com::IPersistPropertyBag>()) {
+    com::ComPtr<com::PropertyBag> formData = com::PropertyBag::create();
+    formData->Write(QStringLiteral("CDDBIfc"), Variant::i4(kInterfaceAuto));
+    formData->Write(QStringLiteral("CDDBMode"), Variant::i4(kModeSubmit));
+    persist->Load(formData.get());
+  }
+  return LookupControl(std::move(control));
+}
+
+void LookupControl::setInterfaceByName(const QString &name) {
+  static const char *const kNames[] = {"AUTO", "SPTI", "ASPI", "MCI"};
+  for (std::int32_t value = 0; value < 4; ++value)
+    if (name == QLatin1String(kNames[value]) && control_)
+      com::putProperty(control_.get(), lookupid::CDDBInterface, Variant::i4(value));
+}
+
+void LookupControl::applySettings(const LookupSettings &s) {
+  if (!control_) return;
+  com::IDispatch *c = control_.get();
+  com::putProperty(c, lookupid::CDDBServer, Variant::bstr(s.server));
+  com::putProperty(c, lookupid::EmailAddress, Variant::bstr(s.email));
+  com::putProperty(c, lookupid::CDDBInterface,
+                   Variant::i2(static_cast<std::int16_t>(s.interfaceIndex)));
+  com::putProperty(c, lookupid::CDDBMode, Variant::i4(kModeSubmit));
+  com::putProperty(c, lookupid::AllowSubmission, Variant::boolean(true));
+  com::putProperty(c, lookupid::UseFirstMatch, Variant::boolean(!s.chooseMatch));
+}
+
+std::int16_t LookupControl::GetServerSites() {
+  if (!control_) return 0;
+  const com::CallResult r = com::callMethod(control_.get(), lookupid::GetServerSites);
+  return r.ok() ? r.value.value().iVal() : 0;
+}
+
+QString LookupControl::GetServer(std::int16_t idx) {
+  if (!control_) return {};
+  const com::CallResult r =
+      com::getProperty(control_.get(), lookupid::GetServer, {Variant::refI2(&idx)});
+  return r.ok() ? r.value.value().bstrVal() : QString();
+}
+
+QString LookupControl::GetMediaTOC(const QString &driveLetter) {
+  if (!control_) return {};
+  const com::CallResult r =
+      com::callMethod(control_.get(), lookupid::GetMediaTOC, {Variant::bstr(driveLetter)});
+  return r.ok() ? r.value.value().bstrVal() : QString();
+}
+
+std::int32_t LookupControl::LookupMediaByToc(const QString &toc) {
+  if (!control_) return 0;
+  const com::CallResult r =
+      com::callMethod(control_.get(), lookupid::LookupMediaByToc, {Variant::bstr(toc)});
+  return r.ok() ? r.value.value().lVal() : 0;
+}
+
+QString LookupControl::GetTrackName(std::int16_t idx) {
+  if (!control_) return {};
+  const com::CallResult r =
+      com::getProperty(control_.get(), lookupid::GetTrackName, {Variant::refI2(&idx)});
+  return r.ok() ? r.value.value().bstrVal() : QString();
+}
+
+QString LookupControl::text(com::DispId id) {
+  if (!control_) return {};
+  const com::CallResult r = com::getProperty(control_.get(), id);
+  return r.ok() ? r.value.value().bstrVal() : QString();
+}
+
+QString LookupControl::GetAlbumName() {
+  return text(lookupid::GetAlbumName);
+}
+QString LookupControl::GetArtistName() {
+  return text(lookupid::GetArtistName);
+}
+QString LookupControl::GetAlbumCategory() {
+  return text(lookupid::GetAlbumCategory);
+}
+QString LookupControl::GetAlbumYear() {
+  return text(lookupid::GetAlbumYear);
+}
+
+std::int32_t LookupControl::GetAlbumTracks() {
+  if (!control_) return 0;
+  const com::CallResult r = com::getProperty(control_.get(), lookupid::GetAlbumTracks);
+  return r.ok() ? r.value.value().lVal() : 0;
+}
+
+QString lookupMissingNotice() {
+  return QString::fromUtf8(
+      "Varelune 2005 無法載入光碟查詢元件 DiscoraLib.Discora，請確定元件已經註冊！");
+}
+
+QString notConnectedNotice() {
+  return QString::fromUtf8("您尚未連線到網際網路，請確定一下您的網路連線是否正常！");
+}
+
+QString noAlbumNotice() {
+  return QString::fromUtf8("線上並無查到此專輯的任何資料！");
+}
+
+QString namesUpdatedNotice() {
+  return QString::fromUtf8("資料更新完成，您可以檢查看看已經更新的曲目名稱！");
+}
+
+QString chooseServer(LookupControl &control, const LookupSettings &settings,
+                     LookupObserver &observer) {
+  if (!control.valid()) {
+    observer.notice(lookupMissingNotice());
+    return {};
+  }
+  control.applySettings(settings);
+  if (control.GetServerSites() == 0) {
+    observer.notice(notConnectedNotice());
+    return {};
+  }
+  // Index 0 lies outside the site list: the control lets the user choose.
+  return control.GetServer(0);
+}
+
+void lookUpDisc(LookupControl &control, const LookupSettings &settings, const QString &driveLetter,
+                LookupObserver &observer) {
+  if (!control.valid()) {
+    observer.notice(lookupMissingNotice());
+    return;
+  }
+  control.applySettings(settings);
+  if (control.GetServerSites() == 0) {
+    observer.notice(notConnectedNotice());
+    return;
+  }
+  const QString toc = control.GetMediaTOC(driveLetter);
+  const std::int32_t match = control.LookupMediaByToc(toc);
+  if (match != 0) {
+    for (int i = 1; i <= observer.trackCount(); ++i) {
+      const QString title = control.GetTrackName(static_cast<std::int16_t>(i));
+      // The list may have changed while messages were pumped.
+      if (i <= observer.trackCount())
+        observer.setTrackText(i, lookedUpItemText(title, observer.trackText(i)));
+      observer.pumpMessages();
+    }
+    observer.notice(namesUpdatedNotice());
+  } else {
+    observer.notice(noAlbumNotice());
+  }
+  observer.setTagFields(control.GetAlbumCategory(), control.GetArtistName(), control.GetAlbumName(),
+                        control.GetAlbumYear(),
+                        QString::fromUtf8("本專輯共有 ") +
+                            QString::number(control.GetAlbumTracks()) +
+                            QString::fromUtf8(" 首歌曲"));
+}
+
+}  // namespace varelune::cdwindow

@@ -1,0 +1,178 @@
+// The CD window: construction, wiring, load and unload, tabs, select-all
+// and quit. The drive and track list are in frmconvert_tracks.cpp, the
+// player in frmconvert_player.cpp.
+#include "cdwindow/frmconvert.h"
+#include "cdwindow/rippart.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "cdwindow/cdtracktime.h"
+#include "platform/shell/programfolder.h"
+
+frmConvert::frmConvert() : QDialog(nullptr) {
+  setObjectName(QStringLiteral("frmConvert"));
+  createControls();
+  wireHandlers();
+  createParts();
+}
+
+frmConvert::~frmConvert() {
+  if (varelune::cdSyncReceiver() == this) varelune::setCDSyncReceiver(nullptr);
+}
+
+void frmConvert::createParts() {
+  // Each part of the window is created here, with the page it sits on.
+  addPart(std::make_unique<varelune::cdwindow::CdRipPart>(Frm2, *this));
+}
+
+void frmConvert::addPart(std::unique_ptr<varelune::cdwindow::CdWindowPart> part) {
+  if (part) parts_.push_back(std::move(part));
+}
+
+void frmConvert::wireHandlers() {
+  // A user's pick comes through activated; a pick from code through selectEntry.
+  connect(CDDrive, &QComboBox::activated, this, [this] { CDDrive_Click(); });
+  connect(filetimer, &QTimer::timeout, this, &frmConvert::filetimer_Timer);
+  connect(TabMain, &QTabBar::currentChanged, this, [this] { TabMain_Click(); });
+  connect(CmdSelectAll, &QPushButton::clicked, this, &frmConvert::CmdSelectAll_Click);
+  connect(CmdQuit, &QPushButton::clicked, this, &frmConvert::CmdQuit_Click);
+  connect(CmdPrevTrk, &QPushButton::clicked, this, &frmConvert::CmdPrevTrk_Click);
+  connect(CmdPlay, &QPushButton::clicked, this, &frmConvert::CmdPlay_Click);
+  connect(CmdPauRes, &QPushButton::clicked, this, &frmConvert::CmdPauRes_Click);
+  connect(CmdStop, &QPushButton::clicked, this, &frmConvert::CmdStop_Click);
+  connect(CmdNextTrk, &QPushButton::clicked, this, &frmConvert::CmdNextTrk_Click);
+  connect(LvCD, &QTreeWidget::itemDoubleClicked, this, [this] { LvCD_DblClick(); });
+}
+
+void frmConvert::selectEntry(QComboBox *box, int index) {
+  {
+    const QSignalBlocker blocker(box);
+    box->setCurrentIndex(index);
+  }
+  if (box == CDDrive) CDDrive_Click();
+}
+
+void frmConvert::Form_Load() {
+  // The encoders of the rip are started relative to the program's folder.
+  QDir::setCurrent(varelune::programFolder());
+  CDDrive->clear();
+  if (varelune::bassLibrariesLoaded()) {
+    const auto &bass = varelune::bass();
+    for (DWORD drive = 0;; ++drive) {
+      const char *description = bass.BASS_CD_GetDriveDescription(drive);
+      if (!description) break;
+      const QChar letter(65 + int(bass.BASS_CD_GetDriveLetter(drive)));
+      CDDrive->addItem(letter + QStringLiteral(": ") + varelune::StringFromAnsiPointer(description),
+                       int(drive));
+    }
+  }
+  if (CDDrive->count() > 0) selectEntry(CDDrive, 0);
+  tellParts([](auto &part) { part.formLoad(); });
+  varelune::setCDSyncReceiver(this);
+  filetimer->start();
+}
+
+void frmConvert::Form_Unload(bool &cancel) {
+  cancel = false;
+  CmdStop_Click();
+  filetimer->stop();
+  tellParts([](auto &part) { part.formUnload(); });
+  if (varelune::cdSyncReceiver() == this) varelune::setCDSyncReceiver(nullptr);
+}
+
+void frmConvert::TabMain_Click() {
+  const bool first = TabMain->currentIndex() == 0;
+  Frm1->setVisible(first);
+  Frm2->setVisible(!first);
+}
+
+void frmConvert::CmdSelectAll_Click() {
+  const bool tick = CmdSelectAll->text() == QStringLiteral("全 選");
+  for (int i = 0; i < LvCD->topLevelItemCount(); ++i)
+    LvCD->topLevelItem(i)->setCheckState(0, tick ? Qt::Checked : Qt::Unchecked);
+  CmdSelectAll->setText(tick ? QStringLiteral("全 否") : QStringLiteral("全 選"));
+}
+
+void frmConvert::CmdQuit_Click() {
+  if (varelune::bassLibrariesLoaded()) {
+    varelune::bass().BASS_CD_Door(DWORD(CDDriveNo), 3);
+    varelune::bass().BASS_ChannelStop(CDStream);
+  }
+  tellParts([](auto &part) { part.playbackStopped(); });
+  bool cancel = false;
+  Form_Unload(cancel);
+  if (cancel) return;
+  unloading_ = true;
+  done(QDialog::Accepted);
+}
+
+void frmConvert::closeEvent(QCloseEvent *event) {
+  if (unloading_)
+    QDialog::closeEvent(event);
+  else
+    event->ignore();
+}
+
+void frmConvert::reject() {
+  if (unloading_) QDialog::reject();
+}
+
+std::vector<varelune::cdwindow::TrackListItem> frmConvert::trackItems() const {
+  std::vector<varelune::cdwindow::TrackListItem> items;
+  for (int row = 0; row < LvCD->topLevelItemCount(); ++row) {
+    const QTreeWidgetItem *item = LvCD->topLevelItem(row);
+    items.push_back({row, item->data(0, Qt::UserRole).toInt(), item->text(0),
+                     item->checkState(0) == Qt::Checked});
+  }
+  return items;
+}
+
+void frmConvert::setTrackText(int row, const QString &text) {
+  if (QTreeWidgetItem *item = LvCD->topLevelItem(row)) item->setText(0, text);
+}
+
+std::vector<int> frmConvert::listedTracks() const {
+  std::vector<int> tracks;
+  for (int row = 0; row < LvCD->topLevelItemCount(); ++row)
+    tracks.push_back(LvCD->topLevelItem(row)->data(0, Qt::UserRole).toInt());
+  return tracks;
+}
+
+QTreeWidgetItem *frmConvert::itemOfTrack(int track) const {
+  for (int row = 0; row < LvCD->topLevelItemCount(); ++row) {
+    QTreeWidgetItem *item = LvCD->topLevelItem(row);
+    if (item->data(0, Qt::UserRole).toInt() == track) return item;
+  }
+  return nullptr;
+}
+
+void frmConvert::setPositionValue(int value) {
+  positionValue_ = value;
+}
+
+void frmConvert::setDiscCommandsEnabled(bool enabled) {
+  for (QPushButton *b : {CmdLoadServers, CmdFreeDB, CmdConvert, CmdConvertWma})
+    b->setEnabled(enabled);
+}
+
+std::vector<QWidget *> frmConvert::ripLockedInputs() const {
+  return {LabCD[0], CDDrive, Frm1, CmdLoadServers, CmdFreeDB, CmdSelectAll, CmdQuit, chkFuzzy};
+}
+
+void frmConvert::lockInputs() {
+  for (QWidget *w : ripLockedInputs()) w->setEnabled(false);
+  tellParts([](auto &part) { part.inputsLocked(true); });
+}
+
+void frmConvert::unlockInputs() {
+  for (QWidget *w : ripLockedInputs()) w->setEnabled(true);
+  tellParts([](auto &part) { part.inputsLocked(false); });
+}

@@ -1,0 +1,301 @@
+// The CD window's controls at their places (pixels = twips / 15, absolute
+// placement) with their designed texts and colours.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "cdwindow/cdtracktime.h"
+#include "cdwindow/frmconvert.h"
+#include "cdwindow/frmconvert_layout.h"
+#include "controls/bgrcolor.h"
+#include "controls/xp_progressbar.h"
+#include "mainwindow/programicon.h"
+
+using varelune::colorFromBgr;
+using varelune::cdwindow::TwipsRect;
+namespace layout = varelune::cdwindow;
+
+namespace {
+
+int tw(int twips) {
+  return (twips + 7) / 15;
+}
+
+template <typename W>
+W *make(QWidget *parent, const QString &name) {
+  auto *w = new W(parent);
+  w->setObjectName(name);
+  return w;
+}
+
+void place(QWidget *w, const TwipsRect &r) {
+  w->setGeometry(tw(r.left), tw(r.top), tw(r.width), tw(r.height));
+}
+
+// One line of text, at least as tall and wide as the CJK face needs, centred
+// on its row.
+void placeText(QWidget *w, const TwipsRect &r) {
+  const QSize hint = w->sizeHint();
+  const int h = std::max(tw(r.height), hint.height());
+  const int width = std::max(tw(r.width), hint.width());
+  w->setGeometry(tw(r.left), tw(r.top) + (tw(r.height) - h) / 2, width, h);
+}
+
+QPushButton *button(QWidget *parent, const QString &name, const QString &caption,
+                    const TwipsRect &r, const QString &tip = QString()) {
+  auto *b = make<QPushButton>(parent, name);
+  b->setText(caption);
+  b->setToolTip(tip);
+  place(b, r);
+  return b;
+}
+
+QLabel *label(QWidget *parent, const QString &name, const QString &caption, const TwipsRect &r) {
+  auto *l = make<QLabel>(parent, name);
+  l->setText(caption);
+  placeText(l, r);
+  return l;
+}
+
+// The pictures of the player's buttons, drawn rather than shipped.
+enum class Glyph { Previous, Play, Pause, Stop, Next };
+
+QIcon playerIcon(Glyph glyph) {
+  QPixmap pixmap(16, 16);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(colorFromBgr(0x804000));
+  auto triangle = [&](qreal left, qreal right) {
+    QPainterPath path;
+    path.moveTo(left, 3);
+    path.lineTo(right, 8);
+    path.lineTo(left, 13);
+    path.closeSubpath();
+    p.drawPath(path);
+  };
+  switch (glyph) {
+    case Glyph::Previous:
+      p.drawRect(QRectF(2, 3, 2, 10));
+      triangle(13, 5);
+      break;
+    case Glyph::Play:
+      triangle(4, 13);
+      break;
+    case Glyph::Pause:
+      p.drawRect(QRectF(4, 3, 3, 10));
+      p.drawRect(QRectF(9, 3, 3, 10));
+      break;
+    case Glyph::Stop:
+      p.drawRect(QRectF(4, 4, 8, 8));
+      break;
+    case Glyph::Next:
+      triangle(3, 11);
+      p.drawRect(QRectF(12, 3, 2, 10));
+      break;
+  }
+  return QIcon(pixmap);
+}
+
+}  // namespace
+
+QIcon CdImageList::ListImage(int index) const {
+  QPixmap pixmap(16, 16);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  if (index == 2) {
+    // The track being played: a green play mark.
+    QPainterPath path;
+    path.moveTo(4, 2);
+    path.lineTo(14, 8);
+    path.lineTo(4, 14);
+    path.closeSubpath();
+    p.setPen(QPen(colorFromBgr(0x006000), 1));
+    p.setBrush(colorFromBgr(0x00B000));
+    p.drawPath(path);
+  } else {
+    p.drawPixmap(0, 0, varelune::mainwindow::programIcon(16));
+  }
+  return QIcon(pixmap);
+}
+
+void frmConvert::createControls() {
+  setWindowTitle(varelune::cdwindow::kCaption);
+  setFixedSize(tw(layout::kWindowWidth), tw(layout::kWindowHeight));
+  // A fixed single border with a caption but no close box, minimise or
+  // maximise button.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::MSWindowsFixedSizeDialogHint);
+  createHeader();
+  TabMain = make<QTabBar>(this, QStringLiteral("TabMain"));
+  TabMain->addTab(QStringLiteral("主畫面"));
+  TabMain->addTab(QStringLiteral("壓縮設定"));
+  TabMain->setExpanding(false);
+  place(TabMain, layout::kTabStrip);
+  Frm2 = make<QFrame>(this, QStringLiteral("Frm2"));
+  Frm1 = make<QFrame>(this, QStringLiteral("Frm1"));
+  for (QFrame *page : {Frm1, Frm2}) {
+    page->setFrameShape(QFrame::StyledPanel);
+    place(page, layout::kPage);
+  }
+  Frm2->hide();
+  createTrackPage();
+  createCommands();
+  createLookupSettings();
+  filetimer = make<QTimer>(this, QStringLiteral("filetimer"));
+  filetimer->setInterval(1000);
+  applyColours();
+}
+
+void frmConvert::createHeader() {
+  Picture1 = make<QWidget>(this, QStringLiteral("Picture1"));
+  place(Picture1, layout::kHeader);
+  Picture1->setAutoFillBackground(true);
+  QPalette header = Picture1->palette();
+  header.setColor(QPalette::Window, header.color(QPalette::Base));
+  Picture1->setPalette(header);
+
+  Label1 = make<QLabel>(Picture1, QStringLiteral("Label1"));
+  QFont bold = font();
+  bold.setPointSize(12);
+  bold.setBold(true);
+  Label1->setFont(bold);
+  Label1->setText(QStringLiteral("CD 音軌轉換"));
+  Label1->adjustSize();
+  Label1->move(tw(105), tw(45));
+
+  Label2 = make<QLabel>(Picture1, QStringLiteral("Label2"));
+  Label2->setWordWrap(true);
+  Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  Label2->setText(
+      QStringLiteral("　　本功能可以幫你抓出你 CD 音樂光碟片中的音軌，並將所抓取出的音樂轉換成 "
+                     "MP3 、WAV 、APE、OGG、.....等不同的音樂檔案格式，轉換的速度很不錯，"
+                     "轉換時可以先聽一下您所要轉換的音樂。"));
+  place(Label2, {285, 360, 5490, 840});
+
+  Image1 = make<QLabel>(Picture1, QStringLiteral("Image1"));
+  place(Image1, {5910, 165, 750, 750});
+  Image1->setPixmap(varelune::mainwindow::programIcon(tw(750)));
+
+  Line1 = make<QFrame>(Picture1, QStringLiteral("Line1"));
+  Line1->setGeometry(0, tw(layout::kHeader.height) - 2, width(), 2);
+  Line1->setAutoFillBackground(true);
+}
+
+void frmConvert::createTrackPage() {
+  LabCD[0] =
+      label(Frm1, QStringLiteral("LabCD(0)"), QStringLiteral("光碟裝置："), layout::kDriveLabel);
+  CDDrive = make<QComboBox>(Frm1, QStringLiteral("CDDrive"));
+  place(CDDrive, layout::kDriveBox);
+
+  ImageList1 = new CdImageList(this);
+  ImageList1->setObjectName(QStringLiteral("ImageList1"));
+  LvCD = make<QTreeWidget>(Frm1, QStringLiteral("LvCD"));
+  place(LvCD, layout::kTrackList);
+  LvCD->setColumnCount(2);
+  LvCD->setHeaderLabels({QStringLiteral("歌曲名稱"), QStringLiteral("時間")});
+  LvCD->setRootIsDecorated(false);
+  LvCD->setUniformRowHeights(true);
+  LvCD->setSelectionMode(QAbstractItemView::SingleSelection);
+  LvCD->setSelectionBehavior(QAbstractItemView::SelectRows);
+  // One click on the selected item edits its name.
+  LvCD->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+  LvCD->header()->setStretchLastSection(false);
+  LvCD->header()->setSectionsMovable(false);
+  LvCD->setColumnWidth(1, tw(900));
+  LvCD->setColumnWidth(0, tw(layout::kTrackList.width) - tw(900) - 24);
+  LvCD->setToolTip(QStringLiteral("點兩下可播放音樂，點一下可以更改專輯內容"));
+
+  struct PlayerButton {
+    QPushButton **member;
+    const char16_t *name;
+    const char16_t *tip;
+    Glyph glyph;
+  };
+  const PlayerButton buttons[] = {
+      {&CmdPrevTrk, u"CmdPrevTrk", u"上一首", Glyph::Previous},
+      {&CmdPlay, u"CmdPlay", u"播放", Glyph::Play},
+      {&CmdPauRes, u"CmdPauRes", u"暫停", Glyph::Pause},
+      {&CmdStop, u"CmdStop", u"停止", Glyph::Stop},
+      {&CmdNextTrk, u"CmdNextTrk", u"下一首", Glyph::Next},
+  };
+  int left = layout::kPlayerButtonLeft;
+  for (const PlayerButton &b : buttons) {
+    *b.member = button(
+        Frm1, QString::fromUtf16(b.name), QString(),
+        {left, layout::kPlayerButtonTop, layout::kPlayerButtonWidth, layout::kPlayerButtonHeight},
+        QString::fromUtf16(b.tip));
+    (*b.member)->setIcon(playerIcon(b.glyph));
+    left += layout::kPlayerButtonStep;
+  }
+  CmdSelectAll = button(Frm1, QStringLiteral("CmdSelectAll"), QStringLiteral("全 選"),
+                        layout::kSelectAllButton, QStringLiteral("全選 / 全否"));
+}
+
+void frmConvert::createCommands() {
+  LabCD[14] = label(this, QStringLiteral("LabCD(14)"), QStringLiteral("轉換進度："),
+                    layout::kProgressLabel);
+  EncProg = new XP_ProgressBar(this);
+  EncProg->setObjectName(QStringLiteral("EncProg"));
+  place(EncProg, layout::kProgressBar);
+  EncProg->setColor(0x6E4287);
+  LabCD[15] =
+      label(this, QStringLiteral("LabCD(15)"), QStringLiteral("0 %"), layout::kPercentLabel);
+
+  CmdLoadServers =
+      button(this, QStringLiteral("CmdLoadServers"), QStringLiteral("伺服器清單"),
+             layout::kLoadServersButton, QStringLiteral("選擇線上的 FreeDB 伺服器清單"));
+  CmdFreeDB = button(this, QStringLiteral("CmdFreeDB"), QStringLiteral("專輯搜尋"),
+                     layout::kFreeDbButton, QStringLiteral("線上 FreeDB 專輯搜尋"));
+  // The two start buttons lie at the same place; the chosen target shows one.
+  CmdConvertWma = button(this, QStringLiteral("CmdConvertWma"), QStringLiteral("開 始 轉 換"),
+                         layout::kConvertButton);
+  CmdConvertWma->hide();
+  CmdConvert = button(this, QStringLiteral("CmdConvert"), QStringLiteral("開 始 轉 換"),
+                      layout::kConvertButton);
+  CmdQuit = button(this, QStringLiteral("CmdQuit"), QStringLiteral("離 開"), layout::kQuitButton,
+                   QStringLiteral("結束 CD 音軌轉換"));
+  setDiscCommandsEnabled(false);
+}
+
+void frmConvert::createLookupSettings() {
+  const int top = layout::kHiddenTop;
+  txtServer = make<QLineEdit>(this, QStringLiteral("txtServer"));
+  place(txtServer, {90, top, 2000, 300});
+  txtEmail = make<QLineEdit>(this, QStringLiteral("txtEmail"));
+  place(txtEmail, {2190, top, 2000, 300});
+  lstInterfaces = make<QComboBox>(this, QStringLiteral("lstInterfaces"));
+  lstInterfaces->addItems({QStringLiteral("AUTO"), QStringLiteral("SPTI"), QStringLiteral("ASPI"),
+                           QStringLiteral("MCI")});
+  place(lstInterfaces, {4290, top, 1000, 315});
+  chkFuzzy = make<QCheckBox>(this, QStringLiteral("chkFuzzy"));
+  chkFuzzy->setText(QStringLiteral("專輯選擇"));
+  chkFuzzy->setChecked(true);
+  chkFuzzy->setToolTip(QStringLiteral("若線上有重覆的項目時可以選擇您所喜愛的專輯"));
+  placeText(chkFuzzy, {5390, top, 1300, 300});
+  chkRWFlags = make<QCheckBox>(this, QStringLiteral("chkRWFlags"));
+  chkRWFlags->hide();
+}
+
+void frmConvert::applyColours() {
+  QPalette title = Label1->palette();
+  title.setColor(QPalette::WindowText, colorFromBgr(0xD54600));
+  Label1->setPalette(title);
+  QPalette line = Line1->palette();
+  line.setColor(QPalette::Window, colorFromBgr(0xC0C0C0));
+  Line1->setPalette(line);
+  QPalette list = LvCD->palette();
+  list.setColor(QPalette::Base, colorFromBgr(0xFAFAFE));
+  LvCD->setPalette(list);
+}

@@ -1,0 +1,86 @@
+#include "cdwindow/ripaudio.h"
+
+#include "common/cmacaudiosimple.h"
+#include "common/modbass.h"
+#include "common/process.h"
+#include "platform/shell/commandline.h"
+
+namespace varelune::cdwindow {
+
+namespace {
+constexpr DWORD kRipFlags = 0x210000;  // decode-only, free-old
+constexpr DWORD kWmaTags = 0x10000;
+}  // namespace
+
+std::uint32_t BassRipAudio::open(int drive, int track) {
+  if (drive < 0 || track < 0) return 0;
+  return bass().BASS_CD_StreamCreate(static_cast<DWORD>(drive), static_cast<DWORD>(track),
+                                     kRipFlags);
+}
+
+bool BassRipAudio::format(std::uint32_t stream, int &channels, bool &eightBit) {
+  BASS_CHANNELINFO info{};
+  if (!bass().BASS_ChannelGetInfo(stream, &info)) return false;
+  channels = static_cast<int>(info.chans);
+  eightBit = (info.flags & BASS_SAMPLE_8BITS) != 0;
+  return true;
+}
+
+bool BassRipAudio::active(std::uint32_t stream) {
+  return bass().BASS_ChannelIsActive(stream) != 0;
+}
+
+std::uint32_t BassRipAudio::read(std::uint32_t stream, char *buffer, std::uint32_t length) {
+  return bass().BASS_ChannelGetData(stream, buffer, length);
+}
+
+std::uint64_t BassRipAudio::position(std::uint32_t stream) {
+  return bass().BASS_ChannelGetPosition(stream);
+}
+
+std::uint64_t BassRipAudio::length(std::uint32_t stream) {
+  return bass().BASS_StreamGetLength(stream);
+}
+
+void BassRipAudio::free(std::uint32_t stream) {
+  bass().BASS_StreamFree(stream);
+  bass().BASS_Encode_Stop(stream);
+}
+
+std::uint32_t BassRipAudio::startPiped(std::uint32_t stream, const CommandLine &line) {
+  return StartEncoder(stream, line.argv());
+}
+
+bool BassRipAudio::pipedSucceeded(std::uint32_t encoder) {
+  int code = -1;
+  return bass().BASS_Encode_GetExitCode(encoder, &code) && code == 0;
+}
+
+ExitStatus BassRipAudio::runAndWait(const CommandLine &line) {
+  return RunAndWait(line);
+}
+
+bool BassRipAudio::compressApe(const QString &wav, const QString &ape, int level) {
+  ape_.setCompressionLevel(level);
+  ape_.setWavFileName(wav);
+  ape_.setApeFileName(ape);
+  return ape_.Compress();
+}
+
+std::uint32_t BassRipAudio::openWma(int bitRate, const QString &path) {
+  const HWMENCODE encoder = bass().BASS_WMA_EncodeOpenFile(
+      44100, 2, kWmaTags, static_cast<DWORD>(bitRate), path.toUtf8().constData());
+  // One empty tag, before any audio: no tag of the window's goes in.
+  if (encoder) bass().BASS_WMA_EncodeSetTag(encoder, "", "");
+  return encoder;
+}
+
+bool BassRipAudio::writeWma(std::uint32_t encoder, const char *buffer, std::uint32_t length) {
+  return bass().BASS_WMA_EncodeWrite(encoder, buffer, length) != 0;
+}
+
+void BassRipAudio::closeWma(std::uint32_t encoder) {
+  bass().BASS_WMA_EncodeClose(encoder);
+}
+
+}  // namespace varelune::cdwindow

@@ -1,0 +1,236 @@
+// The rip of the ticked tracks: one decode stream per track, fed to a piped
+// encoder or written into a WAV file that the target's maker then reads.
+#include "cdwindow/ripdriver.h"
+
+#include <QFile>
+
+#include "cdwindow/ripcommandlines.h"
+#include "cdwindow/ripfiles.h"
+#include "common/id3v1.h"
+#include "mainwindow/encoderengine.h"
+
+namespace varelune::cdwindow {
+
+namespace {
+
+constexpr std::uint32_t kWavBlock = 20000;
+constexpr std::uint32_t kWmaBlock = 262144;
+
+struct TrackRun {
+  const RipRequest &request;
+  const RipTarget &target;
+  RipSource &source;
+  RipEncoders &encoders;
+  RipObserver &observer;
+};
+
+void showProgress(RipSource &source, RipObserver &observer, std::uint32_t stream) {
+  mainwindow::FileProgress progress;
+  if (!mainwindow::fileProgress(source.length(stream), source.position(stream), progress)) return;
+  observer.setProgressBar(progress.bar);
+  observer.setProgressLabel(progress.label);
+}
+
+// A stream that ends before its length, or a read that fails, is a read
+// error of the disc, not the end of the track.
+bool endedShort(RipSource &source, std::uint32_t stream) {
+  return source.position(stream) < source.length(stream);
+}
+
+enum class TrackEnd { Made, ReadError, DeviceError, MakeError };
+
+struct Pumped {
+  bool readError = false;
+  bool writeFailed = false;
+};
+
+Pumped pump(TrackRun &run, std::uint32_t stream, std::uint32_t block, RipWavFile *wav) {
+  Pumped result;
+  std::vector<char> buffer(block);
+  while (run.source.active(stream) && !run.observer.stopAsked()) {
+    const std::uint32_t count = run.source.read(stream, buffer.data(), block);
+    if (count == RipSource::kReadFailed) {
+      result.readError = true;
+      break;
+    }
+    if (count > 0 && wav && !wav->write(buffer.data(), count)) result.writeFailed = true;
+    showProgress(run.source, run.observer, stream);
+    run.observer.pumpMessages();
+  }
+  if (!result.readError && !run.observer.stopAsked() && endedShort(run.source, stream))
+    result.readError = true;
+  return result;
+}
+
+TrackEnd pipedTrack(TrackRun &run, std::uint32_t stream, const TrackFiles &files) {
+  const CommandLine line = ripCommandLine(run.request.options, files.output, QString());
+  run.observer.encoderStarting(line);
+  const std::uint32_t encoder = run.encoders.startPiped(stream, line);
+  if (encoder == 0) {
+    run.source.free(stream);
+    return TrackEnd::DeviceError;
+  }
+  const Pumped pumped = pump(run, stream, kWavBlock, nullptr);
+  run.source.free(stream);
+  if (pumped.readError) {
+    removeFile(files.output);
+    return TrackEnd::ReadError;
+  }
+  if (!run.encoders.pipedSucceeded(encoder) || !outputMade(files.output))
+    return TrackEnd::MakeError;
+  return TrackEnd::Made;
+}
+
+TrackEnd makeFromWav(TrackRun &run, const TrackFiles &files) {
+  switch (run.target.kind) {
+    case RipKind::Ape: {
+      run.observer.setProgressBar(0);
+      // The wrapper refuses to write over a file; the old output goes now.
+      removeFile(files.output);
+      const bool made =
+          run.encoders.compressApe(files.wav, files.output, ripApeLevel(run.request.options));
+      removeFile(files.wav);
+      return made && outputMade(files.output) ? TrackEnd::Made : TrackEnd::MakeError;
+    }
+    case RipKind::WavProgram: {
+      const CommandLine line = ripCommandLine(run.request.options, files.output, files.wav);
+      run.observer.encoderStarting(line);
+      const ExitStatus status = run.encoders.runAndWait(line);
+      removeFile(files.wav);
+      return status.succeeded() && outputMade(files.output) ? TrackEnd::Made : TrackEnd::MakeError;
+    }
+    default:
+      return TrackEnd::Made;
+  }
+}
+
+TrackEnd wavTrack(TrackRun &run, std::uint32_t stream, const TrackFiles &files) {
+  int channels = 2;
+  bool eightBit = false;
+  run.source.format(stream, channels, eightBit);
+  RipWavFile wav;
+  // The WAV output replaces an older file only once it is whole; a
+  // temporary WAV has a name of its own.
+  if (!wav.open(files.wav, run.target.kind == RipKind::Wav, channels, eightBit ? 8 : 16)) {
+    run.source.free(stream);
+    return TrackEnd::MakeError;
+  }
+  const Pumped pumped = pump(run, stream, kWavBlock, &wav);
+  run.source.free(stream);
+  if (pumped.readError) {
+    wav.discard();
+    return TrackEnd::ReadError;
+  }
+  if (pumped.writeFailed || !wav.finish()) {
+    wav.discard();
+    return TrackEnd::MakeError;
+  }
+  return makeFromWav(run, files);
+}
+
+void writeTag(const RipRequest &request, const RipTarget &target, const QString &output) {
+  const RipTags &t = request.tags;
+  // Only MP3 rips can have the box ticked; the tag never goes elsewhere.
+  if (!t.write || QLatin1String(target.extension) != QLatin1String(".mp3")) return;
+  WriteID3v1Tag(output, t.title, t.artist, t.album, t.year, t.comment, t.genre);
+}
+
+RipOutcome failureEnd(RipObserver &observer, TrackEnd end) {
+  observer.notice(end == TrackEnd::MakeError ? ripErrorNotice() : cannotReadDeviceNotice());
+  return RipOutcome::Failed;
+}
+
+// After every item: the bar drops, a stop ends the loop.
+bool itemDone(RipObserver &observer) {
+  observer.setProgressBar(0);
+  if (observer.stopAsked()) return false;
+  observer.pumpMessages();
+  return true;
+}
+
+}  // namespace
+
+QString cannotReadDeviceNotice() {
+  return QString::fromUtf8("Varelune 2005 無法讀取來源裝置，請確定是否已經就緒...");
+}
+
+QString ripErrorNotice() {
+  return QString::fromUtf8("Varelune 2005 在轉換檔案時發生錯誤，可能原始檔案有問題或毀損...");
+}
+
+namespace {
+
+TrackEnd wmaTrack(TrackRun &run, std::uint32_t stream, const TrackFiles &files) {
+  const std::uint32_t encoder =
+      run.encoders.openWma(ripWmaBitRate(run.request.options), files.output);
+  if (encoder == 0) {
+    run.source.free(stream);
+    return TrackEnd::DeviceError;
+  }
+  std::vector<char> buffer(kWmaBlock);
+  bool readError = false;
+  bool writeFailed = false;
+  while (run.source.active(stream) && !run.observer.stopAsked()) {
+    const std::uint32_t count = run.source.read(stream, buffer.data(), kWmaBlock);
+    if (count == RipSource::kReadFailed) {
+      readError = true;
+      break;
+    }
+    if (count > 0 && !run.encoders.writeWma(encoder, buffer.data(), count)) {
+      writeFailed = true;
+      break;
+    }
+    showProgress(run.source, run.observer, stream);
+    run.observer.pumpMessages();
+    run.observer.pumpMessages();
+  }
+  if (!readError && !writeFailed && !run.observer.stopAsked() && endedShort(run.source, stream))
+    readError = true;
+  run.encoders.closeWma(encoder);
+  run.source.free(stream);
+  if (readError) {
+    removeFile(files.output);
+    return TrackEnd::ReadError;
+  }
+  if (writeFailed) return TrackEnd::DeviceError;
+  return outputMade(files.output) ? TrackEnd::Made : TrackEnd::MakeError;
+}
+
+using TrackMaker = TrackEnd (*)(TrackRun &, std::uint32_t, const TrackFiles &);
+
+RipOutcome ripLoop(TrackRun &run, TrackMaker make) {
+  RipNames names(run.request.folder);
+  const bool wma = run.target.kind == RipKind::Wma;
+  for (const RipTrack &track : run.request.tracks) {
+    if (track.checked) {
+      const TrackFiles files = names.plan(run.target, track);
+      const std::uint32_t stream = run.source.open(run.request.drive, track.trackNumber);
+      if (wma) run.observer.ripStreamChanged(stream);
+      if (stream == 0) return failureEnd(run.observer, TrackEnd::DeviceError);
+      const TrackEnd end = make(run, stream, files);
+      if (wma) run.observer.ripStreamChanged(0);
+      if (end != TrackEnd::Made) return failureEnd(run.observer, end);
+      writeTag(run.request, run.target, files.output);
+    }
+    if (!itemDone(run.observer)) break;
+  }
+  return run.observer.stopAsked() ? RipOutcome::Cancelled : RipOutcome::Finished;
+}
+
+}  // namespace
+
+RipOutcome ripTracks(const RipRequest &request, RipSource &source, RipEncoders &encoders,
+                     RipObserver &observer) {
+  const RipTarget *target = ripTarget(request.options.target);
+  if (!target || target->kind == RipKind::Wma) return RipOutcome::Failed;
+  TrackRun run{request, *target, source, encoders, observer};
+  return ripLoop(run, target->kind == RipKind::Piped ? pipedTrack : wavTrack);
+}
+
+RipOutcome ripTracksToWma(const RipRequest &request, RipSource &source, RipEncoders &encoders,
+                          RipObserver &observer) {
+  TrackRun run{request, *ripTarget(kWmaTarget), source, encoders, observer};
+  return ripLoop(run, wmaTrack);
+}
+
+}  // namespace varelune::cdwindow

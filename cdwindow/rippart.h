@@ -1,0 +1,113 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+#include "cdwindow/cdwindowparts.h"
+#include "cdwindow/disclookup.h"
+#include "cdwindow/ripdriver.h"
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class cMACAudioSimple;
+class frmConvert;
+
+namespace varelune::cdwindow {
+
+class BassRipAudio;
+
+// The lookup and the rip of the CD window: the options page Frm2 with its
+// controls, the lookup control FREEDB with the two lookup buttons, the two
+// start buttons with their brackets, and the window's APE codec wrapper.
+class CdRipPart final : public QObject, public CdWindowPart {
+  Q_OBJECT
+
+ public:
+  CdRipPart(QFrame *page, frmConvert &window);
+  ~CdRipPart() override;
+
+  void formLoad() override;
+  void formUnload() override;
+
+  // The options page.
+  void ComCodeSet_Click();
+  void MP3Mode1_Click();
+  void MP3Mode2_Click();
+  void ChkID3_Click();
+  void CmdFile_Click();
+  // The lookup.
+  void lstInterfaces_Click();
+  void CmdLoadServers_Click();
+  void CmdFreeDB_Click();
+  // The rips and their brackets.
+  void CmdConvert_Click();
+  void CmdConvertWma_Click();
+  void LockRipControls();
+  void RipCancelled();
+  void RipFinished();
+  void m_cMACAudio_Progress(float nPercentDone, bool &bCancel);
+
+  const LookupControl &lookupControl() const { return FREEDB; }
+  // A selection from code runs the box's handler, as the user's pick does.
+  void selectEntry(QComboBox *box, int index);
+
+  // Controls of the options page, by their designed names.
+  QComboBox *ComCodeSet = nullptr;
+  QRadioButton *MP3Mode1 = nullptr;
+  QRadioButton *MP3Mode2 = nullptr;
+  QComboBox *ComWav0 = nullptr;
+  QComboBox *ComWav4 = nullptr;
+  QComboBox *ComWav3 = nullptr;
+  QComboBox *ComWav = nullptr;
+  QComboBox *ComWav1 = nullptr;
+  QComboBox *ComWav2 = nullptr;
+  QCheckBox *ChkCopyright = nullptr;
+  QCheckBox *ChkOriginal = nullptr;
+  QCheckBox *ChkCRC = nullptr;
+  QLineEdit *FilePath = nullptr;
+  QPushButton *CmdFile = nullptr;
+  QCheckBox *ChkID3 = nullptr;
+  QLineEdit *txtTitre = nullptr;
+  QLineEdit *txtArtiste = nullptr;
+  QLineEdit *txtAlbum = nullptr;
+  QLineEdit *txtAnnee = nullptr;
+  QComboBox *cmbGenra = nullptr;
+  QLineEdit *txtCommentaire = nullptr;
+
+  // The window's APE codec wrapper, which only the rip uses.
+  std::unique_ptr<cMACAudioSimple> m_cMACAudio;
+
+ private:
+  class Observer;
+  class LookupView;
+
+  void createControls();
+  void createLabels();
+  void wireHandlers();
+  void fillList(QComboBox *box, RipOptionList list);
+  void setTagFieldsEnabled(bool enabled);
+  void setOptionControlsEnabled(bool enabled);
+  void unlockRipControls();
+  // The first checks of both rips: the folder box trimmed, a folder that
+  // is there (made when missing, one level); false after the message box.
+  bool checkOutputFolder();
+  void dropTrailingSeparator();
+  RipRequest ripRequest() const;
+  RipOptions ripOptions() const;
+  LookupSettings lookupSettings() const;
+  void endRip(QPushButton *button, RipOutcome outcome);
+  void notice(const QString &message) const;
+
+  QFrame *page_;
+  frmConvert &window_;
+  LookupControl FREEDB;
+  std::unique_ptr<BassRipAudio> audio_;
+};
+
+}  // namespace varelune::cdwindow

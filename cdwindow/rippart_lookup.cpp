@@ -1,0 +1,71 @@
+// The lookup buttons: the control gets the settings boxes' values and
+// names the tracks and the tag boxes.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+
+#include "cdwindow/frmconvert.h"
+#include "cdwindow/rippart.h"
+
+namespace varelune::cdwindow {
+
+class CdRipPart::LookupView final : public LookupObserver {
+ public:
+  explicit LookupView(CdRipPart &part) : part_(part) {}
+  void notice(const QString &message) override { part_.notice(message); }
+  void pumpMessages() override { QCoreApplication::processEvents(); }
+  int trackCount() override { return static_cast<int>(part_.window_.trackItems().size()); }
+  QString trackText(int position) override {
+    const auto items = part_.window_.trackItems();
+    return position >= 1 && position <= static_cast<int>(items.size())
+               ? items[static_cast<size_t>(position - 1)].text
+               : QString();
+  }
+  void setTrackText(int position, const QString &text) override {
+    part_.window_.setTrackText(position - 1, text);
+  }
+  // The title box keeps what the user typed: one title would go into
+  // every track's tag.
+  void setTagFields(const QString &, const QString &artist, const QString &album,
+                    const QString &year, const QString &comment) override {
+    part_.txtArtiste->setText(artist);
+    part_.txtAlbum->setText(album);
+    part_.txtAnnee->setText(year);
+    part_.txtCommentaire->setText(comment);
+  }
+
+ private:
+  CdRipPart &part_;
+};
+
+LookupSettings CdRipPart::lookupSettings() const {
+  LookupSettings s;
+  s.server = window_.txtServer->text();
+  s.email = window_.txtEmail->text();
+  s.interfaceIndex = window_.lstInterfaces->currentIndex();
+  s.chooseMatch = window_.chkFuzzy->isChecked();
+  return s;
+}
+
+void CdRipPart::lstInterfaces_Click() {
+  FREEDB.setInterfaceByName(window_.lstInterfaces->currentText());
+}
+
+void CdRipPart::CmdLoadServers_Click() {
+  LookupView view(*this);
+  const QString host = chooseServer(FREEDB, lookupSettings(), view);
+  if (!host.isEmpty()) window_.txtServer->setText(host);
+}
+
+void CdRipPart::CmdFreeDB_Click() {
+  window_.stopPlayback();
+  if (window_.trackItems().empty()) {
+    notice(noAlbumNotice());
+    return;
+  }
+  LookupView view(*this);
+  lookUpDisc(FREEDB, lookupSettings(), window_.CDDrive->currentText().left(1), view);
+}
+
+}  // namespace varelune::cdwindow

@@ -1,0 +1,66 @@
+#pragma once
+
+// A disc image as the process's CD drive, the real audio libraries and a
+// program folder of its own whose Plugins/ links to the real ones, so that
+// a test can take one away.
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <functional>
+
+#include "cdwindow/ripdriver.h"
+#include "tests/support/discimage.h"
+
+namespace rip_testing {
+
+class RipRecorder final : public varelune::cdwindow::RipObserver {
+ public:
+  QStringList notices;
+  QStringList commandLines;
+  int pumps = 0;
+  bool stop = false;
+  std::function<void(int)> onPump;
+
+  void notice(const QString &m) override { notices << m; }
+  void setProgressBar(int) override {}
+  void setProgressLabel(const QString &) override {}
+  void pumpMessages() override {
+    ++pumps;
+    if (onPump) onPump(pumps);
+  }
+  bool stopAsked() override { return stop; }
+  void encoderStarting(const varelune::CommandLine &line) override;
+};
+
+// Two disc images as the last two drives of the table (VARELUNE_CD_IMAGES
+// and a private drive-state folder, set before the audio libraries load):
+// the disc of the spec, and a copy whose bin a test can cut in the middle of
+// its second track while it is read, a read error there.
+struct ImageDrive {
+  bool setUp(const QString &folder, const testing_support::DiscImageSpec &spec,
+             bool withBroken = true);
+  int drive() const;
+  int brokenDrive() const;
+  bool cutBrokenDisc() const;
+  bool mendBrokenDisc() const;
+  testing_support::DiscImage image;
+  testing_support::DiscImage broken;
+
+ private:
+  int count_ = 1;
+};
+
+// A program folder with Plugins/ linking each real program.
+struct ProgramFolder {
+  bool setUp(const QString &folder);
+  bool removePlugin(const QString &name) const;
+  QString path;
+};
+
+// Seconds of audio FFmpeg decodes from a file; -1 when it cannot.
+double decodedSeconds(const QString &path);
+// The names in a folder, hidden ones too.
+QStringList filesIn(const QString &folder);
+
+}  // namespace rip_testing

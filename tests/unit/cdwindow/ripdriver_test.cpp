@@ -1,0 +1,370 @@
+// The rip driver against a scripted disc and scripted encoders: the order of
+// its steps, its ends and the files it leaves.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <map>
+
+#include "cdwindow/ripcommandlines.h"
+#include "cdwindow/ripdriver.h"
+#include "common/id3v1.h"
+#include "platform/shell/commandline.h"
+#include "tests/support/fixtures.h"
+
+using namespace varelune::cdwindow;
+using varelune::CommandLine;
+using varelune::ExitStatus;
+
+namespace {
+
+struct FakeTrack {
+  QByteArray samples;
+  qint64 readErrorAt = -1;  // a read of this byte fails
+  bool endsShort = false;   // the stream ends there without an error
+  bool opens = true;
+};
+
+struct Stream {
+  int track = 0;
+  qint64 position = 0;
+  bool ended = false;
+  std::uint32_t encoder = 0;
+};
+
+// The disc and the encoders in one: a piped encoder writes what the stream
+// delivered into its output when the stream is freed.
+class FakeAudio final : public RipSource, public RipEncoders {
+ public:
+  std::vector<FakeTrack> tracks;
+  QSet<int> missingEncoderAt;  // 1-based count of encoder starts that fail
+  bool programsSucceed = true;
+  std::vector<QString> commandLines;
+  std::vector<int> opened;
+  int frees = 0;
+  std::map<std::uint32_t, QByteArray> piped;  // encoder -> bytes received
+
+  std::uint32_t open(int, int track) override {
+    opened.push_back(track);
+    if (track < 0 || track >= static_cast<int>(tracks.size()) || !tracks[track].opens) return 0;
+    const std::uint32_t handle = next_++;
+    streams_[handle] = Stream{track};
+    return handle;
+  }
+  bool format(std::uint32_t, int &channels, bool &eightBit) override {
+    channels = 2;
+    eightBit = false;
+    return true;
+  }
+  bool active(std::uint32_t s) override { return streams_.count(s) && !streams_[s].ended; }
+  std::uint32_t read(std::uint32_t s, char *buffer, std::uint32_t length) override {
+    Stream &st = streams_.at(s);
+    const FakeTrack &t = tracks[st.track];
+    qint64 end = std::min<qint64>(st.position + length, t.samples.size());
+    if (t.readErrorAt >= 0 && end > t.readErrorAt) {
+      st.ended = true;
+      return kReadFailed;
+    }
+    if (t.endsShort && end >= t.samples.size() / 2) end = t.samples.size() / 2;
+    const qint64 count = end - st.position;
+    std::memcpy(buffer, t.samples.constData() + st.position, static_cast<size_t>(count));
+    if (st.encoder) piped[st.encoder].append(buffer, count);
+    st.position = end;
+    if (end == t.samples.size() || (t.endsShort && end == t.samples.size() / 2)) st.ended = true;
+    return static_cast<std::uint32_t>(count);
+  }
+  std::uint64_t position(std::uint32_t s) override { return streams_.at(s).position; }
+  std::uint64_t length(std::uint32_t s) override {
+    return tracks[streams_.at(s).track].samples.size();
+  }
+  void free(std::uint32_t s) override {
+    ++frees;
+    auto it = streams_.find(s);
+    if (it == streams_.end()) return;
+    if (it->second.encoder)
+      testing_support::writeFile(outputs_[it->second.encoder], piped[it->second.encoder]);
+    streams_.erase(it);
+  }
+
+  std::uint32_t startPiped(std::uint32_t s, const CommandLine &line) override {
+    commandLines.push_back(line.display());
+    ++starts_;
+    if (missingEncoderAt.contains(starts_)) return 0;
+    const std::uint32_t encoder = 1000 + starts_;
+    streams_.at(s).encoder = encoder;
+    // The output is the one quoted argument.
+    for (const QString &a : line.arguments())
+      if (a.startsWith(QLatin1Char('/'))) outputs_[encoder] = a;
+    return encoder;
+  }
+  bool pipedSucceeded(std::uint32_t) override { return programsSucceed; }
+  ExitStatus runAndWait(const CommandLine &line) override {
+    commandLines.push_back(line.display());
+    const QStringList args = line.arguments();
+    if (!programsSucceed) return ExitStatus::notStarted("missing");
+    // Copies the WAV file to the output, as a stand-in encoder.
+    for (const QString &a : args)
+      if (a.endsWith(QStringLiteral(".wav"))) QFile::copy(a, args.last());
+    return ExitStatus{ExitStatus::Kind::Exited, 0, {}};
+  }
+  bool compressApe(const QString &wav, const QString &ape, int level) override {
+    commandLines.push_back(QStringLiteral("APE %1").arg(level));
+    if (QFile::exists(ape)) return false;
+    return QFile::copy(wav, ape);
+  }
+  std::uint32_t openWma(int bitRate, const QString &path) override {
+    commandLines.push_back(QStringLiteral("WMA %1").arg(bitRate));
+    QFile *file = new QFile(path);
+    if (!file->open(QIODevice::WriteOnly)) {
+      delete file;
+      return 0;
+    }
+    wma_[++wmaNext_].reset(file);
+    return wmaNext_;
+  }
+  bool writeWma(std::uint32_t e, const char *buffer, std::uint32_t length) override {
+    return wma_.at(e)->write(buffer, length) == length;
+  }
+  void closeWma(std::uint32_t e) override { wma_.erase(e); }
+
+ private:
+  std::uint32_t next_ = 1;
+  int starts_ = 0;
+  std::map<std::uint32_t, Stream> streams_;
+  std::map<std::uint32_t, QString> outputs_;
+  std::map<std::uint32_t, std::unique_ptr<QFile>> wma_;
+  std::uint32_t wmaNext_ = 0;
+};
+
+class Recorder final : public RipObserver {
+ public:
+  QStringList notices;
+  std::vector<int> bars;
+  QStringList labels;
+  int pumps = 0;
+  bool stop = false;
+  std::function<void(int)> onPump;  // the pump count
+
+  void notice(const QString &m) override { notices << m; }
+  void setProgressBar(int v) override { bars.push_back(v); }
+  void setProgressLabel(const QString &t) override { labels << t; }
+  void pumpMessages() override {
+    ++pumps;
+    if (onPump) onPump(pumps);
+  }
+  bool stopAsked() override { return stop; }
+};
+
+QByteArray samples(int bytes, int seed) {
+  QByteArray data(bytes, '\0');
+  for (int i = 0; i < bytes; ++i) data[i] = static_cast<char>((i * 7 + seed * 31) & 0xFF);
+  return data;
+}
+
+class RipDriverTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    for (int t = 0; t < 3; ++t) audio.tracks.push_back({samples(50000 + 10000 * t, t)});
+    request.folder = dir.path();
+    for (int t = 0; t < 3; ++t)
+      request.tracks.push_back({t + 1, t, true, QString::fromUtf8("音軌 %1").arg(t + 1)});
+  }
+  RipOutcome rip(int target) {
+    request.options.target = target;
+    if (target == kWmaTarget) return ripTracksToWma(request, audio, audio, recorder);
+    return ripTracks(request, audio, audio, recorder);
+  }
+  QString path(const QString &name) const { return dir.filePath(name); }
+  QStringList files() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); }
+
+  QTemporaryDir dir;
+  FakeAudio audio;
+  Recorder recorder;
+  RipRequest request;
+};
+
+qint32 le32(const QByteArray &b, int at) {
+  return static_cast<qint32>(static_cast<quint8>(b[at]) | static_cast<quint8>(b[at + 1]) << 8 |
+                             static_cast<quint8>(b[at + 2]) << 16 |
+                             static_cast<quint8>(b[at + 3]) << 24);
+}
+
+TEST_F(RipDriverTest, WavOutputsHoldTheTrackAndHeadersCountTheBytesWritten) {
+  request.tracks[1].checked = false;
+  EXPECT_EQ(rip(0), RipOutcome::Finished);
+  EXPECT_EQ(files(),
+            (QStringList{QString::fromUtf8("音軌 1.wav"), QString::fromUtf8("音軌 3.wav")}));
+  const QByteArray wav = testing_support::readFile(path(QString::fromUtf8("音軌 3.wav")));
+  EXPECT_EQ(wav.mid(44), audio.tracks[2].samples);
+  EXPECT_EQ(le32(wav, 40), audio.tracks[2].samples.size());
+  EXPECT_EQ(le32(wav, 4), audio.tracks[2].samples.size() + 36);
+  EXPECT_EQ(le32(wav, 24), 44100);
+  EXPECT_EQ(le32(wav, 28), 176400);
+  EXPECT_EQ(audio.opened, (std::vector<int>{0, 2}));
+  // The bar drops to 0 after every item, ticked or not.
+  EXPECT_EQ(std::count(recorder.bars.begin(), recorder.bars.end(), 0), 3);
+  EXPECT_TRUE(recorder.notices.isEmpty());
+}
+
+TEST_F(RipDriverTest, AnOlderWavIsReplacedOnlyByAWholeOne) {
+  testing_support::writeFile(path(QString::fromUtf8("音軌 1.wav")), "old file");
+  audio.tracks[0].readErrorAt = 30000;
+  EXPECT_EQ(rip(0), RipOutcome::Failed);
+  EXPECT_EQ(recorder.notices, QStringList{cannotReadDeviceNotice()});
+  EXPECT_EQ(testing_support::readFile(path(QString::fromUtf8("音軌 1.wav"))), "old file");
+  EXPECT_EQ(files().size(), 1);
+}
+
+TEST_F(RipDriverTest, StopDuringTheSecondTrack) {
+  int pumpsAtTrack2 = -1;
+  recorder.onPump = [&](int pumps) {
+    if (audio.opened.size() == 2 && pumpsAtTrack2 < 0) pumpsAtTrack2 = pumps;
+    if (pumpsAtTrack2 > 0 && pumps == pumpsAtTrack2 + 1) recorder.stop = true;
+  };
+  EXPECT_EQ(rip(0), RipOutcome::Cancelled);
+  EXPECT_EQ(audio.opened.size(), 2u);
+  const QByteArray first = testing_support::readFile(path(QString::fromUtf8("音軌 1.wav")));
+  const QByteArray second = testing_support::readFile(path(QString::fromUtf8("音軌 2.wav")));
+  EXPECT_EQ(first.mid(44), audio.tracks[0].samples);
+  // A complete, shorter WAV file: its header counts what it holds.
+  EXPECT_EQ(second.size(), 44 + 2 * 20000);
+  EXPECT_EQ(le32(second, 40), 2 * 20000);
+  EXPECT_FALSE(QFile::exists(path(QString::fromUtf8("音軌 3.wav"))));
+  EXPECT_TRUE(recorder.notices.isEmpty());
+}
+
+TEST_F(RipDriverTest, AMissingEncoderAtTheSecondTrackEndsTheRip) {
+  audio.missingEncoderAt = {2};
+  EXPECT_EQ(rip(5), RipOutcome::Failed);
+  EXPECT_EQ(recorder.notices, QStringList{cannotReadDeviceNotice()});
+  EXPECT_TRUE(QFile::exists(path(QString::fromUtf8("音軌 1.Flac"))));
+  EXPECT_EQ(files().size(), 1);
+  EXPECT_EQ(audio.opened, (std::vector<int>{0, 1}));
+  EXPECT_EQ(audio.frees, 2);  // the failed track's stream too
+}
+
+TEST_F(RipDriverTest, AReadErrorMidTrackIsAFailureNotAShortTrack) {
+  struct Case {
+    int target;
+    bool error;  // a failed read, else a stream that ends early
+  };
+  for (const Case c : {Case{1, true}, Case{1, false}, Case{7, true}, Case{3, false}, Case{9, true},
+                       Case{9, false}, Case{0, false}}) {
+    QDir(dir.path()).removeRecursively();
+    QDir().mkpath(dir.path());
+    recorder = Recorder();
+    audio = FakeAudio();
+    for (int t = 0; t < 3; ++t) audio.tracks.push_back({samples(50000 + 10000 * t, t)});
+    audio.tracks[1].readErrorAt = c.error ? 25000 : -1;
+    audio.tracks[1].endsShort = !c.error;
+    EXPECT_EQ(rip(c.target), RipOutcome::Failed) << c.target;
+    EXPECT_EQ(recorder.notices, QStringList{cannotReadDeviceNotice()}) << c.target;
+    // The first track stays; the broken one leaves nothing, temporary WAV included.
+    EXPECT_EQ(files().size(), 1) << c.target << " " << files().join(u',').toStdString();
+    EXPECT_EQ(audio.opened.size(), 2u) << c.target;
+  }
+}
+
+TEST_F(RipDriverTest, WavInputTargetsRemoveTheirTemporaryWavAndKeepAUsersWav) {
+  testing_support::writeFile(path(QString::fromUtf8("音軌 1.wav")), "the user's own");
+  testing_support::writeFile(path(QString::fromUtf8("音軌 2.Ape")), "older output");
+  for (int target : {3, 7, 8}) {
+    recorder = Recorder();
+    audio.commandLines.clear();
+    EXPECT_EQ(rip(target), RipOutcome::Finished) << target;
+    const QString ext = QString::fromLatin1(ripTarget(target)->extension);
+    for (int t = 0; t < 3; ++t) {
+      const QByteArray made =
+          testing_support::readFile(path(QString::fromUtf8("音軌 %1").arg(t + 1) + ext));
+      EXPECT_EQ(made.mid(44), audio.tracks[t].samples) << target;
+    }
+  }
+  EXPECT_EQ(testing_support::readFile(path(QString::fromUtf8("音軌 1.wav"))), "the user's own");
+  // The temporary WAV took a free name, passed to the encoder and gone after.
+  EXPECT_EQ(audio.commandLines.at(0),
+            QStringLiteral("Plugins/TtaEnc -e \"") + path(QString::fromUtf8("音軌 1 (2).wav")) +
+                QStringLiteral("\" -o \"") + path(QString::fromUtf8("音軌 1.Tta")) + u'"');
+  EXPECT_EQ(files().size(), 1 + 3 * 3);
+}
+
+TEST_F(RipDriverTest, AFailingProgramIsAFailedRip) {
+  audio.programsSucceed = false;
+  for (int target : {13, 1}) {
+    recorder = Recorder();
+    EXPECT_EQ(rip(target), RipOutcome::Failed);
+    EXPECT_EQ(recorder.notices, QStringList{ripErrorNotice()});
+  }
+  EXPECT_TRUE(files().size() <= 1);  // the MP3 encoder's own output at most, never a WAV
+  for (const QString &f : files()) EXPECT_FALSE(f.endsWith(QStringLiteral(".wav")));
+}
+
+TEST_F(RipDriverTest, NamesAreSafeAndDistinctInsideTheFolder) {
+  request.tracks[0].text = QStringLiteral("../x");
+  request.tracks[1].text = QStringLiteral("../x");
+  request.tracks[2].text = QString();
+  EXPECT_EQ(rip(1), RipOutcome::Finished);
+  EXPECT_EQ(files(), (QStringList{QStringLiteral("..-x (2).mp3"), QStringLiteral("..-x.mp3"),
+                                  QString::fromUtf8("音軌 3.mp3")}));
+}
+
+TEST_F(RipDriverTest, Id3TagsGoIntoEveryMp3AfterItsEncoder) {
+  request.tags = {true,
+                  QStringLiteral("Title"),
+                  QStringLiteral("Artist"),
+                  QStringLiteral("Album"),
+                  QStringLiteral("2005"),
+                  QStringLiteral("Note"),
+                  255};
+  EXPECT_EQ(rip(1), RipOutcome::Finished);
+  for (int t = 1; t <= 3; ++t)
+    EXPECT_EQ(varelune::HasID3v1Tag(path(QString::fromUtf8("音軌 %1.mp3").arg(t))), 1);
+  const QByteArray tag =
+      testing_support::readFile(path(QString::fromUtf8("音軌 1.mp3"))).right(128);
+  EXPECT_EQ(tag.mid(3, 5), "Title");
+  EXPECT_EQ(static_cast<quint8>(tag[127]), 255);
+  // Another target never gets a tag.
+  EXPECT_EQ(rip(5), RipOutcome::Finished);
+  EXPECT_EQ(varelune::HasID3v1Tag(path(QString::fromUtf8("音軌 1.Flac"))), 0);
+}
+
+TEST_F(RipDriverTest, AStreamThatCannotBeOpenedEndsTheRipAndKeepsEarlierOutputs) {
+  audio.tracks[2].opens = false;
+  EXPECT_EQ(rip(0), RipOutcome::Failed);
+  EXPECT_EQ(files().size(), 2);
+  EXPECT_EQ(recorder.notices, QStringList{cannotReadDeviceNotice()});
+}
+
+TEST_F(RipDriverTest, WmaRipWritesEachTrackAndStopsAtTheSecond) {
+  request.options.main = 0;
+  EXPECT_EQ(rip(kWmaTarget), RipOutcome::Finished);
+  EXPECT_EQ(audio.commandLines.front(), QStringLiteral("WMA 128000"));
+  EXPECT_EQ(testing_support::readFile(path(QString::fromUtf8("音軌 2.Wma"))),
+            audio.tracks[1].samples);
+
+  QDir(dir.path()).removeRecursively();
+  QDir().mkpath(dir.path());
+  audio = FakeAudio();
+  for (int t = 0; t < 3; ++t) audio.tracks.push_back({samples(600000, t)});
+  recorder = Recorder();
+  recorder.onPump = [&](int) {
+    if (audio.opened.size() == 2) recorder.stop = true;
+  };
+  EXPECT_EQ(rip(kWmaTarget), RipOutcome::Cancelled);
+  EXPECT_EQ(testing_support::readFile(path(QString::fromUtf8("音軌 1.Wma"))).size(), 600000);
+  EXPECT_EQ(testing_support::readFile(path(QString::fromUtf8("音軌 2.Wma"))).size(), 262144);
+  EXPECT_FALSE(QFile::exists(path(QString::fromUtf8("音軌 3.Wma"))));
+}
+
+TEST_F(RipDriverTest, ProgressOfEachBlock) {
+  audio.tracks = {{samples(40000, 0)}};
+  request.tracks.resize(1);
+  EXPECT_EQ(rip(0), RipOutcome::Finished);
+  EXPECT_EQ(recorder.labels, (QStringList{QStringLiteral("50 %"), QStringLiteral("100 %")}));
+  EXPECT_EQ(recorder.bars, (std::vector<int>{50, 100, 0}));
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include "cdwindow/tracknames.h"
+
+using namespace varelune::cdwindow;
+
+namespace {
+
+struct Case {
+  const char *title;
+  const char *text;
+};
+
+TEST(TrackNames, TheWindowsCleanUp) {
+  const Case cases[] = {
+      {"Blue/Green: Part 1?", "Blue-Green- Part 1."},
+      {"Rock & Roll (Live)", "Rock . Roll .Live."},
+      {"50% Off!", "50. Off."},
+      {"a//b", "a-b"},
+      {"a\\\\b", "a--b"},
+      {"a///b", "a--b"},
+      {"*<>|\"", "x----"},
+      {"@#!,&^%~$`=+()", "--............"},
+      {"普通的歌", "普通的歌"},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(CleanTrackTitle(QString::fromUtf8(c.title)), QString::fromUtf8(c.text)) << c.title;
+}
+
+TEST(TrackNames, HostileNamesBecomeSafeFileNames) {
+  const Case cases[] = {
+      {"$(rm -rf ~)", "..rm -rf .."},
+      {"`reboot`", ".reboot."},
+      {"../../etc/passwd", "..-..-etc-passwd"},
+      {"..", ".."},
+      {"a\tb\nc\x7f"
+       "d",
+       "a-b-c-d"},
+      {"\x01\x02", "--"},
+      {"it's \"quoted\"", "it's -quoted-"},
+  };
+  for (const Case &c : cases) {
+    const QString name = safeTrackFileName(QString::fromUtf8(c.title));
+    EXPECT_EQ(name, QString::fromUtf8(c.text)) << c.title;
+    EXPECT_FALSE(name.contains(QLatin1Char('/')));
+  }
+  // Nothing usable left: the caller keeps its own text.
+  EXPECT_TRUE(safeTrackFileName(QString()).isEmpty());
+  EXPECT_TRUE(safeTrackFileName(QStringLiteral("   ")).isEmpty());
+  EXPECT_EQ(lookedUpItemText(QString(), QString::fromUtf8("音軌 3")), QString::fromUtf8("音軌 3"));
+  EXPECT_EQ(lookedUpItemText(QStringLiteral("A/B"), QString::fromUtf8("音軌 3")),
+            QStringLiteral("A-B"));
+}
+
+TEST(TrackNames, LongNamesAreCutAtACharacterBoundary) {
+  // 300 CJK characters of three bytes each, and four-byte characters.
+  const QString cjk(300, QChar(0x6B4C));
+  const QString cut = safeTrackFileName(cjk);
+  EXPECT_LE(cut.toUtf8().size(), kTrackNameBytes);
+  EXPECT_GT(cut.toUtf8().size(), kTrackNameBytes - 3);
+  EXPECT_TRUE(cjk.startsWith(cut));
+  // The longest output name with a duplicate number still fits.
+  EXPECT_LE((cut + QStringLiteral(" (99).Flac")).toUtf8().size(), 255);
+
+  QString emoji;
+  for (int i = 0; i < 100; ++i) emoji += QString::fromUcs4(U"\U0001F3B5");
+  const QString cutEmoji = safeTrackFileName(emoji);
+  EXPECT_EQ(cutEmoji.toUtf8().size() % 4, 0);
+  EXPECT_FALSE(cutEmoji.back().isHighSurrogate());
+  EXPECT_EQ(safeTrackFileName(QString(250, u'a')).size(), kTrackNameBytes);
+}
+
+}  // namespace
