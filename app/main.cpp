@@ -2,6 +2,7 @@
 #include <QFont>
 #include <QIcon>
 
+#include "app/qttranslations.h"
 #include "mainwindow/frmmain.h"
 #include "mainwindow/programicon.h"
 #include "platform/shell/process.h"
@@ -9,6 +10,7 @@
 
 int main(int argc, char **argv) {
   QApplication app(argc, argv);
+  varelune::app::installQtTranslations(app);
   // The design's Windows face stands for a Traditional Chinese one.
   QFont font(QStringLiteral("Noto Sans CJK TC"));
   font.setPointSize(9);

@@ -10,17 +10,9 @@ target_compile_definitions(varelune_settings INTERFACE
   QT_DISABLE_DEPRECATED_BEFORE=0x060400)
 target_include_directories(varelune_settings INTERFACE ${CMAKE_SOURCE_DIR})
 
+# Undefined behaviour stops the program, so a test that meets it fails.
 if(VARELUNE_SANITIZE)
   target_compile_options(varelune_settings INTERFACE
-    -fsanitize=address,undefined -fno-omit-frame-pointer)
+    -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   target_link_options(varelune_settings INTERFACE -fsanitize=address,undefined)
 endif()
-
-# A subdirectory that exists only once its subsystem is written.
-function(varelune_add_subdirectories)
-  foreach(dir IN LISTS ARGN)
-    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
-      add_subdirectory(${dir})
-    endif()
-  endforeach()
-endfunction()

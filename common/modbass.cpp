@@ -96,7 +96,9 @@ Status loadBassLibraries(const QString &folder) {
   for (BassLibraryId library : kLoadOrder) {
     const QString path = base + QLatin1Char('/') + QLatin1String(bassLibraryFileName(library));
     const QByteArray file = QFile::encodeName(path);
-    void *handle = dlopen(file.constData(), RTLD_NOW | RTLD_LOCAL);
+    // Kept mapped after dlclose: the tables a library keeps for the life of
+    // the process stay reachable (the leak checker reports them otherwise).
+    void *handle = dlopen(file.constData(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!handle) {
       const char *reason = dlerror();
       status = Status::failure(kMissingLibrary,

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "discora/cddb/lookupresult.h"
+#include "discora/cddb/textparts.h"
 #include "discora/dialogs.h"
 #include "discora/idiscora.h"
 #include "platform/com/connectionpoint.h"
@@ -151,7 +152,6 @@ class Discora final : public _Discora,
 // The e-mail address test of the EmailAddress setter: an "@" followed by a
 // letter, digit or comma, and a "." somewhere after that character.
 bool isAcceptedEmailAddress(const QString &text);
-// The text without leading and trailing blanks (spaces only).
-QString trimSpaces(const QString &text);
+using cddb::trimSpaces;
 
 }  // namespace varelune::discora

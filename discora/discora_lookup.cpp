@@ -44,21 +44,9 @@ auto itemOf(const List &list, std::int16_t idx) {
 
 constexpr int kSiteLineParts = 15;
 
-// A line cut at single blanks into at most `limit` parts, the last part
-// keeping the rest of the line.
-QStringList splitLimited(const QString &line, int limit) {
-  QStringList parts = line.split(u' ');
-  if (parts.size() > limit) {
-    const QString rest = parts.mid(limit - 1).join(u' ');
-    parts = parts.mid(0, limit - 1);
-    parts.append(rest);
-  }
-  return parts;
-}
-
 // A row of the server chooser: site, latitude, longitude and description.
 QString serverRow(const QString &siteLine) {
-  const QStringList parts = splitLimited(siteLine, kSiteLineParts);
+  const QStringList parts = cddb::splitLimited(siteLine, kSiteLineParts);
   if (parts.size() < 6) return parts.value(0);
   QString row = parts[0] + u'\t' + parts[4] + u'\t' + parts[5] + u'\t';
   for (qsizetype i = 6; i < parts.size(); ++i) row += u' ' + parts[i];

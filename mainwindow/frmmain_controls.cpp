@@ -4,11 +4,13 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextLayout>
 #include <QTreeWidget>
 
@@ -143,6 +145,14 @@ class WrappedLabel : public QLabel {
   }
 };
 
+// Labels and images are windowless in the design: drawn beneath the
+// windowed controls of their container, never taking their clicks. Lowered
+// last first, they keep their order among themselves.
+void lowerWindowless(QWidget *form) {
+  const QList<QLabel *> labels = form->findChildren<QLabel *>();
+  for (auto it = labels.crbegin(); it != labels.crend(); ++it) (*it)->lower();
+}
+
 }  // namespace
 
 QIcon ImageList::ListImage(int) const {
@@ -152,6 +162,9 @@ QIcon ImageList::ListImage(int) const {
 void FrmMain::createControls() {
   setWindowTitle(QStringLiteral("Varelune 2005 V1.2"));
   setFixedSize(tw(8415), tw(7785));
+  // The form opens centred on the screen.
+  if (const QScreen *screen = QGuiApplication::primaryScreen())
+    move(screen->availableGeometry().center() - rect().center());
   setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
@@ -179,6 +192,7 @@ void FrmMain::createControls() {
   createId3Frame();
   createOptionsFrame();
   LWav0 = autoLabel(this, "LWav0", "來源格式：　　　　　　　　　目標格式：", 210, 1110);
+  lowerWindowless(this);
   applyColours();
 }
 

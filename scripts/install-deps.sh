@@ -8,9 +8,9 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6dbus6 qt6-qpa-plugins
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   libpulse-dev libcdio-dev libcdio-cdda-dev libcdio-paranoia-dev libcurl4-openssl-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev
   lame vorbis-tools flac wavpack musepack-tools ffmpeg sox
-  fonts-noto-cjk
+  fonts-noto-cjk qt6-translations-l10n
   pulseaudio pulseaudio-utils dbus
   python3 python3-mutagen eyed3
 )

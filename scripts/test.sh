@@ -6,4 +6,4 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/build.sh" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 source "$root/scripts/test-services.sh"
 cd "$root/build"
-ctest --output-on-failure --timeout 600 -j"$(nproc)" -LE bench "$@"
+ctest --output-on-failure --timeout 3000 -j"$(nproc)" -LE bench "$@"

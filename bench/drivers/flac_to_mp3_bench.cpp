@@ -1,7 +1,10 @@
-// A batch of 20 one-minute FLAC files converted to MP3 by the FLAC driver,
-// against a shell loop of `flac -d -c FILE | lame SWITCHES - OUT` with the
-// switches the MP3 encoder routine gives LAME. Both run in this process's
-// run, alternately, best of two rounds; prints ours / reference.
+// A batch of 20 one-minute FLAC files of music-like material converted to
+// MP3 by the FLAC driver, as a whole process, against a shell loop of
+// `flac -d -c FILE | lame SWITCHES - OUT` with the switches the MP3 encoder
+// routine gives LAME. Prints the median ratio (ours / reference) of five
+// alternating pairs.
+#include "apetestsignals.h"
+#include "bench/support/pairs.h"
 #include "drivers/conversiondrivers.h"
 #include "mainwindow/commandlines.h"
 #include "platform/shell/programfolder.h"
@@ -15,7 +18,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
 
 using drivers_integration::IntegrationHost;
@@ -25,24 +27,35 @@ namespace {
 
 constexpr int kFiles = 20;
 constexpr double kLimit = 1.05;
+constexpr int kPairs = 5;
 
 QString q(const char *text) {
   return QString::fromUtf8(text);
 }
 
+// The measured side, in a process of its own: one run of the driver.
+int driverOnly(int argc, char **argv) {
+  QCoreApplication app(argc, argv);
+  varelune::setProgramFolder(buildDir());
+  QString message;
+  if (!IntegrationHost::loadAudioLibraries(message)) {
+    std::fprintf(stderr, "audio libraries: %s\n", qPrintable(message));
+    return 2;
+  }
+  IntegrationHost host;
+  for (int i = 3; i < argc; ++i) host.rows.push_back({QString::fromLocal8Bit(argv[i]), {}, {}});
+  host.target = 0;
+  host.outputFolder = QString::fromLocal8Bit(argv[2]);
+  varelune::drivers::ConvertFromFlac(host.context());
+  if (host.ends.value(0) == varelune::drivers::RunEnd::Completed) return 0;
+  std::fprintf(stderr, "driver run failed: %s\n", qPrintable(host.notices.join(q(" | "))));
+  return 1;
+}
+
 double runDriver(const QStringList &sources, const QString &out) {
   QDir(out).removeRecursively();
-  IntegrationHost host;
-  for (const QString &path : sources) host.rows.push_back({path, QString(), QString()});
-  host.target = 0;
-  host.outputFolder = out;
-  QElapsedTimer timer;
-  timer.start();
-  varelune::drivers::ConvertFromFlac(host.context());
-  const double seconds = timer.nsecsElapsed() / 1e9;
-  if (host.ends.value(0) != varelune::drivers::RunEnd::Completed)
-    std::fprintf(stderr, "driver run failed: %s\n", qPrintable(host.notices.join(q(" | "))));
-  return seconds;
+  return bench::timeProcess(QCoreApplication::applicationFilePath(),
+                            QStringList{q("--driver"), out} << sources);
 }
 
 double runReference(const QStringList &sources, const QString &out, const QStringList &switches) {
@@ -60,24 +73,26 @@ double runReference(const QStringList &sources, const QString &out, const QStrin
   const ProcessOutput done =
       run(q("sh"), QStringList{q("-c"), script, q("sh"), out} << sources, {}, 3600000);
   const double seconds = timer.nsecsElapsed() / 1e9;
-  if (done.exitCode != 0) std::fprintf(stderr, "reference failed: %s\n", done.err.constData());
+  if (done.exitCode != 0) {
+    std::fprintf(stderr, "reference failed: %s\n", done.err.constData());
+    return -1;
+  }
   return seconds;
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
+  if (argc > 3 && QByteArray(argv[1]) == "--driver") return driverOnly(argc, argv);
   QCoreApplication app(argc, argv);
   varelune::setProgramFolder(buildDir());
-  QString message;
-  if (!IntegrationHost::loadAudioLibraries(message)) {
-    std::fprintf(stderr, "audio libraries: %s\n", qPrintable(message));
-    return 2;
-  }
   QTemporaryDir dir;
   const QString first = dir.path() + q("/in/track01.flac");
   QDir().mkpath(dir.path() + q("/in"));
-  if (!makeTone(first, ToneSpec{44100, 2, 16, 60.0, 440.0})) return 2;
+  QString wav;
+  if (!ape_test::makeMusic(dir.path(), 60, &wav) ||
+      run(q("flac"), {q("-s"), q("-f"), wav, q("-o"), first}).exitCode != 0)
+    return 2;
   QStringList sources{first};
   for (int i = 2; i <= kFiles; ++i) {
     sources << dir.path() + q("/in/track%1.flac").arg(i, 2, 10, QLatin1Char('0'));
@@ -88,15 +103,10 @@ int main(int argc, char **argv) {
   const QStringList switches =
       varelune::mainwindow::mp3CommandLine({}, q("/dev/null")).arguments().mid(2);
 
-  double ours = 1e9, reference = 1e9;
-  for (int round = 0; round < 2; ++round) {
-    reference = std::min(reference, runReference(sources, dir.path() + q("/ref"), switches));
-    ours = std::min(ours, runDriver(sources, dir.path() + q("/out")));
-  }
-  const double ratio = ours / reference;
-  std::printf(
-      "FLAC to MP3, %d x 60 s: driver %.2f s, flac | lame loop %.2f s, ratio %.3f "
-      "(limit %.2f)\n",
-      kFiles, ours, reference, ratio, kLimit);
-  return ratio <= kLimit ? 0 : 1;
+  const bench::PairedRatio result = bench::comparePairs(
+      kPairs, [&] { return runDriver(sources, dir.path() + q("/out")); },
+      [&] { return runReference(sources, dir.path() + q("/ref"), switches); });
+  if (!result.ok) return 2;
+  bench::printPairs("FLAC to MP3, 20 x 60 s, driver against flac | lame", result, kLimit);
+  return result.median <= kLimit ? 0 : 1;
 }

@@ -1,15 +1,16 @@
-// EncodeMp3 on a five-minute WAV against lame on the same file with the
-// same options, in the same run. Prints the ratio (ours / direct); the
+// EncodeMp3 of a three-minute WAV of music-like material, as a whole
+// process, against lame run directly on the same file with the same options.
+// Prints the median ratio (ours / direct) of seven alternating pairs; the
 // goal is at most 1.05.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <functional>
 
+#include "apetestsignals.h"
+#include "bench/support/pairs.h"
 #include "common/modbass.h"
 #include "mainwindow/encoderengine.h"
 #include "mainwindow/encoderobserver.h"
@@ -38,56 +39,52 @@ class BenchWindow : public varelune::mainwindow::EncoderObserver {
   qint64 last_ = -1;
 };
 
-qint64 timeMs(const std::function<bool()> &work, bool &ok) {
-  QElapsedTimer timer;
-  timer.start();
-  ok = work();
-  return timer.elapsed();
+constexpr int kPairs = 7;
+constexpr double kLimit = 1.05;
+
+// The measured side, as a whole process: EncodeMp3 of one file.
+int encodeOnly(int argc, char **argv) {
+  QCoreApplication app(argc, argv);
+  const QString programFolder =
+      QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).canonicalPath();
+  varelune::setProgramFolder(programFolder);
+  if (!varelune::loadBassLibraries(programFolder).ok()) {
+    std::fprintf(stderr, "audio libraries not found in %s\n", qPrintable(programFolder));
+    return 2;
+  }
+  BenchWindow window;
+  varelune::mainwindow::EncoderEngine engine(window);
+  return engine.EncodeMp3(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3])).ok ? 0
+                                                                                               : 1;
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
+  if (argc == 4 && QByteArray(argv[1]) == "--encode") return encodeOnly(argc, argv);
   QCoreApplication app(argc, argv);
-  const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/..");
-  const QString programFolder = QDir(folder).canonicalPath();
-  varelune::setProgramFolder(programFolder);
-  if (!varelune::loadBassLibraries(programFolder).ok()) {
-    std::fprintf(stderr, "audio libraries not found in %s\n", qPrintable(programFolder));
-    return 1;
-  }
   QTemporaryDir dir;
-  const QString wav = dir.path() + QStringLiteral("/five minutes.wav");
-  if (QProcess::execute(QStringLiteral("ffmpeg"),
-                        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"),
-                         QStringLiteral("lavfi"), QStringLiteral("-i"),
-                         QStringLiteral("sine=frequency=440:sample_rate=44100:duration=300"),
-                         QStringLiteral("-ac"), QStringLiteral("2"), wav}) != 0)
-    return 1;
-
-  BenchWindow window;
-  varelune::mainwindow::EncoderEngine engine(window);
-  const int rounds = 3;
-  qint64 ours = 0;
-  qint64 direct = 0;
-  for (int round = 0; round < rounds; ++round) {
-    bool ok = false;
-    const QString mine = dir.path() + QStringLiteral("/ours.Mp3");
-    ours += timeMs([&] { return engine.EncodeMp3(wav, mine).ok; }, ok);
-    if (!ok) return 1;
-    // The same switches as the default options: -b 128 -o.
-    direct += timeMs(
-        [&] {
-          return QProcess::execute(
-                     QStringLiteral("lame"),
-                     {QStringLiteral("--silent"), wav, dir.path() + QStringLiteral("/direct.mp3"),
-                      QStringLiteral("-b"), QStringLiteral("128"), QStringLiteral("-o")}) == 0;
-        },
-        ok);
-    if (!ok) return 1;
+  QString wav;
+  if (!ape_test::makeMusic(dir.path(), 180, &wav)) {
+    std::fprintf(stderr, "cannot make the material (sox)\n");
+    return 2;
   }
-  std::printf("EncodeMp3 %lld ms, lame directly %lld ms (%d rounds): ratio %.3f (goal <= 1.05)\n",
-              static_cast<long long>(ours / rounds), static_cast<long long>(direct / rounds),
-              rounds, static_cast<double>(ours) / static_cast<double>(direct));
-  return 0;
+  const QString self = QCoreApplication::applicationFilePath();
+  const QString mine = dir.path() + QStringLiteral("/ours.Mp3");
+  const QString direct = dir.path() + QStringLiteral("/direct.mp3");
+  // The same switches as the default options: -b 128 -o; lame alone on
+  // both sides, one thread each.
+  const bench::PairedRatio result = bench::comparePairs(
+      kPairs,
+      [&] {
+        return bench::timeProcess(self, {QStringLiteral("--encode"), wav, mine});
+      },
+      [&] {
+        return bench::timeProcess(QStringLiteral("lame"),
+                                  {QStringLiteral("--silent"), wav, direct, QStringLiteral("-b"),
+                                   QStringLiteral("128"), QStringLiteral("-o")});
+      });
+  if (!result.ok) return 2;
+  bench::printPairs("EncodeMp3 against lame directly", result, kLimit);
+  return result.median <= kLimit ? 0 : 1;
 }

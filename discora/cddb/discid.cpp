@@ -1,5 +1,7 @@
 #include "discora/cddb/discid.h"
 
+#include "discora/cddb/textparts.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -10,14 +12,6 @@ constexpr int kMaxTocParts = 100;
 constexpr int kFramesPerSecond = 75;
 // More digits than any frame count; longer numbers are held at this value.
 constexpr qint64 kNumberCeiling = 999'999'999'999'999;
-
-QString trimmedOfSpaces(const QString &text) {
-  qsizetype first = 0;
-  qsizetype last = text.size();
-  while (first < last && text.at(first) == u' ') ++first;
-  while (last > first && text.at(last - 1) == u' ') --last;
-  return text.mid(first, last - first);
-}
 
 int digitSum(qint64 value) {
   int sum = 0;
@@ -55,14 +49,9 @@ qint64 leadingNumber(const QString &text) {
 }
 
 std::optional<TocFields> readMediaToc(const QString &mediaToc) {
-  const QString toc = trimmedOfSpaces(mediaToc);
+  const QString toc = trimSpaces(mediaToc);
   if (toc.isEmpty() || !toc.contains(u' ')) return std::nullopt;
-  QStringList parts = toc.split(u' ');
-  if (parts.size() > kMaxTocParts) {
-    const QString rest = parts.mid(kMaxTocParts - 1).join(u' ');
-    parts = parts.mid(0, kMaxTocParts - 1);
-    parts.append(rest);
-  }
+  const QStringList parts = splitLimited(toc, kMaxTocParts);
   TocFields fields;
   fields.parts = parts;
   for (const QString &part : parts) fields.offsets.append(leadingNumber(part));

@@ -1,9 +1,5 @@
 #include "platform/ape/apedecode.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-}
 
 #include <algorithm>
 #include <functional>
@@ -15,22 +11,10 @@ extern "C" {
 #include "platform/ape/fileio.h"
 #include "platform/ape/hashing.h"
 #include "platform/ape/wavinput.h"
+#include "platform/base/ffmpegptr.h"
 
 namespace varelune::ape {
 namespace {
-
-struct FormatCloser {
-  void operator()(AVFormatContext *c) const { avformat_close_input(&c); }
-};
-struct CodecCloser {
-  void operator()(AVCodecContext *c) const { avcodec_free_context(&c); }
-};
-struct PacketCloser {
-  void operator()(AVPacket *p) const { av_packet_free(&p); }
-};
-struct FrameCloser {
-  void operator()(AVFrame *f) const { av_frame_free(&f); }
-};
 
 // Reads logical bytes of the frame area, which is stored as byte-swapped
 // 32-bit words counted from its start.
@@ -144,18 +128,18 @@ int decodeAll(const std::string &path, const ApeFileLayout &layout,
   if (avformat_open_input(&rawFormat, path.c_str(), av_find_input_format("ape"), nullptr) < 0) {
     return kErrorInvalidInputFile;
   }
-  std::unique_ptr<AVFormatContext, FormatCloser> format(rawFormat);
+  base::AvFormatPtr format(rawFormat);
   if (format->nb_streams < 1) return kErrorInvalidInputFile;
   const AVCodecParameters *parameters = format->streams[0]->codecpar;
   const AVCodec *codec = avcodec_find_decoder(parameters->codec_id);
   if (codec == nullptr) return kErrorUnsupportedFileType;
-  std::unique_ptr<AVCodecContext, CodecCloser> decoder(avcodec_alloc_context3(codec));
+  base::AvCodecPtr decoder(avcodec_alloc_context3(codec));
   if (!decoder || avcodec_parameters_to_context(decoder.get(), parameters) < 0 ||
       avcodec_open2(decoder.get(), codec, nullptr) < 0) {
     return kErrorInvalidInputFile;
   }
-  std::unique_ptr<AVPacket, PacketCloser> packet(av_packet_alloc());
-  std::unique_ptr<AVFrame, FrameCloser> frame(av_frame_alloc());
+  base::AvPacketPtr packet(av_packet_alloc());
+  base::AvFramePtr frame(av_frame_alloc());
   if (!packet || !frame) return kErrorInsufficientMemory;
 
   FrameChecker checker(layout, crcs);

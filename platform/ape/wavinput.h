@@ -24,7 +24,7 @@ struct WavLayout {
 // Parses the open file; the result code is one of the library's codes.
 int readWavLayout(const InputFile &file, WavLayout &layout);
 
-// The canonical 44-byte header of PCM audio with the given data length.
+// The header of PCM audio with the given data length (see base::makeWavHeader).
 std::string canonicalWavHeader(int channels, int bitsPerSample, std::uint32_t sampleRate,
                                std::uint32_t dataBytes);
 

@@ -25,7 +25,9 @@ class LibraryCache {
     std::lock_guard guard(mutex_);
     const auto found = handles_.find(path);
     if (found != handles_.end()) return found->second;
-    void *handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+    // Kept mapped after dlclose, so that what the library keeps stays reachable.
+    void *handle =
+        dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!handle) {
       const char *message = dlerror();
       lastError = message ? QString::fromLocal8Bit(message) : QStringLiteral("cannot load ") + path;

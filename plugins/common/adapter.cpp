@@ -16,24 +16,52 @@ int Adapter::fail(const std::string &why) const {
   return 1;
 }
 
-int Adapter::prepare(PendingOutput &output, const std::string &input) const {
-  if (!input.empty() && sameFile(input, output.finalPath()))
+int Adapter::prepare(PendingFile &output, const std::string &finalPath, const std::string &input,
+                     const std::string &suffix) const {
+  if (!input.empty() && base::isSameFile(input, finalPath))
     return fail("refusing to write over the input file " + input);
-  std::string error;
-  if (!output.create(error)) return fail(error);
+  if (const Status created = output.create(finalPath, suffix); !created)
+    return fail(created.message);
+  // The real program writes the file by its name.
+  if (const Status closed = output.close(); !closed) return fail(closed.message);
+  guardOutput(output.path());
   return 0;
 }
 
+int Adapter::commit(PendingFile &output) const {
+  const Status kept = output.commit();
+  releaseOutputGuard();
+  return kept ? 0 : fail(kept.message);
+}
+
 int Adapter::runInto(const std::string &program, const std::vector<std::string> &arguments,
-                     PendingOutput &output) const {
+                     PendingFile &output) const {
   const int status = runProgram(name_, program, arguments);
   if (status != 0) {
     output.discard();
+    releaseOutputGuard();
     return status;
   }
-  std::string error;
-  if (!output.commit(error)) return fail(error);
-  return 0;
+  return commit(output);
+}
+
+std::string readSwitches(const std::vector<std::string> &words, size_t from, size_t to,
+                         const SwitchTable &table, std::vector<std::string> &switches) {
+  std::set<std::string> seen;
+  for (size_t i = from; i < to; ++i) {
+    const std::string &word = words[i];
+    if (!seen.insert(word).second) return "switch given twice: " + word;
+    if (table.flags.count(word)) {
+      switches.push_back(word);
+      continue;
+    }
+    const auto valued = table.valued.find(word);
+    if (valued == table.valued.end() || i + 1 >= to || !valued->second.count(words[i + 1]))
+      return "unexpected switch: " + word;
+    switches.push_back(word);
+    switches.push_back(words[++i]);
+  }
+  return {};
 }
 
 std::string optionSafe(const std::string &path) {

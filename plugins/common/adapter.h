@@ -1,13 +1,17 @@
 #pragma once
 
 #include <initializer_list>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
-#include "plugins/common/pendingoutput.h"
+#include "platform/base/pendingfile.h"
 #include "plugins/common/text.h"
 
 namespace varelune::plugins {
+
+using base::PendingFile;
 
 // What every adapter of the Plugins folder shares: its name and usage text
 // for messages, and the one way of running the real program into an output.
@@ -24,14 +28,30 @@ class Adapter {
   // Runs the real program (whose arguments already name output.path()) and
   // keeps the output only when it exits with 0. Returns the exit status.
   int runInto(const std::string &program, const std::vector<std::string> &arguments,
-              PendingOutput &output) const;
-  // Prepares `output`, refusing when it would replace `input` itself.
-  int prepare(PendingOutput &output, const std::string &input = {}) const;
+              base::PendingFile &output) const;
+  // Creates `output` for `finalPath`, refusing when it would replace `input`
+  // itself. `suffix`: the extension the real program insists on.
+  int prepare(base::PendingFile &output, const std::string &finalPath,
+              const std::string &input = {}, const std::string &suffix = {}) const;
+  // Keeps the finished output under its final name; an exit status.
+  int commit(base::PendingFile &output) const;
 
  private:
   std::string name_;
   std::string usage_;
 };
+
+// The switches an adapter accepts: those with a value (and the values the
+// option lists send) and plain flags.
+struct SwitchTable {
+  std::map<std::string, std::set<std::string>> valued;
+  std::set<std::string> flags;
+};
+
+// Reads words[from..to) as switches of `table`, each at most once, into
+// `switches`. An empty result, or the reason the line is refused.
+std::string readSwitches(const std::vector<std::string> &words, size_t from, size_t to,
+                         const SwitchTable &table, std::vector<std::string> &switches);
 
 // A path as one argument that no real program can read as an option.
 std::string optionSafe(const std::string &path);

@@ -7,36 +7,15 @@
 #include <vector>
 
 extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
 #include <libavutil/error.h>
 }
 
+#include "platform/base/ffmpegptr.h"
 #include "plugins/common/wavformat.h"
 
 namespace varelune::plugins {
 
 namespace {
-
-struct FormatCloser {
-  void operator()(AVFormatContext *context) const { avformat_close_input(&context); }
-};
-struct CodecFreer {
-  void operator()(AVCodecContext *context) const { avcodec_free_context(&context); }
-};
-struct PacketFreer {
-  void operator()(AVPacket *packet) const { av_packet_free(&packet); }
-};
-struct FrameFreer {
-  void operator()(AVFrame *frame) const { av_frame_free(&frame); }
-};
-
-struct Fd {
-  int fd = -1;
-  ~Fd() {
-    if (fd >= 0) close(fd);
-  }
-};
 
 std::string avText(int error) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -87,14 +66,14 @@ Status decodeToWav(const std::string &inputPath, const char *demuxer,
   const std::string url = "file:" + inputPath;
   int error = avformat_open_input(&rawFormat, url.c_str(), inputFormat, nullptr);
   if (error < 0) return Status::failure(1, "cannot read " + inputPath + ": " + avText(error));
-  std::unique_ptr<AVFormatContext, FormatCloser> format(rawFormat);
+  base::AvFormatPtr format(rawFormat);
   if ((error = avformat_find_stream_info(format.get(), nullptr)) < 0)
     return Status::failure(1, inputPath + " is not a readable " + demuxer + " file");
 
   const AVCodec *decoder = nullptr;
   const int stream = av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
   if (stream < 0 || !decoder) return Status::failure(1, inputPath + " holds no audio");
-  std::unique_ptr<AVCodecContext, CodecFreer> codec(avcodec_alloc_context3(decoder));
+  base::AvCodecPtr codec(avcodec_alloc_context3(decoder));
   avcodec_parameters_to_context(codec.get(), format->streams[stream]->codecpar);
   if ((error = avcodec_open2(codec.get(), decoder, nullptr)) < 0)
     return Status::failure(1, "cannot decode " + inputPath + ": " + avText(error));
@@ -106,22 +85,22 @@ Status decodeToWav(const std::string &inputPath, const char *demuxer,
   if (pcm.bits == 0 || pcm.channels < 1 || pcm.rate == 0)
     return Status::failure(1, inputPath + ": unsupported sample format");
 
-  Fd out;
-  out.fd = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (out.fd < 0) return Status::failure(1, "cannot write " + outputPath);
+  const base::UniqueFd out(
+      open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  if (!out) return Status::failure(1, "cannot write " + outputPath);
   auto header = canonicalWavHeader(pcm, 0);
-  if (!writeAll(out.fd, header.data(), header.size()))
+  if (!writeAll(out.get(), header.data(), header.size()))
     return Status::failure(1, "cannot write " + outputPath);
 
-  std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());
-  std::unique_ptr<AVFrame, FrameFreer> frame(av_frame_alloc());
+  base::AvPacketPtr packet(av_packet_alloc());
+  base::AvFramePtr frame(av_frame_alloc());
   std::vector<uint8_t> bytes;
   uint64_t dataBytes = 0;
   int damaged = 0;
   auto drain = [&]() -> bool {
     while (avcodec_receive_frame(codec.get(), frame.get()) == 0) {
       appendFrame(*frame, pcm.channels, pcm.bits, bytes);
-      if (!writeAll(out.fd, bytes.data(), bytes.size())) return false;
+      if (!writeAll(out.get(), bytes.data(), bytes.size())) return false;
       dataBytes += bytes.size();
     }
     return true;
@@ -148,21 +127,19 @@ Status decodeToWav(const std::string &inputPath, const char *demuxer,
 
   if (dataBytes & 1) {
     const uint8_t pad = 0;
-    if (!writeAll(out.fd, &pad, 1)) return Status::failure(1, "cannot write " + outputPath);
+    if (!writeAll(out.get(), &pad, 1)) return Status::failure(1, "cannot write " + outputPath);
   }
   header = canonicalWavHeader(pcm, dataBytes);
-  if (pwrite(out.fd, header.data(), header.size(), 0) != static_cast<ssize_t>(header.size()) ||
-      fsync(out.fd) != 0)
+  if (!base::writeAllAt(out.get(), 0, header.data(), header.size()) || fsync(out.get()) != 0)
     return Status::failure(1, "cannot write " + outputPath);
   return Status::success();
 }
 
 int decodeInto(const Adapter &adapter, const std::string &inputPath, const char *demuxer,
-               PendingOutput &output) {
+               PendingFile &output) {
   const Status done = decodeToWav(inputPath, demuxer, output.path());
   if (!done) return adapter.fail(done.message);
-  std::string error;
-  return output.commit(error) ? 0 : adapter.fail(error);
+  return adapter.commit(output);
 }
 
 }  // namespace varelune::plugins

@@ -16,6 +16,6 @@ Status decodeToWav(const std::string &inputPath, const char *demuxer,
 
 // decodeToWav into a pending output, kept only on success; an exit status.
 int decodeInto(const Adapter &adapter, const std::string &inputPath, const char *demuxer,
-               PendingOutput &output);
+               PendingFile &output);
 
 }  // namespace varelune::plugins

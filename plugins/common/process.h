@@ -13,4 +13,11 @@ namespace varelune::plugins {
 int runProgram(const std::string &who, const std::string &program,
                const std::vector<std::string> &arguments);
 
+// Watches over an output in the making from a small process of its own: if
+// this program ends before releaseOutputGuard() by any means, SIGKILL
+// included, the guard ends the real program started by runProgram and
+// removes `temporaryPath`. One output per program.
+void guardOutput(const std::string &temporaryPath);
+void releaseOutputGuard();
+
 }  // namespace varelune::plugins

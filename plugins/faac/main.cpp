@@ -33,8 +33,8 @@ int main(int argc, char **argv) {
   if (words.size() != 5 || words[0] != "-q" || !kBitRates.count(words[1]) || words[2] != "-o" ||
       words[4] != "-")
     return kFaac.refuse("unrecognised command line");
-  PendingOutput output(words[3]);
-  if (const int status = kFaac.prepare(output)) return status;
+  PendingFile output;
+  if (const int status = kFaac.prepare(output, words[3])) return status;
   const std::vector<std::string> arguments = {
       "-hide_banner",
       "-nostdin",

@@ -1,9 +1,6 @@
 // LAME: the MP3 encoder's command line as the program writes it, run on
 // the real lame with every path kept from being read as an option.
 //   LAME - OUTPUT [switches]     WAV on standard input
-#include <map>
-#include <set>
-
 #include "plugins/common/adapter.h"
 #include "plugins/common/realprograms.h"
 
@@ -20,15 +17,17 @@ const Adapter kLame("LAME",
       "224", "256", "320"
 
 // Switches with a value, and the values the option lists send.
-const std::map<std::string, std::set<std::string>> kValued = {
-    {"-b", {KBIT_LIST}},
-    {"-B", {KBIT_LIST}},
-    {"-m", {"s", "j", "f", "m"}},
-    {"-V", {"0"}},
-    {"--resample", {"8", "11.025", "12", "16", "22.05", "24", "32", "44.1", "48"}},
-    {"-q", {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}},
+const SwitchTable kSwitches = {
+    {
+        {"-b", {KBIT_LIST}},
+        {"-B", {KBIT_LIST}},
+        {"-m", {"s", "j", "f", "m"}},
+        {"-V", {"0"}},
+        {"--resample", {"8", "11.025", "12", "16", "22.05", "24", "32", "44.1", "48"}},
+        {"-q", {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}},
+    },
+    {"-f", "-h", "-p", "-o", "-c"},
 };
-const std::set<std::string> kFlags = {"-f", "-h", "-p", "-o", "-c"};
 
 }  // namespace
 
@@ -36,22 +35,11 @@ int main(int argc, char **argv) {
   const std::vector<std::string> words = wordsOf(argc, argv);
   if (words.size() < 2 || words[0] != "-") return kLame.refuse("expected - and the output file");
   std::vector<std::string> switches;
-  std::set<std::string> seen;
-  for (size_t i = 2; i < words.size(); ++i) {
-    const std::string &word = words[i];
-    if (!seen.insert(word).second) return kLame.refuse("switch given twice: " + word);
-    if (kFlags.count(word)) {
-      switches.push_back(word);
-      continue;
-    }
-    const auto valued = kValued.find(word);
-    if (valued == kValued.end() || i + 1 >= words.size() || !valued->second.count(words[i + 1]))
-      return kLame.refuse("unexpected switch: " + word);
-    switches.push_back(word);
-    switches.push_back(words[++i]);
-  }
-  PendingOutput output(words[1]);
-  if (const int status = kLame.prepare(output)) return status;
+  if (const std::string why = readSwitches(words, 2, words.size(), kSwitches, switches);
+      !why.empty())
+    return kLame.refuse(why);
+  PendingFile output;
+  if (const int status = kLame.prepare(output, words[1])) return status;
   std::vector<std::string> arguments = {"-", optionSafe(output.path())};
   arguments.insert(arguments.end(), switches.begin(), switches.end());
   return kLame.runInto(kLameProgram, arguments, output);

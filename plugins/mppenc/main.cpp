@@ -38,8 +38,8 @@ int main(int argc, char **argv) {
     }
   }
   if (!seen.count("--overwrite")) switches.push_back("--overwrite");
-  PendingOutput output(words.back(), ".mpc");
-  if (const int status = kMppEnc.prepare(output)) return status;
+  PendingFile output;
+  if (const int status = kMppEnc.prepare(output, words.back(), {}, ".mpc")) return status;
   std::vector<std::string> arguments = switches;
   arguments.push_back("-");
   arguments.push_back(optionSafe(output.path()));

@@ -6,6 +6,7 @@
 
 #include "plugins/common/adapter.h"
 #include "plugins/common/decodetowav.h"
+#include "plugins/common/process.h"
 #include "plugins/shortn32/shortenfile.h"
 
 using namespace varelune::plugins;
@@ -20,20 +21,18 @@ int encode(const std::string &outputPath) {
   FdReader input(STDIN_FILENO);
   const auto stream = readWavHeader(input, {8, 16});
   if (!stream) return kShortn32.fail(stream.status.message);
-  PendingOutput output(outputPath);
-  if (const int status = kShortn32.prepare(output)) return status;
-  const int fd = open(output.path().c_str(), O_RDWR | O_TRUNC | O_CLOEXEC);
-  if (fd < 0) return kShortn32.fail("cannot write " + outputPath);
-  const varelune::Status done = encodeShorten(input, stream.value, fd);
-  close(fd);
+  PendingFile output;
+  if (const varelune::Status created = output.create(outputPath); !created)
+    return kShortn32.fail(created.message);
+  guardOutput(output.path());
+  const varelune::Status done = encodeShorten(input, stream.value, output.fd());
   if (!done) return kShortn32.fail(done.message);
-  std::string error;
-  return output.commit(error) ? 0 : kShortn32.fail(error);
+  return kShortn32.commit(output);
 }
 
 int decode(const std::string &inputPath, const std::string &outputPath) {
-  PendingOutput output(outputPath);
-  if (const int status = kShortn32.prepare(output, inputPath)) return status;
+  PendingFile output;
+  if (const int status = kShortn32.prepare(output, outputPath, inputPath)) return status;
   return decodeInto(kShortn32, inputPath, "shn", output);
 }
 

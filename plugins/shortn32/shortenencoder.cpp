@@ -151,7 +151,8 @@ void ShortenEncoder::writePrefix(BitWriter &out, uint64_t dataBytes) const {
   out.ulong(kMaxLpcOrder);
   out.ulong(0);  // no running mean
   out.ulong(0);  // no skipped bytes
-  const auto header = canonicalWavHeader(format_, dataBytes);
+  // The decoders of Shorten read only the plain header.
+  const auto header = canonicalWavHeader(format_, dataBytes, base::WavHeaderForm::Plain);
   out.uvar(kFnVerbatim, kFnSize);
   out.uvar(static_cast<uint32_t>(header.size()), kVerbatimLengthSize);
   for (uint8_t byte : header) out.uvar(byte, kVerbatimByteSize);

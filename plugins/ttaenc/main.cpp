@@ -14,7 +14,7 @@ const Adapter kTtaEnc("TtaEnc",
                       "  TtaEnc -e INPUT.wav -o OUTPUT.tta\n"
                       "  TtaEnc -d INPUT.tta -o OUTPUT.wav\n");
 
-int encode(const std::string &input, PendingOutput &output) {
+int encode(const std::string &input, PendingFile &output) {
   const std::vector<std::string> arguments = {
       "-hide_banner",           "-nostdin", "-loglevel",     "error", "-y",   "-f",  "wav", "-i",
       ffmpegPath(input),        "-vn",      "-map_metadata", "-1",    "-c:a", "tta", "-f",  "tta",
@@ -28,7 +28,7 @@ int main(int argc, char **argv) {
   const std::vector<std::string> words = wordsOf(argc, argv);
   if (words.size() != 4 || (words[0] != "-e" && words[0] != "-d") || words[2] != "-o")
     return kTtaEnc.refuse("unrecognised command line");
-  PendingOutput output(words[3]);
-  if (const int status = kTtaEnc.prepare(output, words[1])) return status;
+  PendingFile output;
+  if (const int status = kTtaEnc.prepare(output, words[3], words[1])) return status;
   return words[0] == "-e" ? encode(words[1], output) : decodeInto(kTtaEnc, words[1], "tta", output);
 }

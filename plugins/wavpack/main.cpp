@@ -37,8 +37,8 @@ int main(int argc, char **argv) {
   if (words.size() != next + 3 || words[next] != "-y")
     return kWavpack.refuse("unrecognised command line");
   const std::string &input = words[next + 1];
-  PendingOutput output(words[next + 2], ".wv");
-  if (const int status = kWavpack.prepare(output, input)) return status;
+  PendingFile output;
+  if (const int status = kWavpack.prepare(output, words[next + 2], input, ".wv")) return status;
   arguments.insert(arguments.end(), {"-y", optionSafe(input), "-o", optionSafe(output.path())});
   return kWavpack.runInto(kWavpackProgram, arguments, output);
 }

@@ -10,8 +10,8 @@ int main(int argc, char **argv) {
   static const Adapter wvunpack("wvunpack", "  wvunpack -y INPUT.wv OUTPUT.wav\n");
   const std::vector<std::string> words = wordsOf(argc, argv);
   if (words.size() != 3 || words[0] != "-y") return wvunpack.refuse("unrecognised command line");
-  PendingOutput output(words[2], ".wav");
-  if (const int status = wvunpack.prepare(output, words[1])) return status;
+  PendingFile output;
+  if (const int status = wvunpack.prepare(output, words[2], words[1], ".wav")) return status;
   return wvunpack.runInto(kWvunpackProgram,
                           {"-y", optionSafe(words[1]), "-o", optionSafe(output.path())}, output);
 }

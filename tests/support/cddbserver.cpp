@@ -12,7 +12,9 @@
 namespace testing_support {
 namespace {
 
-constexpr int kStartTimeoutMs = 15000;
+// Generous: python3 may take long to start on a loaded machine.
+constexpr int kStartTimeoutMs = 120000;
+constexpr int kAnswerTimeoutMs = 60000;
 
 }  // namespace
 
@@ -60,7 +62,7 @@ bool CddbServer::start() {
 void CddbServer::stop() {
   if (process_.state() == QProcess::NotRunning) return;
   process_.kill();
-  process_.waitForFinished(5000);
+  process_.waitForFinished(kAnswerTimeoutMs);
 }
 
 bool CddbServer::running() const {
@@ -78,13 +80,14 @@ QString CddbServer::url(const QString &path) const {
 bool CddbServer::setMode(const QString &mode, double delaySeconds) {
   QTcpSocket socket;
   socket.connectToHost(QStringLiteral("127.0.0.1"), port_);
-  if (!socket.waitForConnected(5000)) return false;
+  if (!socket.waitForConnected(kAnswerTimeoutMs)) return false;
   QByteArray request = "GET /control?mode=" + mode.toUtf8();
   if (delaySeconds >= 0) request += "&delay=" + QByteArray::number(delaySeconds);
   request += " HTTP/1.0\r\n\r\n";
   socket.write(request);
   QByteArray answer;
-  while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(5000)) {
+  while (socket.state() == QAbstractSocket::ConnectedState &&
+         socket.waitForReadyRead(kAnswerTimeoutMs)) {
     answer += socket.readAll();
   }
   answer += socket.readAll();

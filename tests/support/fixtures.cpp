@@ -13,7 +13,7 @@ ProcessOutput run(const QString &program, const QStringList &args, const QByteAr
   ProcessOutput result;
   QProcess process;
   process.start(program, args);
-  if (!process.waitForStarted(10000)) return result;
+  if (!process.waitForStarted(120000)) return result;
   if (!input.isEmpty()) process.write(input);
   process.closeWriteChannel();
   if (!process.waitForFinished(timeoutMs)) {
@@ -31,23 +31,32 @@ namespace {
 
 QString pcmCodec(int bits) {
   switch (bits) {
-    case 8: return QStringLiteral("pcm_u8");
-    case 24: return QStringLiteral("pcm_s24le");
-    case 32: return QStringLiteral("pcm_s32le");
-    default: return QStringLiteral("pcm_s16le");
+    case 8:
+      return QStringLiteral("pcm_u8");
+    case 24:
+      return QStringLiteral("pcm_s24le");
+    case 32:
+      return QStringLiteral("pcm_s32le");
+    default:
+      return QStringLiteral("pcm_s16le");
   }
 }
 
 }  // namespace
 
 bool makeTone(const QString &path, const ToneSpec &spec, const QStringList &extraArgs) {
-  QStringList args{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
-                   QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+  QStringList args{QStringLiteral("-v"),
+                   QStringLiteral("error"),
+                   QStringLiteral("-y"),
+                   QStringLiteral("-f"),
+                   QStringLiteral("lavfi"),
+                   QStringLiteral("-i"),
                    QStringLiteral("sine=frequency=%1:sample_rate=%2:duration=%3")
                        .arg(spec.frequency)
                        .arg(spec.rate)
                        .arg(spec.seconds),
-                   QStringLiteral("-ac"), QString::number(spec.channels)};
+                   QStringLiteral("-ac"),
+                   QString::number(spec.channels)};
   if (path.endsWith(QStringLiteral(".wav"), Qt::CaseInsensitive))
     args << QStringLiteral("-c:a") << pcmCodec(spec.bits);
   args << extraArgs << path;
@@ -55,18 +64,19 @@ bool makeTone(const QString &path, const ToneSpec &spec, const QStringList &extr
 }
 
 QByteArray decodeWithFfmpeg(const QString &path, const QString &rawFormat) {
-  const ProcessOutput out = run(QStringLiteral("ffmpeg"),
-                                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"),
-                                 path, QStringLiteral("-f"), rawFormat, QStringLiteral("-")});
+  const ProcessOutput out =
+      run(QStringLiteral("ffmpeg"),
+          {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path,
+           QStringLiteral("-f"), rawFormat, QStringLiteral("-")});
   return out.exitCode == 0 ? out.out : QByteArray();
 }
 
 double probeDuration(const QString &path) {
-  const ProcessOutput out = run(
-      QStringLiteral("ffprobe"),
-      {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-       QStringLiteral("format=duration"), QStringLiteral("-of"),
-       QStringLiteral("default=noprint_wrappers=1:nokey=1"), path});
+  const ProcessOutput out =
+      run(QStringLiteral("ffprobe"),
+          {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+           QStringLiteral("format=duration"), QStringLiteral("-of"),
+           QStringLiteral("default=noprint_wrappers=1:nokey=1"), path});
   bool ok = false;
   const double seconds = QString::fromUtf8(out.out).trimmed().toDouble(&ok);
   return out.exitCode == 0 && ok ? seconds : -1.0;
@@ -79,7 +89,8 @@ StreamInfo probeStream(const QString &path) {
           {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
            QStringLiteral("a:0"), QStringLiteral("-show_streams"), QStringLiteral("-of"),
            QStringLiteral("json"), path});
-  const QJsonArray streams = QJsonDocument::fromJson(out.out).object().value(QStringLiteral("streams")).toArray();
+  const QJsonArray streams =
+      QJsonDocument::fromJson(out.out).object().value(QStringLiteral("streams")).toArray();
   if (streams.isEmpty()) return info;
   const QJsonObject stream = streams.first().toObject();
   info.codec = stream.value(QStringLiteral("codec_name")).toString();

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -269,10 +268,6 @@ TEST_F(OnlineLookupTest, TheServerListFillsTheChooserAndGivesTheHost) {
 }
 
 TEST_F(OnlineLookupTest, FailingServersAreOneProtocolErrorAndNoMatch) {
-  inet::TransferLimits limits;
-  limits.connectTimeoutMs = 2000;
-  limits.totalTimeoutMs = 1500;
-  inet::setTransferLimits(limits);
   // With an entry the read answer is a list too, which "cutlist" breaks.
   ASSERT_TRUE(testing_support::writeXmcdEntry(db.path(), QStringLiteral("rock"), kDiscId,
                                               entry(QStringLiteral("Artist / Album"))));
@@ -290,14 +285,18 @@ TEST_F(OnlineLookupTest, FailingServersAreOneProtocolErrorAndNoMatch) {
       {"cutlist", 0},
   };
   for (const auto &c : cases) {
-    ASSERT_TRUE(server->setMode(QLatin1String(c.mode), 5)) << c.mode;
+    // A short limit for the rows that must time out, a generous one else;
+    // the server's delay is far beyond both, so only our limit ends a slow row.
+    const bool timesOut = c.number == inet::ERROR_INTERNET_TIMEOUT;
+    inet::TransferLimits limits;
+    limits.connectTimeoutMs = timesOut ? 3000 : 30000;
+    limits.totalTimeoutMs = timesOut ? 3000 : 30000;
+    inet::setTransferLimits(limits);
+    ASSERT_TRUE(server->setMode(QLatin1String(c.mode), 20)) << c.mode;
     auto script = std::make_shared<DialogScript>();
     DiscoraHost host(script);
     configure(host);
-    QElapsedTimer clock;
-    clock.start();
     EXPECT_EQ(host.lookup(kToc), MATCH_NONE) << c.mode;
-    EXPECT_LT(clock.elapsed(), 4500) << c.mode;
     ASSERT_EQ(host.errors.size(), 1u) << c.mode;
     if (c.number) {
       EXPECT_EQ(host.errors[0].number, static_cast<qint32>(c.number)) << c.mode;

@@ -1,8 +1,15 @@
 // What the Plugins/ names refuse, and what a failure of the real program
 // leaves: nothing new, and an older output untouched.
+#include <signal.h>
+
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -142,21 +149,116 @@ TEST(PluginDecoders, NeverWriteOverTheirInput) {
   }
 }
 
-// What stands under each name: the real encoder, one of our adapters, or
-// nothing for the closed formats.
+// What stands under each name: one of our adapters, or nothing for the
+// closed formats.
 TEST(PluginsFolder, HoldsEachNameOfTheProgram) {
-  for (const char *linked : {"OggEnc", "FLAC"}) {
-    const QFileInfo info(plugin(QString::fromUtf8(linked)));
-    EXPECT_TRUE(info.isSymLink()) << linked;
-    EXPECT_TRUE(info.exists()) << linked << ": the real program is not installed";
-  }
   for (const char *adapter :
-       {"LAME", "MPPEnc", "FAAC", "TtaEnc", "wavpack", "wvunpack", "Shortn32"}) {
+       {"LAME", "OggEnc", "FLAC", "MPPEnc", "FAAC", "TtaEnc", "wavpack", "wvunpack", "Shortn32"}) {
     const QFileInfo info(plugin(QString::fromUtf8(adapter)));
     EXPECT_TRUE(info.isExecutable() && !info.isSymLink()) << adapter;
   }
   for (const char *closed : {"ofr", "lpac"})
     EXPECT_FALSE(QFileInfo::exists(plugin(QString::fromUtf8(closed)))) << closed;
+}
+
+// The processes whose parent is `pid`.
+QList<qint64> childrenOf(qint64 pid) {
+  QList<qint64> children;
+  for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+    bool number = false;
+    const qint64 candidate = entry.toLongLong(&number);
+    if (!number) continue;
+    const QByteArray stat = readFile(QStringLiteral("/proc/%1/stat").arg(candidate));
+    // "pid (name) state ppid ...": the name may hold spaces, so read after ')'.
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() > 1 && fields[1].toLongLong() == pid) children << candidate;
+  }
+  return children;
+}
+
+bool running(qint64 pid) {
+  const QByteArray stat = readFile(QStringLiteral("/proc/%1/stat").arg(pid));
+  return !stat.isEmpty() && stat.mid(stat.lastIndexOf(')') + 2, 1) != "Z";
+}
+
+struct Killed {
+  const char *name;
+  const char *plugin;
+  std::vector<const char *> arguments;
+  int signal;
+};
+
+// Piped encodes ended in the middle, as a stop or a crash of the program
+// would end them: the real encoder goes too, and no temporary file stays.
+const Killed kKilled[] = {
+    {"lame_term", "LAME", {"-", "out.mp3"}, SIGTERM},
+    {"lame_kill", "LAME", {"-", "out.mp3"}, SIGKILL},
+    {"faac_kill", "FAAC", {"-q", "128", "-o", "out.aac", "-"}, SIGKILL},
+    {"mppenc_kill", "MPPEnc", {"--quality", "4", "-", "out.mpc"}, SIGKILL},
+    {"shortn32_kill", "Shortn32", {"-", "out.shn"}, SIGKILL},
+};
+
+class KilledAdapter : public ::testing::TestWithParam<Killed> {};
+
+TEST_P(KilledAdapter, EndsItsEncoderAndRemovesItsTemporaryFile) {
+  const Killed &killed = GetParam();
+  QTemporaryDir dir;
+  QProcess adapter;
+  adapter.setWorkingDirectory(dir.path());
+  adapter.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  adapter.start(plugin(QString::fromUtf8(killed.plugin)), words(killed.arguments));
+  ASSERT_TRUE(adapter.waitForStarted(30000));
+  // An endless stream: the header says "read to the end".
+  const PcmSpec spec{44100, 2, 16, 44100, Signal::Noise};
+  adapter.write(makeWav(spec, makePcm(spec), true));
+  QDeadlineTimer deadline(60000);
+  while (leftovers(dir.path()).isEmpty() && !deadline.hasExpired()) {
+    adapter.write(makePcm(spec));
+    adapter.waitForBytesWritten(1000);
+  }
+  ASSERT_EQ(leftovers(dir.path()).size(), 1);
+  EXPECT_TRUE(leftovers(dir.path()).first().startsWith(QStringLiteral(".vl-")));
+  const QList<qint64> encoders = childrenOf(adapter.processId());
+
+  ::kill(static_cast<pid_t>(adapter.processId()), killed.signal);
+  ASSERT_TRUE(adapter.waitForFinished(30000));
+  deadline = QDeadlineTimer(60000);
+  auto anyRunning = [&] { return std::any_of(encoders.begin(), encoders.end(), running); };
+  while ((anyRunning() || !leftovers(dir.path()).isEmpty()) && !deadline.hasExpired())
+    QThread::msleep(50);
+  EXPECT_FALSE(anyRunning());
+  EXPECT_EQ(leftovers(dir.path()), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Plugins, KilledAdapter, ::testing::ValuesIn(kKilled),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A final name that the file system just takes (82 CJK characters and an
+// extension: 251 bytes) is written: the temporary name never lengthens it.
+TEST(PluginOutputs, LongestNamesAreWritten) {
+  QString name(82, QChar(0x97F3));
+  const QByteArray wav = makeWav({}, makePcm({44100, 2, 16, 4410, Signal::Tone}));
+  struct Line {
+    const char *plugin;
+    std::vector<const char *> before, after;
+    const char *extension;
+  };
+  const Line lines[] = {{"LAME", {"-"}, {}, ".mp3"},
+                        {"wavpack", {"-h", "-y", "in.wav"}, {}, ".wv"},
+                        {"MPPEnc", {"--quality", "4", "-"}, {}, ".mpc"},
+                        {"Shortn32", {"-"}, {}, ".shn"}};
+  for (const Line &line : lines) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(writeFile(dir.filePath(QStringLiteral("in.wav")), wav));
+    const QString output = name + QString::fromUtf8(line.extension);
+    ASSERT_LE(output.toUtf8().size(), 255);
+    QStringList arguments = words(line.before);
+    arguments << output << words(line.after);
+    const auto run = runIn(dir.path(), plugin(QString::fromUtf8(line.plugin)), arguments, wav);
+    EXPECT_EQ(run.exitCode, 0) << line.plugin << ": " << run.err.toStdString();
+    EXPECT_EQ(leftovers(dir.path(), {QStringLiteral("in.wav")}), QStringList{output})
+        << line.plugin;
+  }
 }
 
 }  // namespace

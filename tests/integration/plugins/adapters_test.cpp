@@ -57,14 +57,18 @@ const Line kLines[] = {
 };
 
 // One line per plugin name, for the checks that do not depend on options.
-bool representative(const Line &line) {
+std::vector<Line> representativeLines(bool pipedOnly) {
   static const QStringList names = {
       QStringLiteral("lame_default"),   QStringLiteral("mppenc_default"),
       QStringLiteral("oggenc_default"), QStringLiteral("flac_default"),
       QStringLiteral("faac_aac"),       QStringLiteral("faac_m4a"),
       QStringLiteral("shortn32"),       QStringLiteral("wavpack_default"),
       QStringLiteral("ttaenc")};
-  return names.contains(QString::fromUtf8(line.name));
+  std::vector<Line> lines;
+  for (const Line &line : kLines)
+    if (names.contains(QString::fromUtf8(line.name)) && (line.piped || !pipedOnly))
+      lines.push_back(line);
+  return lines;
 }
 
 QStringList expand(const char *arguments, const QString &in, const QString &out) {
@@ -111,9 +115,10 @@ TEST_P(DesignedLine, WritesAFileThatFfmpegDecodesToTheInputsDuration) {
 // Names with blanks, quotes, a command substitution, a separator and a
 // leading "-", given relative to the current folder as well: each reaches
 // the real program as one path and runs nothing.
-TEST_P(DesignedLine, HostilePathsAreOnePathEach) {
+class RepresentativeLine : public ::testing::TestWithParam<Line> {};
+
+TEST_P(RepresentativeLine, HostilePathsAreOnePathEach) {
   const Line &line = GetParam();
-  if (!representative(line)) GTEST_SKIP() << "paths are checked on one line per name";
   QTemporaryDir dir;
   const QString hostile = QStringLiteral("dir 'q' \"dq\" $(touch PWNED); `touch PWNED2`");
   ASSERT_TRUE(QDir(dir.path()).mkdir(hostile));
@@ -133,9 +138,10 @@ TEST_P(DesignedLine, HostilePathsAreOnePathEach) {
 // A piped encoder reads a stream of unknown length (sizes 0xFFFFFFFF) to its
 // end, and a feed stopped early (the header promised more) is a normal end
 // whose partial output is kept.
-TEST_P(DesignedLine, UnknownLengthAndStoppedFeedsEndNormally) {
+class PipedLine : public ::testing::TestWithParam<Line> {};
+
+TEST_P(PipedLine, UnknownLengthAndStoppedFeedsEndNormally) {
   const Line &line = GetParam();
-  if (!line.piped || !representative(line)) GTEST_SKIP() << "one piped line per name";
   const QByteArray pcm = makePcm(kInput);
   struct Feed {
     const char *name;
@@ -154,8 +160,15 @@ TEST_P(DesignedLine, UnknownLengthAndStoppedFeedsEndNormally) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Plugins, DesignedLine, ::testing::ValuesIn(kLines),
-                         [](const auto &info) { return std::string(info.param.name); });
+std::string lineName(const ::testing::TestParamInfo<Line> &info) {
+  return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Plugins, DesignedLine, ::testing::ValuesIn(kLines), lineName);
+INSTANTIATE_TEST_SUITE_P(Plugins, RepresentativeLine,
+                         ::testing::ValuesIn(representativeLines(false)), lineName);
+INSTANTIATE_TEST_SUITE_P(Plugins, PipedLine, ::testing::ValuesIn(representativeLines(true)),
+                         lineName);
 
 // FAAC writes ADTS unless the line asks for MP4 (-w) or names an MP4 file.
 TEST(Faac, ContainerFollowsTheSwitchOrTheName) {

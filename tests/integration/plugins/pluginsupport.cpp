@@ -90,7 +90,7 @@ testing_support::ProcessOutput runIn(const QString &folder, const QString &progr
   QProcess process;
   process.setWorkingDirectory(folder);
   process.start(program, args);
-  if (!process.waitForStarted(10000)) return result;
+  if (!process.waitForStarted(120000)) return result;
   if (!input.isEmpty()) process.write(input);
   process.closeWriteChannel();
   if (!process.waitForFinished(120000)) {

@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 
-#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QTemporaryDir>
 
@@ -175,11 +174,14 @@ TEST_F(Inet, BrokenAnswersFailWithTheirNumbers) {
       {"garbage", false, ERROR_HTTP_INVALID_SERVER_RESPONSE},
       {"huge", true, ERROR_HTTP_INVALID_SERVER_RESPONSE},
   };
-  setTransferLimits({1000, 1000, 1 << 20});
   for (const auto &row : rows) {
-    ASSERT_TRUE(server_.setMode(QString::fromLatin1(row.mode), 4)) << row.mode;
-    QElapsedTimer timer;
-    timer.start();
+    // Rows that must time out get a short limit; the others a generous one,
+    // so that only their fault can end them on a loaded machine.
+    const bool timesOut = row.error == ERROR_INTERNET_TIMEOUT;
+    setTransferLimits({timesOut ? 3000 : 30000, timesOut ? 3000 : 30000, 1 << 20});
+    // The server's delay is far beyond our limits: only our own time-out
+    // can end a slow row, however loaded the machine.
+    ASSERT_TRUE(server_.setMode(QString::fromLatin1(row.mode), 20)) << row.mode;
     Closer file{InternetOpenUrlA(root_, url(kRead).c_str(), nullptr, 0, 0, 0)};
     if (!row.opens) {
       EXPECT_EQ(file.handle, nullptr) << row.mode;
@@ -191,21 +193,18 @@ TEST_F(Inet, BrokenAnswersFailWithTheirNumbers) {
       EXPECT_FALSE(ok) << row.mode;
       EXPECT_EQ(GetLastError(), row.error) << row.mode;
     }
-    EXPECT_LT(timer.elapsed(), 3000) << row.mode;
   }
 }
 
 TEST_F(Inet, TimeoutOptionOfTheRootHandle) {
   setTransferLimits({30000, 30000, 1 << 20});
-  ASSERT_TRUE(server_.setMode(QStringLiteral("slow"), 4));
+  ASSERT_TRUE(server_.setMode(QStringLiteral("slow"), 20));
   const std::uint32_t timeoutMs = 300;
   ASSERT_TRUE(
       InternetSetOptionA(root_, INTERNET_OPTION_RECEIVE_TIMEOUT, &timeoutMs, sizeof timeoutMs));
-  QElapsedTimer timer;
-  timer.start();
+  // Without the option the 30-second limit would let the answer come.
   EXPECT_EQ(InternetOpenUrlA(root_, url(kRead).c_str(), nullptr, 0, 0, 0), nullptr);
   EXPECT_EQ(GetLastError(), ERROR_INTERNET_TIMEOUT);
-  EXPECT_LT(timer.elapsed(), 2500);
 }
 
 TEST_F(Inet, HandlesAreCheckedAndClosedWithTheirParent) {

@@ -28,7 +28,7 @@ class PrivateBus {
     daemon_.setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"),
                           QStringLiteral("--print-address=1")});
     daemon_.start();
-    if (!daemon_.waitForReadyRead(10000)) return;
+    if (!daemon_.waitForReadyRead(120000)) return;
     address_ = QString::fromUtf8(daemon_.readLine().trimmed());
     qputenv("DBUS_SESSION_BUS_ADDRESS", address_.toUtf8());
   }

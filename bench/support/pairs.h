@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+namespace bench {
+
+// Seconds one whole process took (its output thrown away); < 0 when it
+// could not start or did not exit with 0.
+double timeProcess(const QString &program, const QStringList &arguments);
+
+struct PairedRatio {
+  bool ok = false;
+  double median = 0;  // of ours / reference over the pairs
+  double oursSeconds = 0;
+  double referenceSeconds = 0;  // medians of each side
+  std::vector<double> ratios;
+};
+
+// Times `ours` and `reference` in `pairs` alternating pairs (the order swapped
+// from one pair to the next, so a drift of the machine's load falls on both)
+// and takes the median of the pairs' ratios: one busy moment cannot move it.
+// Each function returns its seconds, < 0 on failure.
+PairedRatio comparePairs(int pairs, const std::function<double()> &ours,
+                         const std::function<double()> &reference);
+
+// One line: the label, both medians, the ratio and each pair's ratio.
+void printPairs(const char *label, const PairedRatio &result, double limit);
+
+}  // namespace bench

@@ -1,0 +1,170 @@
+#include "platform/base/pendingfile.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace varelune::base {
+
+namespace {
+
+constexpr char kPrefix[] = ".vl-XXXXXX";
+
+// Temporary paths a fatal signal must still remove; a fixed table so the
+// handler touches no allocator.
+constexpr int kSlots = 16;
+struct Slot {
+  std::atomic<int> state{0};  // 0 free, 1 claimed, 2 holds a path
+  char path[PATH_MAX];
+};
+Slot gSlots[kSlots];
+
+int claimSlot(const std::string &path) {
+  if (path.size() >= PATH_MAX) return -1;
+  for (int i = 0; i < kSlots; ++i) {
+    int expected = 0;
+    if (gSlots[i].state.compare_exchange_strong(expected, 1)) {
+      std::memcpy(gSlots[i].path, path.c_str(), path.size() + 1);
+      gSlots[i].state.store(2);
+      return i;
+    }
+  }
+  return -1;
+}
+
+void releaseSlot(int &slot) {
+  if (slot >= 0) gSlots[slot].state.store(0);
+  slot = -1;
+}
+
+// The process umask without changing it (other threads may create files).
+mode_t currentUmask() {
+  if (FILE *status = std::fopen("/proc/self/status", "re")) {
+    char line[128];
+    unsigned mask = 0;
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, status))
+      found = std::sscanf(line, "Umask: %o", &mask) == 1;
+    std::fclose(status);
+    if (found) return static_cast<mode_t>(mask);
+  }
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  return mask;
+}
+
+Status failure(const std::string &what, int error) {
+  return Status::failure(error != 0 ? error : EIO, what + ": " + std::strerror(error));
+}
+
+}  // namespace
+
+std::string folderOfPath(const std::string &path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::string nameOfPath(const std::string &path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+PendingFile::~PendingFile() {
+  discard();
+}
+
+Status PendingFile::create(const std::string &finalPath, const std::string &suffix) {
+  discard();
+  final_ = finalPath;
+  failed_ = targetExisted_ = false;
+  const std::string name = nameOfPath(finalPath);
+  if (name.empty() || name == "." || name == "..")
+    return Status::failure(EINVAL, "no output file name given");
+  std::string folder = folderOfPath(finalPath);
+  std::string pattern = (folder == "/" ? folder : folder + "/") + kPrefix + suffix;
+  const int fd = ::mkostemps(pattern.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
+  if (fd < 0) return failure("cannot write in " + folder, errno);
+  fd_.reset(fd);
+  temporary_ = pattern;
+  slot_ = claimSlot(temporary_);
+  // mkstemp makes the file 0600; give it what a new file gets.
+  ::fchmod(fd, 0666 & ~currentUmask());
+  return Status::success();
+}
+
+bool PendingFile::write(const void *data, std::size_t size) {
+  if (failed_ || !fd_) return false;
+  if (!writeAll(fd_.get(), data, size)) failed_ = true;
+  return !failed_;
+}
+
+bool PendingFile::writeAt(std::uint64_t offset, const void *data, std::size_t size) {
+  if (failed_ || !fd_) return false;
+  if (!writeAllAt(fd_.get(), offset, data, size)) failed_ = true;
+  return !failed_;
+}
+
+Status PendingFile::close() {
+  if (!fd_) return Status::success();
+  const int fd = fd_.release();
+  if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) failed_ = true;
+  if (::close(fd) != 0) failed_ = true;
+  return failed_ ? failure("cannot write " + final_, errno) : Status::success();
+}
+
+Status PendingFile::commit(Replace replace) {
+  if (temporary_.empty()) return Status::failure(ENOENT, "no output was written");
+  if (failed_) return Status::failure(EIO, "cannot write " + final_);
+  if (Status closed = close(); !closed) return closed;
+  struct stat info {};
+  if (::lstat(temporary_.c_str(), &info) != 0)
+    return failure("the output of " + final_ + " is gone", errno);
+  if (replace == Replace::Allowed) {
+    if (::rename(temporary_.c_str(), final_.c_str()) != 0)
+      return failure("cannot write " + final_, errno);
+  } else if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, final_.c_str(),
+                         RENAME_NOREPLACE) != 0) {
+    // File systems without the no-replace rename: a hard link refuses an
+    // existing target just the same.
+    const int error = errno;
+    if (error == EEXIST || (::link(temporary_.c_str(), final_.c_str()) != 0 && errno == EEXIST)) {
+      targetExisted_ = true;
+      return failure("cannot write " + final_, EEXIST);
+    }
+    struct stat linked {};
+    if (::lstat(final_.c_str(), &linked) != 0 || linked.st_ino != info.st_ino)
+      return failure("cannot write " + final_, error);
+    ::unlink(temporary_.c_str());
+  }
+  releaseSlot(slot_);
+  temporary_.clear();
+  return Status::success();
+}
+
+void PendingFile::discard() {
+  fd_.reset();
+  releaseSlot(slot_);
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  temporary_.clear();
+}
+
+void PendingFile::removeAllFromSignal() {
+  for (Slot &slot : gSlots)
+    if (slot.state.load() == 2) ::unlink(slot.path);
+}
+
+bool isSameFile(const std::string &a, const std::string &b) {
+  struct stat first {
+  }, second{};
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+}  // namespace varelune::base

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <string>
+
+#include "platform/base/fd.h"
+#include "platform/base/result.h"
+
+namespace varelune::base {
+
+// An output written under a short hidden temporary name in the folder of its
+// final path (".vl-XXXXXX" plus an optional suffix, so a final name that
+// fits the file system always leaves room for it) and renamed onto the final
+// path by commit(). Without a commit the temporary file is removed: a failed
+// write leaves neither a partial file nor a damaged older one.
+class PendingFile {
+ public:
+  enum class Replace { Allowed, Never };
+
+  PendingFile() = default;
+  ~PendingFile();
+  PendingFile(const PendingFile &) = delete;
+  PendingFile &operator=(const PendingFile &) = delete;
+
+  // Creates the temporary file, open for writing with the permissions a new
+  // file gets. `suffix` is for outside programs that insist on an extension
+  // (".wv"). Fails clearly for a missing or unwritable folder or an empty name.
+  Status create(const std::string &finalPath, const std::string &suffix = {});
+
+  bool isCreated() const { return !temporary_.empty(); }
+  // The descriptor of the temporary file (-1 once closed).
+  int fd() const { return fd_.get(); }
+  // The temporary path, for an outside program that writes the file itself.
+  const std::string &path() const { return temporary_; }
+  const std::string &finalPath() const { return final_; }
+
+  bool write(const void *data, std::size_t size);
+  bool writeAt(std::uint64_t offset, const void *data, std::size_t size);
+  // Closes our descriptor (an outside program writes the path instead).
+  Status close();
+
+  // Flushes and closes, then renames onto the final path. With
+  // Replace::Never an existing final file is left alone and the commit
+  // fails (targetExisted() tells why). After a failed commit the temporary
+  // file is still there until discard() or destruction.
+  Status commit(Replace replace = Replace::Allowed);
+  bool targetExisted() const { return targetExisted_; }
+  // Removes the temporary file now.
+  void discard();
+
+  // For a handler of a fatal signal: removes the temporary files of every
+  // PendingFile still open in the process. Async-signal-safe.
+  static void removeAllFromSignal();
+
+ private:
+  std::string final_;
+  std::string temporary_;
+  UniqueFd fd_;
+  bool failed_ = false;
+  bool targetExisted_ = false;
+  int slot_ = -1;
+};
+
+// The folder part of a path ("." when it has none, "/" for the root).
+std::string folderOfPath(const std::string &path);
+// The name after the last "/" ("\" is part of a name here).
+std::string nameOfPath(const std::string &path);
+
+// True when both paths name one existing file.
+bool isSameFile(const std::string &a, const std::string &b);
+
+}  // namespace varelune::base
