@@ -1,7 +1,7 @@
 #include "plugins/common/process.h"
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cerrno>
@@ -18,8 +18,10 @@ namespace {
 volatile sig_atomic_t childPid = 0;
 int guardPipe = -1;
 
-// The guard's whole life: wait for the pipe to close, then clean up
-// unless told that the output was finished.
+// The guard's whole life: wait until no process holds the pipe's other end
+// (this program and the real one it started), then clean up unless told that
+// the output was finished. The real program dies with us (see startChild),
+// so once the pipe is closed nothing can write the file again.
 [[noreturn]] void runGuard(int readEnd, const std::string &path) {
   for (int signalNumber : {SIGTERM, SIGINT, SIGHUP}) signal(signalNumber, SIG_IGN);
   // Keep no end of the caller's pipes open past our program.
@@ -27,31 +29,16 @@ int guardPipe = -1;
   if (null >= 0) {
     for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) dup2(null, fd);
   }
-  pid_t child = 0;
   bool finished = false;
-  char message[1 + sizeof(pid_t)];
+  char message;
   for (;;) {
-    const ssize_t got = read(readEnd, message, sizeof message);
+    const ssize_t got = read(readEnd, &message, 1);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
-    if (message[0] == 'P' && got == sizeof message) std::memcpy(&child, message + 1, sizeof child);
-    if (message[0] == 'D') finished = true;
+    if (message == 'D') finished = true;
   }
-  if (!finished) {
-    if (child > 0) kill(child, SIGTERM);
-    unlink(path.c_str());
-  }
+  if (!finished) unlink(path.c_str());
   _exit(0);
-}
-
-void tellGuard(char what, pid_t pid) {
-  if (guardPipe < 0) return;
-  char message[1 + sizeof(pid_t)] = {what};
-  std::memcpy(message + 1, &pid, sizeof pid);
-  ssize_t done;
-  do {
-    done = write(guardPipe, message, sizeof message);
-  } while (done < 0 && errno == EINTR);
 }
 
 void forwardSignal(int signalNumber) {
@@ -66,6 +53,19 @@ void installForwarding() {
   for (int signalNumber : {SIGTERM, SIGINT, SIGHUP}) sigaction(signalNumber, &action, nullptr);
 }
 
+// In the child, before exec: die with this program however it ends, and hold
+// the guard's pipe so that the guard waits for us too.
+[[noreturn]] void startChild(pid_t parent, char *const *argv, const sigset_t &mask) {
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != parent) _exit(127);
+  if (guardPipe >= 0) fcntl(guardPipe, F_SETFD, 0);
+  // A stop already pending here must end the child, not our forwarder.
+  for (int signalNumber : {SIGTERM, SIGINT, SIGHUP}) signal(signalNumber, SIG_DFL);
+  sigprocmask(SIG_SETMASK, &mask, nullptr);
+  execve(argv[0], argv, environ);
+  _exit(errno == ENOENT ? 127 : 126);
+}
+
 }  // namespace
 
 int runProgram(const std::string &who, const std::string &program,
@@ -75,17 +75,31 @@ int runProgram(const std::string &who, const std::string &program,
   for (const std::string &argument : arguments)
     argv.push_back(const_cast<char *>(argument.c_str()));
   argv.push_back(nullptr);
-
-  installForwarding();
-  pid_t pid = 0;
-  const int error = posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
-  if (error != 0) {
+  if (access(program.c_str(), X_OK) != 0) {
     std::fprintf(stderr, "%s: cannot start %s: %s\n", who.c_str(), program.c_str(),
-                 std::strerror(error));
+                 std::strerror(errno));
     return 127;
   }
-  childPid = pid;
-  tellGuard('P', pid);
+
+  // A stop that comes while the child is being started waits until it can
+  // be passed on; the child itself starts with nothing blocked.
+  sigset_t forwarded, before;
+  sigemptyset(&forwarded);
+  for (int signalNumber : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&forwarded, signalNumber);
+  sigprocmask(SIG_BLOCK, &forwarded, &before);
+  installForwarding();
+  const pid_t parent = getpid();
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) startChild(parent, argv.data(), before);
+  if (pid > 0) childPid = pid;
+  const int forkError = errno;
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  if (pid < 0) {
+    std::fprintf(stderr, "%s: cannot start %s: %s\n", who.c_str(), program.c_str(),
+                 std::strerror(forkError));
+    return 127;
+  }
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) {
@@ -94,7 +108,6 @@ int runProgram(const std::string &who, const std::string &program,
     }
   }
   childPid = 0;
-  tellGuard('P', 0);  // reaped: its number may be reused
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
   return 127;
@@ -119,7 +132,11 @@ void guardOutput(const std::string &temporaryPath) {
 }
 
 void releaseOutputGuard() {
-  tellGuard('D', 0);
+  if (guardPipe >= 0) {
+    const char finished = 'D';
+    while (write(guardPipe, &finished, 1) < 0 && errno == EINTR) {
+    }
+  }
   if (guardPipe >= 0) close(guardPipe);
   guardPipe = -1;
 }

@@ -7,7 +7,8 @@ namespace varelune::plugins {
 
 // Runs a real program with an argument vector (never a shell); the child
 // inherits our standard input, output and error. SIGTERM, SIGINT and SIGHUP
-// sent to us are passed on to the child. Returns the child's exit status,
+// sent to us are passed on to the child, and the child is killed when we
+// end by any other means. Returns the child's exit status,
 // 128 + signal when it was killed, or 127 when it could not be started (with
 // a message on stderr naming `who`).
 int runProgram(const std::string &who, const std::string &program,
@@ -15,8 +16,8 @@ int runProgram(const std::string &who, const std::string &program,
 
 // Watches over an output in the making from a small process of its own: if
 // this program ends before releaseOutputGuard() by any means, SIGKILL
-// included, the guard ends the real program started by runProgram and
-// removes `temporaryPath`. One output per program.
+// included, the guard waits for the real program started by runProgram to
+// end too and removes `temporaryPath`. One output per program.
 void guardOutput(const std::string &temporaryPath);
 void releaseOutputGuard();
 
