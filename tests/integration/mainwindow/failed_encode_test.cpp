@@ -17,7 +17,6 @@
 
 #include "common/tray.h"
 #include "mainwindow/frmmain.h"
-#include "platform/shell/notifyicon.h"
 #include "tests/support/fixtures.h"
 #include "tests/unit/mainwindow/frmmain_fixture.h"
 
@@ -65,7 +64,7 @@ class FailedEncode : public ::testing::TestWithParam<FailCase> {
   static void SetUpTestSuite() { ASSERT_TRUE(useBuildsProgramFolder()); }
   void SetUp() override { ASSERT_TRUE(addTrayIconFor(tray)); }
   void TearDown() override {
-    varelune::Shell_NotifyIconA(varelune::NIM_DELETE, varelune::TrayIconData);
+    varelune::Shell_NotifyIconA(varelune::NotifyIconMessage::Delete, varelune::TrayIconData);
     varelune::setTrayShell(nullptr);
   }
 
