@@ -24,10 +24,6 @@ constexpr int kKeyRole = Qt::UserRole + 1;
 constexpr std::uint32_t kFillColour = 0xFAFAF6;
 constexpr std::uint32_t kBandColour = 0xFAFAFE;
 
-// The dialog's flags: hide read-only, multiple selection, file must exist,
-// explorer style, long names.
-constexpr std::uint32_t kAddDialogFlags = 0x281204;
-
 }  // namespace
 
 QString FrmMain::GetFileName(const QString &path) {
@@ -73,25 +69,21 @@ QString FrmMain::AddSingleFile(const QString &strName) {
 }
 
 void FrmMain::AddFilesDialog() {
-  const auto *source = sourceFormat(ComIntSet->currentIndex());
-  QString filter;
-  if (source)
-    filter = varelune::drivers::dialogDescription(*source) + QStringLiteral(" (") +
-             varelune::drivers::dialogPattern(*source) + QLatin1Char(')') + QChar(0) +
-             varelune::drivers::dialogPattern(*source);
-  const QString chosen =
-      varelune::ShowFileDialog(kAddDialogFlags, strLastFolder, filter, 0, {}, {}, {}, this, true);
+  varelune::FileDialogOptions options;
+  options.initialFolder = strLastFolder;
+  if (const auto *source = sourceFormat(ComIntSet->currentIndex()))
+    options.filters = {{varelune::drivers::dialogDescription(*source),
+                        {varelune::drivers::dialogPattern(*source)}}};
+  options.filterIndex = 0;
+  options.owner = this;
+  options.multipleSelection = true;
+  options.fileMustExist = true;
+  const QStringList chosen = varelune::ShowFileDialog(options);
   if (chosen.isEmpty()) return;
-  if (!chosen.contains(QChar(0))) {
-    strLastFolder = chosen.left(chosen.lastIndexOf(QLatin1Char('/')) + 1);
-    AddSingleFile(chosen);
-    return;
-  }
-  const QStringList parts = chosen.split(QChar(0));
-  QString folder = parts.front();
-  if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
-  strLastFolder = folder;
-  for (qsizetype i = 1; i < parts.size(); ++i) AddSingleFile(folder + parts[i]);
+  // Every chosen file lies in the folder the dialog showed.
+  const QString &first = chosen.constFirst();
+  strLastFolder = first.left(first.lastIndexOf(QLatin1Char('/')) + 1);
+  for (const QString &path : chosen) AddSingleFile(path);
 }
 
 void FrmMain::CmdWavFiles_Click() {

@@ -81,16 +81,14 @@ void FrmMain::Form_Load() {
   if (instanceGuard_->anotherInstanceRunning())
     startupFailure(text("目前程式正在執行中，請注意一下是否有常駐在工具列下！"), false);
 
+  // The icon takes no clicks; no notice shows at start-up.
   varelune::NotifyIconData &tray = varelune::TrayIconData;
   tray = {};
-  tray.cbSize = varelune::kNotifyIconDataSize;
-  tray.hWnd = this;
-  tray.uID = 1;
-  tray.uFlags = varelune::NIF_MESSAGE | varelune::NIF_ICON | varelune::NIF_TIP | varelune::NIF_INFO;
-  tray.uCallbackMessage = 0x200;
-  tray.hIcon = QStringLiteral("media-optical-audio");
-  tray.szTip = kTitle;
-  varelune::Shell_NotifyIconA(varelune::NIM_ADD, tray);
+  tray.owner = this;
+  tray.id = 1;
+  tray.icon = QStringLiteral("media-optical-audio");
+  tray.tip = kTitle;
+  varelune::Shell_NotifyIconA(varelune::NotifyIconMessage::Add, tray);
 
   setFirstState();
 }
@@ -109,7 +107,7 @@ void FrmMain::setFirstState() {
 }
 
 void FrmMain::shutDown() {
-  varelune::Shell_NotifyIconA(varelune::NIM_DELETE, varelune::TrayIconData);
+  varelune::Shell_NotifyIconA(varelune::NotifyIconMessage::Delete, varelune::TrayIconData);
   if (varelune::bassLibrariesLoaded()) {
     varelune::bass().BASS_Stop();
     varelune::bass().BASS_Free();

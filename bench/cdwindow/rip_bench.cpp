@@ -20,6 +20,7 @@
 
 #include "cdwindow/ripaudio.h"
 #include "common/cmacaudiosimple.h"
+#include "platform/base/wavheader.h"
 #include "tests/integration/cdwindow/riphelpers.h"
 #include "tests/support/fixtures.h"
 
@@ -65,36 +66,18 @@ double referenceFlac(const testing_support::DiscImage &image, const QString &out
   const QByteArray pcm = bin.read(image.samples[0].size());
   QFile wav(wavPath);
   wav.open(QIODevice::WriteOnly | QIODevice::Truncate);
-  const auto le32 = [&](quint32 v) {
-    char b[4];
-    for (int i = 0; i < 4; ++i) b[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-    wav.write(b, 4);
-  };
-  const auto le16 = [&](quint16 v) {
-    const char b[2] = {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
-    wav.write(b, 2);
-  };
-  wav.write("RIFF", 4);
-  le32(static_cast<quint32>(pcm.size() + 36));
-  wav.write("WAVEfmt ", 8);
-  le32(16);
-  le16(1);
-  le16(2);
-  le32(44100);
-  le32(176400);
-  le16(4);
-  le16(16);
-  wav.write("data", 4);
-  le32(static_cast<quint32>(pcm.size()));
+  const std::vector<std::uint8_t> header =
+      varelune::base::makeWavHeader({}, static_cast<std::uint64_t>(pcm.size()));
+  wav.write(reinterpret_cast<const char *>(header.data()), static_cast<qint64>(header.size()));
   wav.write(pcm);
   wav.close();
   QProcess flac;
   flac.setStandardInputFile(wavPath);
   flac.setStandardOutputFile(QProcess::nullDevice());
   flac.setStandardErrorFile(QProcess::nullDevice());
-  flac.start(QStringLiteral("flac"), {QStringLiteral("-V"), QStringLiteral("-f"),
-                                      QStringLiteral("-5"), QStringLiteral("-"),
-                                      QStringLiteral("-o"), out});
+  flac.start(QStringLiteral("flac"),
+             {QStringLiteral("-V"), QStringLiteral("-f"), QStringLiteral("-5"), QStringLiteral("-"),
+              QStringLiteral("-o"), out});
   flac.waitForFinished(-1);
   const double s = seconds(timer);
   if (flac.exitCode() != 0) std::fprintf(stderr, "flac failed\n");

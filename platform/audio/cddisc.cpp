@@ -130,7 +130,7 @@ class CdSource final : public Source {
 
   bool fill(std::uint32_t sector) {
     // An image's tray that opens takes the disc away, as a drive's would.
-    if (drive_.image && cdrom::driveStatus(drive_) != cdrom::DriveStatus::Ready) return false;
+    if (drive_.image && cdrom::isTrayOpen(drive_)) return false;
     const std::uint32_t count = std::min(kBatchSectors, frames_ - sector);
     cache_.resize(std::size_t{kBatchSectors} * kSectorBytes);
     cacheFirst_ = sector;

@@ -251,6 +251,11 @@ bool isDoorLocked(const Drive &drive) {
   return findHeld(drive.device) != nullptr;
 }
 
+bool isTrayOpen(const Drive &drive) {
+  if (drive.image) return exists(stateFile(drive, ".tray"));
+  return deviceStatus(drive) == DriveStatus::TrayOpen;
+}
+
 bool setTrayOpen(const Drive &drive, bool open) {
   return drive.image ? setImageTrayOpen(drive, open) : setDeviceTrayOpen(drive, open);
 }

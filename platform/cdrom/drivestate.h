@@ -30,6 +30,9 @@ bool setDoorLocked(const Drive &drive, bool locked);
 bool isDoorLocked(int index);
 bool isDoorLocked(const Drive &drive);
 
+// Only whether the tray is open: cheap enough to ask between two reads.
+bool isTrayOpen(const Drive &drive);
+
 // Opens or closes the tray (CDROMEJECT / CDROMCLOSETRAY; an image keeps the
 // tray in its state). Opening a locked drive is refused, as drives do.
 bool setTrayOpen(int index, bool open);

@@ -12,17 +12,18 @@ const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
 constexpr int kReplyTimeoutMs = 2000;
 
-QString iconName(std::uint32_t kind) {
+QString iconName(NoticeIcon kind) {
   switch (kind) {
-    case NIIF_WARNING:
+    case NoticeIcon::Warning:
       return QStringLiteral("dialog-warning");
-    case NIIF_ERROR:
+    case NoticeIcon::Error:
       return QStringLiteral("dialog-error");
-    case NIIF_NONE:
+    case NoticeIcon::None:
       return QString();
-    default:
-      return QStringLiteral("dialog-information");
+    case NoticeIcon::Information:
+      break;
   }
+  return QStringLiteral("dialog-information");
 }
 
 bool readsMarkup(QDBusConnection &bus) {
@@ -46,7 +47,7 @@ bool DesktopNotices::show(const TrayNotice &notice) {
   // it as it is.
   if (!markup_) markup_ = readsMarkup(bus);
   const QString body = *markup_ ? notice.message.toHtmlEscaped() : notice.message;
-  call << appName_ << lastId_ << iconName(notice.iconKind) << notice.title << body << QStringList()
+  call << appName_ << lastId_ << iconName(notice.icon) << notice.title << body << QStringList()
        << QVariantMap() << -1;
   const QDBusMessage reply = bus.call(call, QDBus::Block, kReplyTimeoutMs);
   if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return false;

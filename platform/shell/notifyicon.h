@@ -2,43 +2,28 @@
 
 #include <QString>
 
-#include <cstdint>
-
 class QObject;
 
 namespace varelune {
 
-// The tray-icon record in a plain form: the same fields, texts kept as text.
-// The shell cuts each text to its field's width in ANSI bytes (NUL
-// included) without splitting a character.
+// The icon shown beside a desktop notice.
+enum class NoticeIcon { None, Information, Warning, Error };
+
+// The tray icon as the program describes it. The owner and id name the
+// icon; an empty icon or tip is left as the icon has it, and a notice text
+// asks for a notice. Texts are kept as given: the shell cuts them.
 struct NotifyIconData {
-  std::uint32_t cbSize = 0;
-  QObject *hWnd = nullptr;  // the owner window; with uID it names the icon
-  std::uint32_t uID = 0;
-  std::uint32_t uFlags = 0;  // NIF_* : which fields below are valid
-  std::uint32_t uCallbackMessage = 0;
-  QString hIcon;  // the icon: a resource or file path, or a theme name
-  QString szTip;
-  std::uint32_t dwState = 0;
-  std::uint32_t dwStateMask = 0;
-  QString szInfo;
-  std::uint32_t uTimeout = 0;
-  QString szInfoTitle;
-  std::uint32_t dwInfoFlags = 0;  // NIIF_*
+  QObject *owner = nullptr;
+  int id = 0;
+  QString icon;  // a resource or file path, or a theme name
+  QString tip;
+  QString noticeText;
+  QString noticeTitle;
+  NoticeIcon noticeIcon = NoticeIcon::Information;
 };
 
-inline constexpr std::uint32_t NIM_ADD = 0;
-inline constexpr std::uint32_t NIM_MODIFY = 1;
-inline constexpr std::uint32_t NIM_DELETE = 2;
-inline constexpr std::uint32_t NIF_MESSAGE = 0x01;
-inline constexpr std::uint32_t NIF_ICON = 0x02;
-inline constexpr std::uint32_t NIF_TIP = 0x04;
-inline constexpr std::uint32_t NIF_INFO = 0x10;
-inline constexpr std::uint32_t NIIF_NONE = 0;
-inline constexpr std::uint32_t NIIF_INFO = 1;
-inline constexpr std::uint32_t NIIF_WARNING = 2;
-inline constexpr std::uint32_t NIIF_ERROR = 3;
-inline constexpr std::uint32_t kNotifyIconDataSize = 488;  // the record's ANSI size
+enum class NotifyIconMessage { Add, Modify, Delete };
+
 // Field widths in ANSI bytes, the closing NUL included.
 inline constexpr int kTipBytes = 128;
 inline constexpr int kInfoBytes = 256;
@@ -48,7 +33,7 @@ inline constexpr int kInfoTitleBytes = 64;
 struct TrayNotice {
   QString title;
   QString message;
-  std::uint32_t iconKind = NIIF_INFO;  // NIIF_*
+  NoticeIcon icon = NoticeIcon::Information;
 };
 
 // The desktop side of the tray: where the icon sits and notices appear.
@@ -58,6 +43,7 @@ class TrayShell {
  public:
   virtual ~TrayShell() = default;
   virtual bool addIcon(const QString &tip, const QString &icon) = 0;
+  // Only what changed is given; the rest is empty.
   virtual bool updateIcon(const QString &tip, const QString &icon) = 0;
   virtual void removeIcon() = 0;
   // A new notice replaces the one shown.
@@ -67,10 +53,12 @@ class TrayShell {
 void setTrayShell(TrayShell *shell);
 TrayShell *trayShell();
 
-// Adds, modifies or deletes the icon named by hWnd and uID. Modify and
+// Adds, modifies or deletes the icon named by owner and id. Modify and
 // delete fail for an icon that was never added; add fails for one already
-// there. A modify with NIF_INFO and a message shows a notice.
-bool Shell_NotifyIconA(std::uint32_t message, const NotifyIconData &data);
+// there. A modify with a notice text shows a notice. The tip, notice text
+// and title are cut here to their fields (kTipBytes, kInfoBytes,
+// kInfoTitleBytes) without splitting a character.
+bool Shell_NotifyIconA(NotifyIconMessage message, const NotifyIconData &data);
 
 // The longest start of text that fits fieldBytes - 1 ANSI bytes.
 QString cutToField(const QString &text, int fieldBytes);

@@ -13,17 +13,18 @@ QIcon iconFrom(const QString &name) {
   return QIcon::fromTheme(name, QApplication::windowIcon());
 }
 
-QSystemTrayIcon::MessageIcon balloonIcon(std::uint32_t kind) {
+QSystemTrayIcon::MessageIcon balloonIcon(NoticeIcon kind) {
   switch (kind) {
-    case NIIF_NONE:
+    case NoticeIcon::None:
       return QSystemTrayIcon::NoIcon;
-    case NIIF_WARNING:
+    case NoticeIcon::Warning:
       return QSystemTrayIcon::Warning;
-    case NIIF_ERROR:
+    case NoticeIcon::Error:
       return QSystemTrayIcon::Critical;
-    default:
-      return QSystemTrayIcon::Information;
+    case NoticeIcon::Information:
+      break;
   }
+  return QSystemTrayIcon::Information;
 }
 
 }  // namespace
@@ -56,7 +57,7 @@ void QtTrayShell::showNotice(const TrayNotice &notice) {
     if (notices_.show(notice)) return;
     noticeServiceMissing_ = true;  // ask the bus once, not before every notice
   }
-  if (icon_) icon_->showMessage(notice.title, notice.message, balloonIcon(notice.iconKind));
+  if (icon_) icon_->showMessage(notice.title, notice.message, balloonIcon(notice.icon));
 }
 
 void installDesktopTray() {

@@ -83,10 +83,10 @@ class Environment : public ::testing::Environment {
     theDiscs.dataFirstDrive = int(count) - 1;
 
     varelune::setTrayShell(&theTray);
-    varelune::TrayIconData.uID = 1;
-    varelune::TrayIconData.uFlags = varelune::NIF_MESSAGE | varelune::NIF_ICON | varelune::NIF_TIP;
-    varelune::TrayIconData.szTip = QStringLiteral("Varelune 2005");
-    ASSERT_TRUE(varelune::Shell_NotifyIconA(varelune::NIM_ADD, varelune::TrayIconData));
+    varelune::TrayIconData.id = 1;
+    varelune::TrayIconData.tip = QStringLiteral("Varelune 2005");
+    ASSERT_TRUE(
+        varelune::Shell_NotifyIconA(varelune::NotifyIconMessage::Add, varelune::TrayIconData));
   }
 
   void TearDown() override {

@@ -63,8 +63,8 @@ class RipPage : public ::testing::Test {
   void SetUp() override {
     varelune::setTrayShell(&tray);
     varelune::TrayIconData = {};
-    varelune::TrayIconData.uID = 1;
-    varelune::Shell_NotifyIconA(varelune::NIM_ADD, varelune::TrayIconData);
+    varelune::TrayIconData.id = 1;
+    varelune::Shell_NotifyIconA(varelune::NotifyIconMessage::Add, varelune::TrayIconData);
     window = std::make_unique<frmConvert>();
     window->Form_Load();
     window->selectEntry(window->CDDrive, drive->drive());
@@ -76,7 +76,7 @@ class RipPage : public ::testing::Test {
   }
   void TearDown() override {
     window.reset();
-    varelune::Shell_NotifyIconA(varelune::NIM_DELETE, varelune::TrayIconData);
+    varelune::Shell_NotifyIconA(varelune::NotifyIconMessage::Delete, varelune::TrayIconData);
     varelune::setTrayShell(nullptr);
     varelune::setMessageBoxHandler({});
   }

@@ -33,7 +33,7 @@ class RunStop : public ::testing::Test {
     ASSERT_TRUE(testing_support::makeTone(source, {44100, 2, 16, 40.0, 440.0}));
   }
   void TearDown() override {
-    varelune::Shell_NotifyIconA(varelune::NIM_DELETE, varelune::TrayIconData);
+    varelune::Shell_NotifyIconA(varelune::NotifyIconMessage::Delete, varelune::TrayIconData);
     varelune::setTrayShell(nullptr);
   }
 

@@ -19,26 +19,6 @@ using namespace varelune;
 
 namespace {
 
-const QChar kNul(u'\0');
-
-TEST(TrimDoubleNull, Cases) {
-  const struct {
-    QString text;
-    QString result;
-  } rows[] = {
-      {QStringLiteral("plain"), QStringLiteral("plain")},
-      {QString(), QString()},
-      {QString(2, kNul) + QStringLiteral("x"), QString()},
-      {QStringLiteral("x") + kNul + QStringLiteral("y") + QString(2, kNul),
-       QStringLiteral("x") + kNul + QStringLiteral("y")},
-      {QStringLiteral("x") + kNul + QStringLiteral("y"),
-       QStringLiteral("x") + kNul + QStringLiteral("y")},
-      {QStringLiteral("a") + QString(5, kNul) + QStringLiteral("b"), QStringLiteral("a")},
-      {QStringLiteral("a") + kNul, QStringLiteral("a") + kNul},
-  };
-  for (const auto &row : rows) EXPECT_EQ(TrimDoubleNull(row.text), row.result);
-}
-
 class FileDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -60,13 +40,20 @@ class FileDialogTest : public ::testing::Test {
   QTemporaryDir dir;
 };
 
-const std::uint32_t kAddFilesFlags = 0x281204;
-const QString kWavFilter =
-    QStringLiteral("WAV 格式 (*.Wav)") + kNul + QStringLiteral("*.Wav") + kNul;
+// What the add-files command asks for.
+FileDialogOptions addFiles(const QString &folder) {
+  FileDialogOptions options;
+  options.initialFolder = folder;
+  options.filters = {{QStringLiteral("WAV 格式"), {QStringLiteral("*.Wav")}}};
+  options.filterIndex = 0;
+  options.multipleSelection = true;
+  options.fileMustExist = true;
+  return options;
+}
 
 TEST_F(FileDialogTest, PatternsMatchInAnyLetterCase) {
-  std::unique_ptr<QFileDialog> dialog(
-      makeFileDialog(kAddFilesFlags, dir.path(), kWavFilter, 0, {}, {}, {}, nullptr, true));
+  std::unique_ptr<QFileDialog> dialog(makeFileDialog(addFiles(dir.path())));
+  EXPECT_EQ(dialog->nameFilters(), QStringList{QString::fromUtf8("WAV 格式 (*.Wav)")});
   EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
   EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFiles);
   auto *model = dialog->findChild<QFileSystemModel *>();
@@ -89,9 +76,13 @@ TEST_F(FileDialogTest, PatternsMatchInAnyLetterCase) {
                                     QStringLiteral("c.Wav")}));
 }
 
-TEST_F(FileDialogTest, FilterPairsAndTheirIndex) {
-  const QString filter = QStringLiteral("MP3") + kNul + QStringLiteral("*.mp3;*.Mp3") + kNul +
-                         QStringLiteral("WAV") + kNul + QStringLiteral("*.wav") + kNul;
+TEST_F(FileDialogTest, FiltersAndTheirIndex) {
+  FileDialogOptions options;
+  options.initialFolder = dir.path();
+  options.title = QStringLiteral("t");
+  options.filters = {{QStringLiteral("MP3"), {QStringLiteral("*.mp3"), QStringLiteral("*.Mp3")}},
+                     {QStringLiteral("none"), {}},
+                     {QStringLiteral("WAV"), {QStringLiteral("*.wav")}}};
   const struct {
     int index;
     const char *selected;
@@ -100,34 +91,49 @@ TEST_F(FileDialogTest, FilterPairsAndTheirIndex) {
               {2, "WAV (*.wav)"},
               {9, "MP3 (*.mp3 *.Mp3)"}};
   for (const auto &row : rows) {
-    std::unique_ptr<QFileDialog> dialog(makeFileDialog(0, dir.path(), filter, row.index, {}, {},
-                                                       QStringLiteral("t"), nullptr, true));
-    EXPECT_EQ(dialog->nameFilters().size(), 2);
+    options.filterIndex = row.index;
+    std::unique_ptr<QFileDialog> dialog(makeFileDialog(options));
+    // A filter without patterns is not offered.
+    EXPECT_EQ(dialog->nameFilters(),
+              (QStringList{QStringLiteral("MP3 (*.mp3 *.Mp3)"), QStringLiteral("WAV (*.wav)")}));
     EXPECT_EQ(dialog->selectedNameFilter(), QString::fromUtf8(row.selected)) << row.index;
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("t"));
   }
 }
 
 TEST_F(FileDialogTest, ADescriptionShowingItsPatternsShowsThemOnce) {
-  // The add-files dialog's filter: "Wav 檔案 (*.Wav)", never "(*.Wav) (*.Wav)".
-  const QString filter = QString::fromUtf8("Wav 檔案 (*.Wav)") + kNul + QStringLiteral("*.Wav");
-  std::unique_ptr<QFileDialog> dialog(
-      makeFileDialog(kAddFilesFlags, dir.path(), filter, 0, {}, {}, {}, nullptr, true));
-  EXPECT_EQ(dialog->nameFilters(), QStringList{QString::fromUtf8("Wav 檔案 (*.Wav)")});
+  // "Wav 檔案 (*.Wav)", never "(*.Wav) (*.Wav)".
+  FileDialogOptions options = addFiles(dir.path());
+  for (const char *description : {"Wav 檔案", "Wav 檔案 (*.Wav)"}) {
+    options.filters = {{QString::fromUtf8(description), {QStringLiteral("*.Wav")}}};
+    std::unique_ptr<QFileDialog> dialog(makeFileDialog(options));
+    EXPECT_EQ(dialog->nameFilters(), QStringList{QString::fromUtf8("Wav 檔案 (*.Wav)")});
+  }
 }
 
 TEST_F(FileDialogTest, OneFileGivesItsPath) {
   whenDialogShows([](QFileDialog *dialog) { typeAndAccept(dialog, QStringLiteral("a.wav")); });
-  EXPECT_EQ(ShowFileDialog(kAddFilesFlags, dir.path(), kWavFilter, 0),
-            QDir(dir.path()).filePath(QStringLiteral("a.wav")));
+  EXPECT_EQ(ShowFileDialog(addFiles(dir.path())),
+            QStringList{QDir(dir.path()).filePath(QStringLiteral("a.wav"))});
 }
 
-TEST_F(FileDialogTest, SeveralFilesGiveTheFolderAndTheNamesJoinedByNul) {
+TEST_F(FileDialogTest, SeveralFilesGiveEachPathInTheirOrder) {
   whenDialogShows(
-      [](QFileDialog *dialog) { typeAndAccept(dialog, QStringLiteral("\"a.wav\" \"B.WAV\"")); });
-  const QString result = ShowFileDialog(kAddFilesFlags, dir.path(), kWavFilter, 0);
-  EXPECT_EQ(result, QDir(dir.path()).absolutePath() + kNul + QStringLiteral("a.wav") + kNul +
-                        QStringLiteral("B.WAV"));
+      [](QFileDialog *dialog) { typeAndAccept(dialog, QStringLiteral("\"c.Wav\" \"B.WAV\"")); });
+  const QDir folder(dir.path());
+  EXPECT_EQ(ShowFileDialog(addFiles(dir.path())),
+            (QStringList{folder.absoluteFilePath(QStringLiteral("c.Wav")),
+                         folder.absoluteFilePath(QStringLiteral("B.WAV"))}));
+}
+
+TEST_F(FileDialogTest, WithoutMultipleSelectionOneFileIsTaken) {
+  FileDialogOptions options = addFiles(dir.path());
+  options.multipleSelection = false;
+  std::unique_ptr<QFileDialog> dialog(makeFileDialog(options));
+  EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
+  options.fileMustExist = false;
+  dialog.reset(makeFileDialog(options));
+  EXPECT_EQ(dialog->fileMode(), QFileDialog::AnyFile);
 }
 
 TEST_F(FileDialogTest, CancelGivesNothing) {
@@ -136,7 +142,7 @@ TEST_F(FileDialogTest, CancelGivesNothing) {
         ->setText(QStringLiteral("a.wav"));
     dialog->reject();
   });
-  EXPECT_EQ(ShowFileDialog(kAddFilesFlags, dir.path(), kWavFilter, 0), QString());
+  EXPECT_EQ(ShowFileDialog(addFiles(dir.path())), QStringList());
 }
 
 TEST_F(FileDialogTest, LeftOutArgumentsOpenInTheCurrentFolder) {
@@ -149,7 +155,7 @@ TEST_F(FileDialogTest, LeftOutArgumentsOpenInTheCurrentFolder) {
     open = dialog->acceptMode() == QFileDialog::AcceptOpen;
     dialog->reject();
   });
-  EXPECT_EQ(ShowFileDialog(), QString());
+  EXPECT_EQ(ShowFileDialog(), QStringList());
   QDir::setCurrent(before);
   EXPECT_EQ(folder, QDir(dir.path()).absolutePath());
   EXPECT_TRUE(open);
@@ -160,8 +166,12 @@ TEST_F(FileDialogTest, SaveDialogAddsTheDefaultExtension) {
     EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
     typeAndAccept(dialog, QStringLiteral("new"));
   });
-  EXPECT_EQ(ShowFileDialog(0, dir.path(), {}, 1, QStringLiteral("Mp3"), {}, {}, nullptr, false),
-            QDir(dir.path()).filePath(QStringLiteral("new.Mp3")));
+  FileDialogOptions options;
+  options.initialFolder = dir.path();
+  options.defaultExtension = QStringLiteral("Mp3");
+  options.open = false;
+  EXPECT_EQ(ShowFileDialog(options),
+            QStringList{QDir(dir.path()).filePath(QStringLiteral("new.Mp3"))});
 }
 
 TEST_F(FileDialogTest, BrowseForFolderGivesTheFolderOrNothing) {

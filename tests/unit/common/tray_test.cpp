@@ -14,14 +14,11 @@ namespace {
 // What start-up does: fill the record and add the icon.
 void addTrayIcon(QObject *owner) {
   TrayIconData = {};
-  TrayIconData.cbSize = kNotifyIconDataSize;
-  TrayIconData.hWnd = owner;
-  TrayIconData.uID = 1;
-  TrayIconData.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
-  TrayIconData.uCallbackMessage = 0x200;
-  TrayIconData.hIcon = QStringLiteral(":/varelune.png");
-  TrayIconData.szTip = QStringLiteral("Varelune 2005");
-  ASSERT_TRUE(Shell_NotifyIconA(NIM_ADD, TrayIconData));
+  TrayIconData.owner = owner;
+  TrayIconData.id = 1;
+  TrayIconData.icon = QStringLiteral(":/varelune.png");
+  TrayIconData.tip = QStringLiteral("Varelune 2005");
+  ASSERT_TRUE(Shell_NotifyIconA(NotifyIconMessage::Add, TrayIconData));
 }
 
 TEST(ShowTrayBalloon, FillsTheRecordAndShowsOnlyTheLatestNotice) {
@@ -30,18 +27,22 @@ TEST(ShowTrayBalloon, FillsTheRecordAndShowsOnlyTheLatestNotice) {
   addTrayIcon(&owner);
   ShowTrayBalloon(QStringLiteral("轉檔中..請稍後..."), QStringLiteral("Varelune 2005"));
   ShowTrayBalloon(QStringLiteral("檔案轉換成功"), QStringLiteral("Varelune 2005"));
-  EXPECT_EQ(TrayIconData.cbSize, 488u);
-  EXPECT_EQ(TrayIconData.uFlags, 0x13u);
-  EXPECT_EQ(TrayIconData.uCallbackMessage, 0x200u);
-  EXPECT_EQ(TrayIconData.dwInfoFlags, 1u);
-  EXPECT_EQ(TrayIconData.hWnd, &owner);
-  EXPECT_EQ(TrayIconData.szTip, QStringLiteral("Varelune 2005"));
+  // The record keeps the icon start-up added and carries the last notice.
+  EXPECT_EQ(TrayIconData.owner, &owner);
+  EXPECT_EQ(TrayIconData.id, 1);
+  EXPECT_EQ(TrayIconData.icon, QStringLiteral(":/varelune.png"));
+  EXPECT_EQ(TrayIconData.tip, QStringLiteral("Varelune 2005"));
+  EXPECT_EQ(TrayIconData.noticeText, QStringLiteral("檔案轉換成功"));
+  EXPECT_EQ(TrayIconData.noticeIcon, NoticeIcon::Information);
   ASSERT_EQ(shell.notices.size(), 2);
   EXPECT_EQ(shell.notices.last().message, QStringLiteral("檔案轉換成功"));
   EXPECT_EQ(shell.notices.last().title, QStringLiteral("Varelune 2005"));
-  EXPECT_EQ(shell.notices.last().iconKind, NIIF_INFO);
+  EXPECT_EQ(shell.notices.last().icon, NoticeIcon::Information);
+  // A notice leaves the icon as it is.
   EXPECT_EQ(shell.tip, QStringLiteral("Varelune 2005"));
-  Shell_NotifyIconA(NIM_DELETE, TrayIconData);
+  EXPECT_EQ(shell.icon, QStringLiteral(":/varelune.png"));
+  EXPECT_EQ(shell.updates, 0);
+  Shell_NotifyIconA(NotifyIconMessage::Delete, TrayIconData);
 }
 
 TEST(ShowTrayBalloon, TextsAreCutToTheirFields) {
@@ -54,8 +55,9 @@ TEST(ShowTrayBalloon, TextsAreCutToTheirFields) {
   ASSERT_EQ(shell.notices.size(), 1);
   EXPECT_EQ(shell.notices[0].message, longMessage.left(128));  // 1 + 127 * 2 bytes
   EXPECT_EQ(shell.notices[0].title, QString(31, QChar(u'轉')));
-  EXPECT_EQ(TrayIconData.szInfo, longMessage.left(128));
-  Shell_NotifyIconA(NIM_DELETE, TrayIconData);
+  // Cut once, by the shell: the record holds the texts as given.
+  EXPECT_EQ(TrayIconData.noticeText, longMessage);
+  Shell_NotifyIconA(NotifyIconMessage::Delete, TrayIconData);
   setAnsiCodePage(0);
 }
 

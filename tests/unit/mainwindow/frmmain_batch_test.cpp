@@ -3,10 +3,13 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
 
@@ -31,6 +34,46 @@ class BatchList : public ::testing::Test {
 };
 
 constexpr Qt::DropActions kFileManager = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+
+// The add-files button: the dialog offers the source format once, in any
+// letter case, and every file chosen in it is listed.
+TEST_F(BatchList, TheAddDialogListsEveryChosenFile) {
+  window.selectEntry(window.ComIntSet, 1);  // APE
+  const QString first = file(QStringLiteral("b.APE"));
+  const QString second = file(QStringLiteral("a.ape"));
+  file(QStringLiteral("c.wav"));
+  window.strLastFolder = dir.path();
+  QStringList filters;
+  QString shownFolder;
+  QTimer::singleShot(0, [&] {
+    auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    filters = dialog->nameFilters();
+    shownFolder = dialog->directory().absolutePath();
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFiles);
+    dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))
+        ->setText(QStringLiteral("\"b.APE\" \"a.ape\""));
+    static_cast<QDialog *>(dialog)->accept();
+  });
+  window.CmdWavFiles->click();
+  EXPECT_EQ(filters, QStringList{QString::fromUtf8("Ape 檔案 (*.Ape)")});
+  EXPECT_EQ(shownFolder, QDir(dir.path()).absolutePath());
+  ASSERT_EQ(window.rowCount(), 2);
+  EXPECT_EQ(window.itemText(0), first);
+  EXPECT_EQ(window.itemText(1), second);
+  EXPECT_EQ(window.strLastFolder, dir.path() + QLatin1Char('/'));
+  EXPECT_TRUE(window.CmdWavStart->isEnabled());
+
+  // Cancelled: nothing is added and the folder stays.
+  window.strLastFolder = dir.path() + QStringLiteral("/none/");
+  QTimer::singleShot(0, [] {
+    if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget()))
+      dialog->reject();
+  });
+  window.CmdWavFiles->click();
+  EXPECT_EQ(window.rowCount(), 2);
+  EXPECT_EQ(window.strLastFolder, dir.path() + QStringLiteral("/none/"));
+}
 
 // A drop of each source format: what the list takes and what it refuses.
 TEST_F(BatchList, DropTakesOnlyTheSourceFormatsExtension) {

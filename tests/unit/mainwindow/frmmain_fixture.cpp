@@ -45,11 +45,9 @@ bool useBuildsProgramFolder() {
 bool addTrayIconFor(RecordingTray &tray) {
   varelune::setTrayShell(&tray);
   varelune::TrayIconData = {};
-  varelune::TrayIconData.cbSize = varelune::kNotifyIconDataSize;
-  varelune::TrayIconData.uID = 1;
-  varelune::TrayIconData.uFlags = varelune::NIF_MESSAGE | varelune::NIF_ICON | varelune::NIF_TIP;
-  varelune::TrayIconData.szTip = QStringLiteral("Varelune 2005");
-  return varelune::Shell_NotifyIconA(varelune::NIM_ADD, varelune::TrayIconData);
+  varelune::TrayIconData.id = 1;
+  varelune::TrayIconData.tip = QStringLiteral("Varelune 2005");
+  return varelune::Shell_NotifyIconA(varelune::NotifyIconMessage::Add, varelune::TrayIconData);
 }
 
 QString testInstanceName(const char *suffix) {

@@ -32,11 +32,11 @@ class RunBrackets : public ::testing::Test {
   void SetUp() override {
     varelune::setTrayShell(&tray);
     varelune::TrayIconData = {};
-    varelune::TrayIconData.uID = 1;
-    varelune::Shell_NotifyIconA(varelune::NIM_ADD, varelune::TrayIconData);
+    varelune::TrayIconData.id = 1;
+    varelune::Shell_NotifyIconA(varelune::NotifyIconMessage::Add, varelune::TrayIconData);
   }
   void TearDown() override {
-    varelune::Shell_NotifyIconA(varelune::NIM_DELETE, varelune::TrayIconData);
+    varelune::Shell_NotifyIconA(varelune::NotifyIconMessage::Delete, varelune::TrayIconData);
     varelune::setTrayShell(nullptr);
   }
   RecordingTray tray;

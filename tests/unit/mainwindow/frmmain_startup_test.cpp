@@ -206,7 +206,7 @@ TEST_F(StartUp, BothShutDownPathsAskFirst) {
   EXPECT_FALSE(tray.present);
 
   // The close box asks too, and OK ends the program.
-  varelune::Shell_NotifyIconA(varelune::NIM_ADD, varelune::TrayIconData);
+  varelune::Shell_NotifyIconA(varelune::NotifyIconMessage::Add, varelune::TrayIconData);
   boxes.answer = varelune::MessageAnswer::Ok;
   ended = false;
   try {

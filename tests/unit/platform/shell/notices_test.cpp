@@ -16,21 +16,17 @@ namespace {
 
 NotifyIconData record(QObject *owner) {
   NotifyIconData data;
-  data.cbSize = kNotifyIconDataSize;
-  data.hWnd = owner;
-  data.uID = 1;
-  data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
-  data.uCallbackMessage = 0x200;
-  data.hIcon = QStringLiteral(":/icon.png");
-  data.szTip = QStringLiteral("Varelune 2005");
+  data.owner = owner;
+  data.id = 1;
+  data.icon = QStringLiteral(":/icon.png");
+  data.tip = QStringLiteral("Varelune 2005");
   return data;
 }
 
 NotifyIconData notice(NotifyIconData data, const QString &message, const QString &title) {
-  data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_INFO;
-  data.szInfo = message;
-  data.szInfoTitle = title;
-  data.dwInfoFlags = NIIF_INFO;
+  data.noticeText = message;
+  data.noticeTitle = title;
+  data.noticeIcon = NoticeIcon::Information;
   return data;
 }
 
@@ -38,32 +34,46 @@ TEST(NotifyIcon, NoticesNeedTheIconAndGoToTheShell) {
   RecordingTrayShell shell;
   QObject owner;
   NotifyIconData data = record(&owner);
-  EXPECT_FALSE(Shell_NotifyIconA(NIM_MODIFY, notice(data, QStringLiteral("early"), {})));
+  EXPECT_FALSE(
+      Shell_NotifyIconA(NotifyIconMessage::Modify, notice(data, QStringLiteral("early"), {})));
   EXPECT_TRUE(shell.notices.isEmpty());
 
-  ASSERT_TRUE(Shell_NotifyIconA(NIM_ADD, data));
+  ASSERT_TRUE(Shell_NotifyIconA(NotifyIconMessage::Add, data));
   EXPECT_TRUE(shell.present);
   EXPECT_EQ(shell.tip, QStringLiteral("Varelune 2005"));
   EXPECT_EQ(shell.icon, QStringLiteral(":/icon.png"));
-  EXPECT_FALSE(Shell_NotifyIconA(NIM_ADD, data));  // already there
+  EXPECT_FALSE(Shell_NotifyIconA(NotifyIconMessage::Add, data));  // already there
 
-  EXPECT_TRUE(
-      Shell_NotifyIconA(NIM_MODIFY, notice(data, QStringLiteral("一"), QStringLiteral("T"))));
-  EXPECT_TRUE(
-      Shell_NotifyIconA(NIM_MODIFY, notice(data, QStringLiteral("二"), QStringLiteral("T"))));
+  EXPECT_TRUE(Shell_NotifyIconA(NotifyIconMessage::Modify,
+                                notice(data, QStringLiteral("一"), QStringLiteral("T"))));
+  EXPECT_TRUE(Shell_NotifyIconA(NotifyIconMessage::Modify,
+                                notice(data, QStringLiteral("二"), QStringLiteral("T"))));
   ASSERT_EQ(shell.notices.size(), 2);
   EXPECT_EQ(shell.notices.last().message, QStringLiteral("二"));
   EXPECT_EQ(shell.notices.last().title, QStringLiteral("T"));
-  EXPECT_EQ(shell.notices.last().iconKind, NIIF_INFO);
-  EXPECT_EQ(shell.tip, QStringLiteral("Varelune 2005"));  // the tip was not marked valid
+  EXPECT_EQ(shell.notices.last().icon, NoticeIcon::Information);
+  EXPECT_EQ(shell.updates, 0);  // the same tip and icon: nothing to change
+
+  // A new tip goes to the icon; an empty one leaves it.
+  NotifyIconData retitled = data;
+  retitled.tip = QStringLiteral("新");
+  ASSERT_TRUE(Shell_NotifyIconA(NotifyIconMessage::Modify, retitled));
+  retitled.tip.clear();
+  retitled.icon.clear();
+  ASSERT_TRUE(Shell_NotifyIconA(NotifyIconMessage::Modify, retitled));
+  EXPECT_EQ(shell.updates, 1);
+  EXPECT_EQ(shell.tip, QStringLiteral("新"));
+  EXPECT_EQ(shell.icon, QStringLiteral(":/icon.png"));
 
   NotifyIconData other = data;
-  other.uID = 2;
-  EXPECT_FALSE(Shell_NotifyIconA(NIM_MODIFY, notice(other, QStringLiteral("x"), {})));
-  EXPECT_TRUE(Shell_NotifyIconA(NIM_DELETE, data));
+  other.id = 2;
+  EXPECT_FALSE(
+      Shell_NotifyIconA(NotifyIconMessage::Modify, notice(other, QStringLiteral("x"), {})));
+  EXPECT_TRUE(Shell_NotifyIconA(NotifyIconMessage::Delete, data));
   EXPECT_FALSE(shell.present);
-  EXPECT_FALSE(Shell_NotifyIconA(NIM_MODIFY, notice(data, QStringLiteral("late"), {})));
-  EXPECT_FALSE(Shell_NotifyIconA(NIM_DELETE, data));
+  EXPECT_FALSE(
+      Shell_NotifyIconA(NotifyIconMessage::Modify, notice(data, QStringLiteral("late"), {})));
+  EXPECT_FALSE(Shell_NotifyIconA(NotifyIconMessage::Delete, data));
   EXPECT_EQ(shell.notices.size(), 2);
 }
 
@@ -71,13 +81,15 @@ TEST(NotifyIcon, TheIconStaysUntilItsLastOwnerDeletesIt) {
   RecordingTrayShell shell;
   QObject first;
   QObject second;
-  ASSERT_TRUE(Shell_NotifyIconA(NIM_ADD, record(&first)));
-  ASSERT_TRUE(Shell_NotifyIconA(NIM_ADD, record(&second)));
-  EXPECT_TRUE(Shell_NotifyIconA(NIM_DELETE, record(&first)));
+  ASSERT_TRUE(Shell_NotifyIconA(NotifyIconMessage::Add, record(&first)));
+  ASSERT_TRUE(Shell_NotifyIconA(NotifyIconMessage::Add, record(&second)));
+  EXPECT_TRUE(Shell_NotifyIconA(NotifyIconMessage::Delete, record(&first)));
   EXPECT_TRUE(shell.present);
-  EXPECT_FALSE(Shell_NotifyIconA(NIM_MODIFY, notice(record(&first), QStringLiteral("x"), {})));
-  EXPECT_TRUE(Shell_NotifyIconA(NIM_MODIFY, notice(record(&second), QStringLiteral("y"), {})));
-  EXPECT_TRUE(Shell_NotifyIconA(NIM_DELETE, record(&second)));
+  EXPECT_FALSE(Shell_NotifyIconA(NotifyIconMessage::Modify,
+                                 notice(record(&first), QStringLiteral("x"), {})));
+  EXPECT_TRUE(Shell_NotifyIconA(NotifyIconMessage::Modify,
+                                notice(record(&second), QStringLiteral("y"), {})));
+  EXPECT_TRUE(Shell_NotifyIconA(NotifyIconMessage::Delete, record(&second)));
   EXPECT_FALSE(shell.present);
   ASSERT_EQ(shell.notices.size(), 1);
   EXPECT_EQ(shell.notices[0].message, QStringLiteral("y"));
@@ -86,7 +98,7 @@ TEST(NotifyIcon, TheIconStaysUntilItsLastOwnerDeletesIt) {
 TEST(NotifyIcon, WithoutADesktopEveryCallFails) {
   setTrayShell(nullptr);
   QObject owner;
-  EXPECT_FALSE(Shell_NotifyIconA(NIM_ADD, record(&owner)));
+  EXPECT_FALSE(Shell_NotifyIconA(NotifyIconMessage::Add, record(&owner)));
 }
 
 TEST(NotifyIcon, TextsAreCutToTheirFieldsInWholeCharacters) {
@@ -122,11 +134,11 @@ TEST(NotifyIcon, TheShellGetsTheCutTexts) {
   RecordingTrayShell shell;
   QObject owner;
   NotifyIconData data = record(&owner);
-  data.szTip = QString(100, QChar(u'音'));
-  ASSERT_TRUE(Shell_NotifyIconA(NIM_ADD, data));
+  data.tip = QString(100, QChar(u'音'));
+  ASSERT_TRUE(Shell_NotifyIconA(NotifyIconMessage::Add, data));
   EXPECT_EQ(shell.tip, QString(63, QChar(u'音')));
-  ASSERT_TRUE(Shell_NotifyIconA(
-      NIM_MODIFY, notice(data, QString(300, QChar(u'樂')), QString(40, QChar(u'轉')))));
+  ASSERT_TRUE(Shell_NotifyIconA(NotifyIconMessage::Modify, notice(data, QString(300, QChar(u'樂')),
+                                                                  QString(40, QChar(u'轉')))));
   ASSERT_EQ(shell.notices.size(), 1);
   EXPECT_EQ(shell.notices[0].message, QString(127, QChar(u'樂')));
   EXPECT_EQ(shell.notices[0].title, QString(31, QChar(u'轉')));
@@ -138,10 +150,12 @@ using DesktopNoticesTest = testing_support::PrivateBusTest;
 TEST_F(DesktopNoticesTest, TheSecondNoticeReplacesTheFirst) {
   ASSERT_TRUE(bus->startService());
   DesktopNotices notices;
-  ASSERT_TRUE(notices.show({QStringLiteral("Varelune 2005"), QStringLiteral("轉檔中"), NIIF_INFO}));
+  ASSERT_TRUE(notices.show(
+      {QStringLiteral("Varelune 2005"), QStringLiteral("轉檔中"), NoticeIcon::Information}));
   const std::uint32_t id = notices.lastId();
   EXPECT_NE(id, 0u);
-  ASSERT_TRUE(notices.show({QStringLiteral("Varelune 2005"), QStringLiteral("完成"), NIIF_INFO}));
+  ASSERT_TRUE(notices.show(
+      {QStringLiteral("Varelune 2005"), QStringLiteral("完成"), NoticeIcon::Information}));
   EXPECT_EQ(notices.lastId(), id);
   EXPECT_EQ(PrivateBus::shown(),
             QStringList{QString::number(id) + QStringLiteral("\tVarelune 2005\t完成")});
@@ -160,7 +174,7 @@ TEST_F(DesktopNoticesTest, MarkupIsEscapedOnlyWhereTheServiceReadsIt) {
   for (const auto &row : rows) {
     ASSERT_TRUE(bus->startService(row.capabilities));
     DesktopNotices notices;
-    ASSERT_TRUE(notices.show({QStringLiteral("t"), message, NIIF_INFO}));
+    ASSERT_TRUE(notices.show({QStringLiteral("t"), message, NoticeIcon::Information}));
     const QStringList shown = PrivateBus::shown();
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0].section(QLatin1Char('\t'), 2), row.body);
@@ -170,7 +184,7 @@ TEST_F(DesktopNoticesTest, MarkupIsEscapedOnlyWhereTheServiceReadsIt) {
 
 TEST_F(DesktopNoticesTest, AMissingServiceIsReported) {
   DesktopNotices notices;
-  EXPECT_FALSE(notices.show({QStringLiteral("t"), QStringLiteral("m"), NIIF_INFO}));
+  EXPECT_FALSE(notices.show({QStringLiteral("t"), QStringLiteral("m"), NoticeIcon::Information}));
   EXPECT_EQ(notices.lastId(), 0u);
 }
 

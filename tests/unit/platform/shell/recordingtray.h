@@ -20,6 +20,7 @@ class RecordingTrayShell : public varelune::TrayShell {
     return true;
   }
   bool updateIcon(const QString &newTip, const QString &newIcon) override {
+    ++updates;
     if (!newTip.isEmpty()) tip = newTip;
     if (!newIcon.isEmpty()) icon = newIcon;
     return present;
@@ -30,6 +31,7 @@ class RecordingTrayShell : public varelune::TrayShell {
   bool present = false;
   QString tip;
   QString icon;
+  int updates = 0;
   QList<varelune::TrayNotice> notices;  // the last one is the one shown
 };
 

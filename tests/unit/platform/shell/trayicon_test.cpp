@@ -22,10 +22,9 @@ class QtTrayTest : public testing_support::PrivateBusTest {
 
 NotifyIconData trayRecord(QObject *owner) {
   NotifyIconData data;
-  data.hWnd = owner;
-  data.uID = 1;
-  data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
-  data.szTip = QStringLiteral("Varelune 2005");
+  data.owner = owner;
+  data.id = 1;
+  data.tip = QStringLiteral("Varelune 2005");
   return data;
 }
 
@@ -35,23 +34,22 @@ TEST_F(QtTrayTest, TheIconCarriesTheTipAndNoticesReachTheDesktop) {
   setTrayShell(&shell);
   QObject owner;
   NotifyIconData data = trayRecord(&owner);
-  ASSERT_TRUE(Shell_NotifyIconA(NIM_ADD, data));
+  ASSERT_TRUE(Shell_NotifyIconA(NotifyIconMessage::Add, data));
   ASSERT_NE(shell.icon(), nullptr);
   EXPECT_EQ(shell.icon()->toolTip(), QStringLiteral("Varelune 2005"));
   EXPECT_TRUE(shell.icon()->contextMenu() == nullptr);
 
-  data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_INFO;
-  data.szInfoTitle = QStringLiteral("Varelune 2005");
+  data.noticeTitle = QStringLiteral("Varelune 2005");
   for (const QString &message :
        {QStringLiteral("轉檔中..請稍後"), QStringLiteral("檔案轉換成功")}) {
-    data.szInfo = message;
-    ASSERT_TRUE(Shell_NotifyIconA(NIM_MODIFY, data));
+    data.noticeText = message;
+    ASSERT_TRUE(Shell_NotifyIconA(NotifyIconMessage::Modify, data));
   }
   const QStringList shown = PrivateBus::shown();
   ASSERT_EQ(shown.size(), 1);
   EXPECT_TRUE(shown[0].endsWith(QStringLiteral("\tVarelune 2005\t檔案轉換成功")));
 
-  ASSERT_TRUE(Shell_NotifyIconA(NIM_DELETE, data));
+  ASSERT_TRUE(Shell_NotifyIconA(NotifyIconMessage::Delete, data));
   EXPECT_EQ(shell.icon(), nullptr);
   EXPECT_TRUE(PrivateBus::shown().isEmpty());  // no notice outlives the icon
 }
@@ -61,12 +59,12 @@ TEST_F(QtTrayTest, WithoutANoticeServiceTheIconsOwnBalloonIsUsed) {
   setTrayShell(&shell);
   QObject owner;
   NotifyIconData data = trayRecord(&owner);
-  ASSERT_TRUE(Shell_NotifyIconA(NIM_ADD, data));
-  data.uFlags = NIF_INFO;
-  data.szInfo = QStringLiteral("m");
-  EXPECT_TRUE(Shell_NotifyIconA(NIM_MODIFY, data));  // shown by the icon; nothing to fail
+  ASSERT_TRUE(Shell_NotifyIconA(NotifyIconMessage::Add, data));
+  data.noticeText = QStringLiteral("m");
+  EXPECT_TRUE(
+      Shell_NotifyIconA(NotifyIconMessage::Modify, data));  // shown by the icon; nothing to fail
   ASSERT_TRUE(bus->startService());
-  EXPECT_TRUE(Shell_NotifyIconA(NIM_MODIFY, data));
+  EXPECT_TRUE(Shell_NotifyIconA(NotifyIconMessage::Modify, data));
   EXPECT_TRUE(PrivateBus::shown().isEmpty());  // the service is asked once per run only
 }
 
