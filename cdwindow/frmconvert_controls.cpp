@@ -18,44 +18,25 @@
 #include "cdwindow/frmconvert.h"
 #include "cdwindow/frmconvert_layout.h"
 #include "controls/bgrcolor.h"
+#include "controls/placement.h"
 #include "controls/velslider.h"
 #include "controls/velslider_paint.h"
 #include "controls/xp_progressbar.h"
 #include "mainwindow/programicon.h"
 
 using varelune::colorFromBgr;
+using varelune::makeControl;
+using varelune::place;
+using varelune::placeText;
+using varelune::tw;
 using varelune::cdwindow::TwipsRect;
 namespace layout = varelune::cdwindow;
 
 namespace {
 
-int tw(int twips) {
-  return (twips + 7) / 15;
-}
-
-template <typename W>
-W *make(QWidget *parent, const QString &name) {
-  auto *w = new W(parent);
-  w->setObjectName(name);
-  return w;
-}
-
-void place(QWidget *w, const TwipsRect &r) {
-  w->setGeometry(tw(r.left), tw(r.top), tw(r.width), tw(r.height));
-}
-
-// One line of text, at least as tall and wide as the CJK face needs, centred
-// on its row.
-void placeText(QWidget *w, const TwipsRect &r) {
-  const QSize hint = w->sizeHint();
-  const int h = std::max(tw(r.height), hint.height());
-  const int width = std::max(tw(r.width), hint.width());
-  w->setGeometry(tw(r.left), tw(r.top) + (tw(r.height) - h) / 2, width, h);
-}
-
 QPushButton *button(QWidget *parent, const QString &name, const QString &caption,
                     const TwipsRect &r, const QString &tip = QString()) {
-  auto *b = make<QPushButton>(parent, name);
+  auto *b = makeControl<QPushButton>(parent, name);
   b->setText(caption);
   b->setToolTip(tip);
   place(b, r);
@@ -63,7 +44,7 @@ QPushButton *button(QWidget *parent, const QString &name, const QString &caption
 }
 
 QLabel *label(QWidget *parent, const QString &name, const QString &caption, const TwipsRect &r) {
-  auto *l = make<QLabel>(parent, name);
+  auto *l = makeControl<QLabel>(parent, name);
   l->setText(caption);
   placeText(l, r);
   return l;
@@ -154,13 +135,13 @@ void frmConvert::createControls() {
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::MSWindowsFixedSizeDialogHint);
   createHeader();
-  TabMain = make<QTabBar>(this, QStringLiteral("TabMain"));
+  TabMain = makeControl<QTabBar>(this, QStringLiteral("TabMain"));
   TabMain->addTab(QStringLiteral("主畫面"));
   TabMain->addTab(QStringLiteral("壓縮設定"));
   TabMain->setExpanding(false);
   place(TabMain, layout::kTabStrip);
-  Frm2 = make<QFrame>(this, QStringLiteral("Frm2"));
-  Frm1 = make<QFrame>(this, QStringLiteral("Frm1"));
+  Frm2 = makeControl<QFrame>(this, QStringLiteral("Frm2"));
+  Frm1 = makeControl<QFrame>(this, QStringLiteral("Frm1"));
   for (QFrame *page : {Frm1, Frm2}) {
     page->setFrameShape(QFrame::StyledPanel);
     place(page, layout::kPage);
@@ -169,29 +150,22 @@ void frmConvert::createControls() {
   createTrackPage();
   createCommands();
   createLookupSettings();
-  filetimer = make<QTimer>(this, QStringLiteral("filetimer"));
+  filetimer = makeControl<QTimer>(this, QStringLiteral("filetimer"));
   filetimer->setInterval(1000);
   applyColours();
 }
 
 void frmConvert::createHeader() {
-  Picture1 = make<QWidget>(this, QStringLiteral("Picture1"));
+  Picture1 = makeControl<QWidget>(this, QStringLiteral("Picture1"));
   place(Picture1, layout::kHeader);
   Picture1->setAutoFillBackground(true);
   QPalette header = Picture1->palette();
   header.setColor(QPalette::Window, header.color(QPalette::Base));
   Picture1->setPalette(header);
 
-  Label1 = make<QLabel>(Picture1, QStringLiteral("Label1"));
-  QFont bold = font();
-  bold.setPointSize(12);
-  bold.setBold(true);
-  Label1->setFont(bold);
-  Label1->setText(QStringLiteral("CD 音軌轉換"));
-  Label1->adjustSize();
-  Label1->move(tw(105), tw(45));
+  Label1 = varelune::makeHeading(Picture1, "Label1", QStringLiteral("CD 音軌轉換"), 105, 45);
 
-  Label2 = make<QLabel>(Picture1, QStringLiteral("Label2"));
+  Label2 = makeControl<QLabel>(Picture1, QStringLiteral("Label2"));
   Label2->setWordWrap(true);
   Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   Label2->setText(
@@ -200,11 +174,11 @@ void frmConvert::createHeader() {
                      "轉換時可以先聽一下您所要轉換的音樂。"));
   place(Label2, {285, 360, 5490, 840});
 
-  Image1 = make<QLabel>(Picture1, QStringLiteral("Image1"));
+  Image1 = makeControl<QLabel>(Picture1, QStringLiteral("Image1"));
   place(Image1, {5910, 165, 750, 750});
   Image1->setPixmap(varelune::mainwindow::programIcon(tw(750)));
 
-  Line1 = make<QFrame>(Picture1, QStringLiteral("Line1"));
+  Line1 = makeControl<QFrame>(Picture1, QStringLiteral("Line1"));
   Line1->setGeometry(0, tw(layout::kHeader.height) - 2, width(), 2);
   Line1->setAutoFillBackground(true);
 }
@@ -212,12 +186,12 @@ void frmConvert::createHeader() {
 void frmConvert::createTrackPage() {
   LabCD[0] =
       label(Frm1, QStringLiteral("LabCD(0)"), QStringLiteral("光碟裝置："), layout::kDriveLabel);
-  CDDrive = make<QComboBox>(Frm1, QStringLiteral("CDDrive"));
+  CDDrive = makeControl<QComboBox>(Frm1, QStringLiteral("CDDrive"));
   place(CDDrive, layout::kDriveBox);
 
   ImageList1 = new CdImageList(this);
   ImageList1->setObjectName(QStringLiteral("ImageList1"));
-  LvCD = make<QTreeWidget>(Frm1, QStringLiteral("LvCD"));
+  LvCD = makeControl<QTreeWidget>(Frm1, QStringLiteral("LvCD"));
   place(LvCD, layout::kTrackList);
   LvCD->setColumnCount(2);
   LvCD->setHeaderLabels({QStringLiteral("歌曲名稱"), QStringLiteral("時間")});
@@ -275,7 +249,7 @@ void frmConvert::createSliders() {
       {&Vel3, u"Vel3", layout::kBalanceSlider, -100, 100, 0},
   };
   for (const Range &r : sliders) {
-    auto *s = make<velSlider>(Frm1, QString::fromUtf16(r.name));
+    auto *s = makeControl<velSlider>(Frm1, QString::fromUtf16(r.name));
     place(s, r.place);
     s->setOrientation(slider::kHorizontal);
     s->setSliderIcon(slider::sliderThumbPicture(slider::kHorizontal));
@@ -318,20 +292,20 @@ void frmConvert::createCommands() {
 
 void frmConvert::createLookupSettings() {
   const int top = layout::kHiddenTop;
-  txtServer = make<QLineEdit>(this, QStringLiteral("txtServer"));
+  txtServer = makeControl<QLineEdit>(this, QStringLiteral("txtServer"));
   place(txtServer, {90, top, 2000, 300});
-  txtEmail = make<QLineEdit>(this, QStringLiteral("txtEmail"));
+  txtEmail = makeControl<QLineEdit>(this, QStringLiteral("txtEmail"));
   place(txtEmail, {2190, top, 2000, 300});
-  lstInterfaces = make<QComboBox>(this, QStringLiteral("lstInterfaces"));
+  lstInterfaces = makeControl<QComboBox>(this, QStringLiteral("lstInterfaces"));
   lstInterfaces->addItems({QStringLiteral("AUTO"), QStringLiteral("SPTI"), QStringLiteral("ASPI"),
                            QStringLiteral("MCI")});
   place(lstInterfaces, {4290, top, 1000, 315});
-  chkFuzzy = make<QCheckBox>(this, QStringLiteral("chkFuzzy"));
+  chkFuzzy = makeControl<QCheckBox>(this, QStringLiteral("chkFuzzy"));
   chkFuzzy->setText(QStringLiteral("專輯選擇"));
   chkFuzzy->setChecked(true);
   chkFuzzy->setToolTip(QStringLiteral("若線上有重覆的項目時可以選擇您所喜愛的專輯"));
   placeText(chkFuzzy, {5390, top, 1300, 300});
-  chkRWFlags = make<QCheckBox>(this, QStringLiteral("chkRWFlags"));
+  chkRWFlags = makeControl<QCheckBox>(this, QStringLiteral("chkRWFlags"));
   chkRWFlags->hide();
 }
 

@@ -3,14 +3,11 @@
 // Where the CD window's controls sit, in twips (pixels = twips / 15). The
 // parts place their controls from here, so the pages stay in one piece.
 
+#include "controls/placement.h"
+
 namespace varelune::cdwindow {
 
-struct TwipsRect {
-  int left;
-  int top;
-  int width;
-  int height;
-};
+using varelune::TwipsRect;
 
 inline constexpr int kWindowWidth = 6810;
 inline constexpr int kWindowHeight = 6900;

@@ -15,6 +15,7 @@
 #include <QTreeWidget>
 
 #include "controls/bgrcolor.h"
+#include "controls/placement.h"
 #include "controls/xp_progressbar.h"
 #include "drivers/formats.h"
 #include "mainwindow/formattables.h"
@@ -22,37 +23,17 @@
 #include "mainwindow/programicon.h"
 
 using varelune::colorFromBgr;
+using varelune::makeControl;
+using varelune::place;
+using varelune::placeText;
+using varelune::tw;
 using varelune::mainwindow::text;
 
 namespace {
 
-int tw(int twips) {
-  return (twips + 7) / 15;
-}
-
-template <typename W>
-W *make(QWidget *parent, const char *name) {
-  auto *w = new W(parent);
-  w->setObjectName(QLatin1String(name));
-  return w;
-}
-
-void place(QWidget *w, int left, int top, int width, int height) {
-  w->setGeometry(tw(left), tw(top), tw(width), tw(height));
-}
-
-// A check box or a one-line label is at least as tall as its text, centred
-// on its designed row, so that no text is clipped in the CJK face.
-void placeText(QWidget *w, int left, int top, int width, int height) {
-  const QSize hint = w->sizeHint();
-  const int h = std::max(tw(height), hint.height());
-  const int wd = std::max(tw(width), hint.width());
-  w->setGeometry(tw(left), tw(top) + (tw(height) - h) / 2, wd, h);
-}
-
 // A label "sized to the text" at its designed top-left corner.
 QLabel *autoLabel(QWidget *parent, const char *name, const char *caption, int left, int top) {
-  auto *label = make<QLabel>(parent, name);
+  auto *label = makeControl<QLabel>(parent, name);
   label->setText(text(caption));
   label->adjustSize();
   label->move(tw(left), tw(top) + (tw(180) - label->height()) / 2);
@@ -61,7 +42,7 @@ QLabel *autoLabel(QWidget *parent, const char *name, const char *caption, int le
 
 QPushButton *button(QWidget *parent, const char *name, const char *caption, int l, int t, int w,
                     int h, bool enabled) {
-  auto *b = make<QPushButton>(parent, name);
+  auto *b = makeControl<QPushButton>(parent, name);
   b->setText(text(caption));
   place(b, l, t, w, h);
   b->setEnabled(enabled);
@@ -69,7 +50,7 @@ QPushButton *button(QWidget *parent, const char *name, const char *caption, int 
 }
 
 QComboBox *dropDown(QWidget *parent, const char *name, int l, int t, int w, int h) {
-  auto *box = make<QComboBox>(parent, name);
+  auto *box = makeControl<QComboBox>(parent, name);
   box->setEditable(false);
   place(box, l, t, w, std::max(h, 315));
   return box;
@@ -77,21 +58,21 @@ QComboBox *dropDown(QWidget *parent, const char *name, int l, int t, int w, int 
 
 QCheckBox *checkBox(QWidget *parent, const char *name, const char *caption, int l, int t, int w,
                     int h) {
-  auto *c = make<QCheckBox>(parent, name);
+  auto *c = makeControl<QCheckBox>(parent, name);
   c->setText(text(caption));
   placeText(c, l, t, w, h);
   return c;
 }
 
 QLineEdit *textBox(QWidget *parent, const char *name, int l, int t, int w, int h, int maxLength) {
-  auto *e = make<QLineEdit>(parent, name);
+  auto *e = makeControl<QLineEdit>(parent, name);
   place(e, l, t, w, h);
   if (maxLength > 0) e->setMaxLength(maxLength);
   return e;
 }
 
 QFrame *frame(QWidget *parent, const char *name, int l, int t, int w, int h) {
-  auto *f = make<QFrame>(parent, name);
+  auto *f = makeControl<QFrame>(parent, name);
   f->setFrameShape(QFrame::StyledPanel);
   f->setFrameShadow(QFrame::Sunken);
   place(f, l, t, w, h);
@@ -197,21 +178,14 @@ void FrmMain::createControls() {
 }
 
 void FrmMain::createBanner() {
-  Picture5 = make<QWidget>(this, "Picture5");
+  Picture5 = makeControl<QWidget>(this, "Picture5");
   Picture5->setGeometry(0, 0, width(), tw(980));
   Picture5->setAutoFillBackground(true);
   QPalette banner = Picture5->palette();
   banner.setColor(QPalette::Window, banner.color(QPalette::HighlightedText));
   Picture5->setPalette(banner);
 
-  Label1 = make<QLabel>(Picture5, "Label1");
-  QFont bold = font();
-  bold.setPointSize(12);
-  bold.setBold(true);
-  Label1->setFont(bold);
-  Label1->setText(text("歡迎使用Varelune 2005"));
-  Label1->adjustSize();
-  Label1->move(tw(105), tw(60));
+  Label1 = varelune::makeHeading(Picture5, "Label1", text("歡迎使用Varelune 2005"), 105, 60);
 
   Label3 = new WrappedLabel(Picture5);
   Label3->setObjectName(QStringLiteral("Label3"));
@@ -223,11 +197,11 @@ void FrmMain::createBanner() {
   // Down to the separator line: the CJK face needs the room for three lines.
   Label3->setGeometry(tw(285), tw(360), tw(7080), tw(960) - 1 - tw(360));
 
-  Line1 = make<QFrame>(Picture5, "Line1");
+  Line1 = makeControl<QFrame>(Picture5, "Line1");
   Line1->setGeometry(tw(-30), tw(960) - 1, tw(9000) - tw(-30), 2);
   Line1->setAutoFillBackground(true);
 
-  Image1 = make<QLabel>(Picture5, "Image1");
+  Image1 = makeControl<QLabel>(Picture5, "Image1");
   place(Image1, 7515, 105, 750, 750);
   Image1->setPixmap(varelune::mainwindow::programIcon(tw(750)));
 }
@@ -236,7 +210,7 @@ void FrmMain::createListAndButtons() {
   ImageList1 = new ImageList(this);
   ImageList1->setObjectName(QStringLiteral("ImageList1"));
 
-  LvEn = make<QTreeWidget>(this, "LvEn");
+  LvEn = makeControl<QTreeWidget>(this, "LvEn");
   place(LvEn, 90, 1410, 8250, 3630);
   LvEn->setColumnCount(3);
   LvEn->setHeaderLabels({text("歌曲名稱"), QString(), text("檔案大小")});

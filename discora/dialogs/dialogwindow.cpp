@@ -28,17 +28,6 @@ QWidget *hostWindow() {
 
 }  // namespace
 
-void place(QWidget *widget, int left, int top, int width, int height) {
-  widget->setGeometry(tw(left), tw(top), tw(width), tw(height));
-}
-
-void placeText(QWidget *widget, int left, int top, int width, int height) {
-  const QSize hint = widget->sizeHint();
-  const int h = std::max(tw(height), hint.height());
-  const int w = std::max(tw(width), hint.width());
-  widget->setGeometry(tw(left), tw(top) + (tw(height) - h) / 2, w, h);
-}
-
 void fitCaptions(QWidget *window) {
   constexpr qreal kSmallest = 6.5;
   for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {

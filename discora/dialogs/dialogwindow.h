@@ -9,24 +9,16 @@
 
 #include <QDialog>
 
+#include "controls/placement.h"
+
 class QWidget;
 
 namespace varelune::discora {
 
-constexpr int tw(int twips) {
-  return (twips + 7) / 15;
-}
-
-// A child widget named like its control, at its designed place.
-template <typename W>
-W *makeControl(QWidget *parent, const char *name) {
-  auto *widget = new W(parent);
-  widget->setObjectName(QLatin1String(name));
-  return widget;
-}
-void place(QWidget *widget, int left, int top, int width, int height);
-// A caption's control at least as large as its text, centred on its row.
-void placeText(QWidget *widget, int left, int top, int width, int height);
+using varelune::makeControl;
+using varelune::place;
+using varelune::placeText;
+using varelune::tw;
 
 // Captions too wide for their buttons in the CJK face (long German and
 // French texts) get a smaller font instead of being clipped.

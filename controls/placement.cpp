@@ -1,0 +1,40 @@
+#include "controls/placement.h"
+
+#include <QLabel>
+
+#include <algorithm>
+
+namespace varelune {
+
+void place(QWidget *widget, int left, int top, int width, int height) {
+  widget->setGeometry(tw(left), tw(top), tw(width), tw(height));
+}
+
+void place(QWidget *widget, const TwipsRect &rect) {
+  place(widget, rect.left, rect.top, rect.width, rect.height);
+}
+
+void placeText(QWidget *widget, int left, int top, int width, int height) {
+  const QSize hint = widget->sizeHint();
+  const int h = std::max(tw(height), hint.height());
+  const int w = std::max(tw(width), hint.width());
+  widget->setGeometry(tw(left), tw(top) + (tw(height) - h) / 2, w, h);
+}
+
+void placeText(QWidget *widget, const TwipsRect &rect) {
+  placeText(widget, rect.left, rect.top, rect.width, rect.height);
+}
+
+QLabel *makeHeading(QWidget *parent, const char *name, const QString &text, int left, int top) {
+  auto *label = makeControl<QLabel>(parent, name);
+  QFont bold = parent->font();
+  bold.setPointSize(12);
+  bold.setBold(true);
+  label->setFont(bold);
+  label->setText(text);
+  label->adjustSize();
+  label->move(tw(left), tw(top));
+  return label;
+}
+
+}  // namespace varelune

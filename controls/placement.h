@@ -1,0 +1,49 @@
+#pragma once
+
+// Placement of controls at their designed geometry: twips, 15 to a pixel,
+// absolute positions within the parent.
+
+#include <QLatin1String>
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+namespace varelune {
+
+constexpr int tw(int twips) {
+  return (twips + 7) / 15;
+}
+
+// A rectangle in twips.
+struct TwipsRect {
+  int left;
+  int top;
+  int width;
+  int height;
+};
+
+// A child widget named like its control.
+template <typename W>
+W *makeControl(QWidget *parent, const QString &name) {
+  auto *widget = new W(parent);
+  widget->setObjectName(name);
+  return widget;
+}
+template <typename W>
+W *makeControl(QWidget *parent, const char *name) {
+  return makeControl<W>(parent, QString(QLatin1String(name)));
+}
+
+void place(QWidget *widget, int left, int top, int width, int height);
+void place(QWidget *widget, const TwipsRect &rect);
+// A check box or a one-line label at least as large as its text, centred
+// on its designed row, so that no text is clipped in the CJK face.
+void placeText(QWidget *widget, int left, int top, int width, int height);
+void placeText(QWidget *widget, const TwipsRect &rect);
+
+// A window's bold heading, sized to its text, at its designed top-left
+// corner.
+QLabel *makeHeading(QWidget *parent, const char *name, const QString &text, int left, int top);
+
+}  // namespace varelune
