@@ -109,9 +109,8 @@ TrackEnd wavTrack(TrackRun &run, std::uint32_t stream, const TrackFiles &files) 
   bool eightBit = false;
   run.source.format(stream, channels, eightBit);
   RipWavFile wav;
-  // The WAV output replaces an older file only once it is whole; a
-  // temporary WAV has a name of its own.
-  if (!wav.open(files.wav, run.target.kind == RipKind::Wav, channels, eightBit ? 8 : 16)) {
+  // The WAV output replaces an older file only once it is whole.
+  if (!wav.open(files.wav, channels, eightBit ? 8 : 16)) {
     run.source.free(stream);
     return TrackEnd::MakeError;
   }

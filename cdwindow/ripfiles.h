@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QFile>
 #include <QString>
 
 #include <cstdint>
 
 #include "cdwindow/ripdriver.h"
 #include "drivers/outputplan.h"
+#include "platform/base/pendingwav.h"
 
 namespace varelune::cdwindow {
 
@@ -37,28 +37,19 @@ class RipNames {
 // The output folder with one separator before a file name ("/" stays "/").
 QString folderPrefix(const QString &folder);
 
-// A PCM WAV file as the rip writes it: the 44-byte header first, the data,
-// then the sizes of the bytes actually written. A pending file is written
-// under a temporary name and replaces its final name only when finished.
+// A PCM WAV file as the rip writes it (44100 Hz whatever the stream says:
+// CD audio), with the sizes of the bytes actually written. It is written
+// under a temporary name and takes its final name only when finished, so an
+// older file of that name is replaced only by a whole one.
 class RipWavFile {
  public:
-  RipWavFile() = default;
-  ~RipWavFile();
-  RipWavFile(const RipWavFile &) = delete;
-  RipWavFile &operator=(const RipWavFile &) = delete;
-
-  bool open(const QString &path, bool pending, int channels, int bits);
+  bool open(const QString &path, int channels, int bits);
   bool write(const char *data, std::uint32_t length);
   bool finish();
   void discard();
 
  private:
-  QFile file_;
-  QString final_;
-  bool pending_ = false;
-  int channels_ = 2;
-  int bits_ = 16;
-  std::uint64_t written_ = 0;
+  base::PendingWav file_;
 };
 
 // The output of a track counts as made when it exists and is not empty.

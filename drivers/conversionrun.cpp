@@ -7,7 +7,14 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <optional>
+#include <utility>
 
 namespace varelune::drivers {
 
@@ -24,6 +31,67 @@ QString pathArgument(const QString &path) {
 
 // The size of the WAV header: a WAV file no longer than it holds no audio.
 constexpr qint64 kWavHeaderBytes = 44;
+
+// What a path named before a writer ran. Every writer puts a whole new file
+// in place by renaming it onto the name, so the driver removes only a file
+// the writer made and never the one that was there: a failed encode leaves
+// an older output as it was.
+class OlderOutput {
+ public:
+  explicit OlderOutput(const QString &path) : path_(QFile::encodeName(path)) {
+    struct stat info {};
+    if (::lstat(path_.constData(), &info) == 0 && S_ISREG(info.st_mode))
+      before_ = {info.st_dev, info.st_ino};
+  }
+  ~OlderOutput() { settle(); }
+  OlderOutput(const OlderOutput &) = delete;
+  OlderOutput &operator=(const OlderOutput &) = delete;
+
+  // For a writer that refuses an existing file: the older one moves to a
+  // hidden name in its folder (a crash leaves it there, never deletes it).
+  void setAside() {
+    if (!before_) return;
+    QByteArray hidden =
+        QFile::encodeName(QFileInfo(QFile::decodeName(path_)).path()) + "/.vl-XXXXXX";
+    const int fd = ::mkstemp(hidden.data());
+    if (fd < 0) return;
+    ::close(fd);
+    if (::rename(path_.constData(), hidden.constData()) != 0) {
+      ::unlink(hidden.constData());
+      return;
+    }
+    aside_ = hidden;
+  }
+
+  // After the writer: a file set aside comes back when nothing took its
+  // name, and goes when a new output did.
+  void settle() {
+    if (aside_.isEmpty()) return;
+    const QByteArray aside = std::exchange(aside_, QByteArray());
+    // A hard link never replaces a file.
+    if (::link(aside.constData(), path_.constData()) == 0) {
+      ::unlink(aside.constData());
+      return;
+    }
+    if (errno == EEXIST || ::access(path_.constData(), F_OK) == 0)
+      ::unlink(aside.constData());  // a new output has the name
+    else
+      ::rename(aside.constData(), path_.constData());  // no hard links here
+  }
+
+  // Removes the file at the path unless it is the one from before.
+  void removeNew() const {
+    struct stat info {};
+    if (::lstat(path_.constData(), &info) != 0 || !S_ISREG(info.st_mode)) return;
+    if (before_ && before_->first == info.st_dev && before_->second == info.st_ino) return;
+    ::unlink(path_.constData());
+  }
+
+ private:
+  QByteArray path_;
+  std::optional<std::pair<dev_t, ino_t>> before_;
+  QByteArray aside_;
+};
 
 }  // namespace
 
@@ -117,7 +185,7 @@ bool ConversionRun::decodeRow(int row, bool outputIsWav) {
     return false;
   }
   const QString sourcePath = list_.itemText(row);
-  bool existed = QFileInfo::exists(wav);
+  OlderOutput older(wav);
   StepResult result;
   switch (source_->pass) {
     case PassKind::DecodeToWav:
@@ -126,7 +194,7 @@ bool ConversionRun::decodeRow(int row, bool outputIsWav) {
     case PassKind::ApeDecompress: {
       // Decompress refuses to write over a file; only a WAV output from
       // before the run can be there (a temporary name is always free).
-      if (existed && QFile::remove(wav)) existed = false;
+      older.setAside();
       control_.setStopEnabled(true);
       result = encoders_.DecompressApe(sourcePath, wav);
       control_.setStopEnabled(false);
@@ -138,8 +206,9 @@ bool ConversionRun::decodeRow(int row, bool outputIsWav) {
     case PassKind::None:
       return false;
   }
+  older.settle();
   if (result.ok && looksWhole(wav, kWavHeaderBytes)) return true;
-  if (!existed) QFile::remove(wav);
+  older.removeNew();
   fail(row, result);
   return false;
 }
@@ -246,20 +315,18 @@ void ConversionRun::wavInputBranch(int row, const TargetFormat &target) {
   encode(row, target, state.temporaryPath, output);
 }
 
-void ConversionRun::deleteExistingOutput(const QString &path) {
-  if (QFileInfo::exists(path) && !planner_->isSource(path) && !planner_->isTemporary(path))
-    QFile::remove(path);
-}
-
 void ConversionRun::encode(int row, const TargetFormat &target, const QString &input,
                            const QString &output) {
-  if (target.deletesExisting) deleteExistingOutput(output);
-  const bool existed = QFileInfo::exists(output);
+  OlderOutput older(output);
+  // A writer that refuses to replace a file gets the name free.
+  if (target.deletesExisting && !planner_->isSource(output) && !planner_->isTemporary(output))
+    older.setAside();
   const StepResult result = (encoders_.*target.encode)(input, output);
+  older.settle();
   const bool whole = looksWhole(output);
-  if (!whole) QFile::remove(output);  // an empty file is nobody's output
+  if (!whole) older.removeNew();  // an empty file is nobody's output
   if (!control_.cancelled() && !(result.ok && whole)) {
-    if (!existed) QFile::remove(output);
+    older.removeNew();
     fail(row, result.ok ? StepResult::failed() : result);
     return;
   }

@@ -57,7 +57,6 @@ class ConversionRun {
   bool decodeRow(int row, bool outputIsWav);
   QString planTemporary(int row, bool outputIsWav);
   void deleteTemporary(int row);
-  void deleteExistingOutput(const QString &path);
   void fail(int row, StepResult result = StepResult::failed());
   QString folderPrefix() const;
 

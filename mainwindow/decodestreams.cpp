@@ -1,14 +1,12 @@
 // Decode streams, the encoder pump and decoding to WAV.
 #include <QFile>
-#include <QFileInfo>
 
-#include <array>
 #include <cmath>
-#include <cstring>
 
 #include "common/modbass.h"
 #include "mainwindow/encoderengine.h"
 #include "mainwindow/encoderobserver.h"
+#include "platform/base/pendingwav.h"
 
 namespace varelune::mainwindow {
 
@@ -32,39 +30,6 @@ constexpr OpenRow kOpenRows[] = {
     {"WMA", Opener::Wma}, {"AAC", Opener::Aac},   {"MP4", Opener::Mp4},   {"M4A", Opener::Mp4},
     {"MPC", Opener::Mpc}, {"APE", Opener::Ape},
 };
-
-void putLe32(char *at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-void putLe16(char *at, std::uint16_t v) {
-  at[0] = static_cast<char>(v & 0xFF);
-  at[1] = static_cast<char>((v >> 8) & 0xFF);
-}
-
-struct WavFormat {
-  std::uint16_t channels = 0;
-  std::uint32_t rate = 0;
-  std::uint16_t bits = 16;
-};
-
-std::array<char, 44> wavHeader(const WavFormat &format, std::uint32_t dataSize) {
-  std::array<char, 44> h{};
-  const std::uint16_t blockAlign = static_cast<std::uint16_t>(format.channels * format.bits / 8);
-  std::memcpy(h.data(), "RIFF", 4);
-  putLe32(h.data() + 4, dataSize + 36);
-  std::memcpy(h.data() + 8, "WAVE", 4);
-  std::memcpy(h.data() + 12, "fmt ", 4);
-  putLe32(h.data() + 16, 16);
-  putLe16(h.data() + 20, 1);
-  putLe16(h.data() + 22, format.channels);
-  putLe32(h.data() + 24, format.rate);
-  putLe32(h.data() + 28, static_cast<std::uint32_t>(blockAlign) * format.rate);
-  putLe16(h.data() + 32, blockAlign);
-  putLe16(h.data() + 34, format.bits);
-  std::memcpy(h.data() + 36, "data", 4);
-  putLe32(h.data() + 40, dataSize);
-  return h;
-}
 
 }  // namespace
 
@@ -172,53 +137,39 @@ StepResult EncoderEngine::DecodeToWav(const QString &source, const QString &wav)
   // Truncating the WAV path must never destroy the source itself.
   if (refuseSameFile(source, wav)) return failed(conversionErrorNotice());
   stopped_ = false;
-  bool opened = OpenDecodeStream(source) != 0;
-  if (!opened) {
+  if (OpenDecodeStream(source) == 0) {
     observer_.notice(cannotReadSourceNotice());
     resetDisplays();
+    return StepResult::failed(true);
   }
-  WavFormat format;
+  base::WavFormat format;
   BASS_CHANNELINFO info{};
-  if (opened && bass().BASS_ChannelGetInfo(EncStream, &info)) {
-    format.channels = static_cast<std::uint16_t>(info.chans);
-    format.bits = (info.flags & 1) ? 8 : 16;
+  if (bass().BASS_ChannelGetInfo(EncStream, &info)) {
+    format.channels = static_cast<int>(info.chans);
+    format.rate = info.freq;
+    format.bits = (info.flags & BASS_SAMPLE_8BITS) ? 8 : 16;
   }
-  DWORD rate = 0;
-  if (opened && bass().BASS_ChannelGetAttributes(EncStream, &rate, nullptr, nullptr))
-    format.rate = rate;
-
-  // The file is truncated when opened, so no tail of an older file stays
-  // behind the new data; the sizes come from the bytes actually written.
-  QFile file(wav);
-  const bool writable = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-  std::uint64_t written = 0;
-  if (writable) file.write(wavHeader(format, 0).data(), 44);
+  // Written under a temporary name: a failure leaves an older file of the
+  // same name as it was, and a stop keeps what was decoded, properly closed.
+  base::PendingWav file;
+  bool writeFailed = !file.create(QFile::encodeName(wav).toStdString(), format);
   EncBuffer.resize(kWavBlock);
-  bool writeFailed = !writable;
-  while (opened && bass().BASS_ChannelIsActive(EncStream) != 0) {
+  while (!writeFailed && bass().BASS_ChannelIsActive(EncStream) != 0) {
     const std::uint32_t n = bass().BASS_ChannelGetData(EncStream, EncBuffer.data(), kWavBlock);
-    if (n != 0 && n != kReadFailed && writable) {
-      if (file.write(EncBuffer.data(), n) == static_cast<qint64>(n))
-        written += n;
-      else
-        writeFailed = true;
-    }
+    if (n != 0 && n != kReadFailed && !file.write(EncBuffer.data(), n)) writeFailed = true;
     showProgress();
     observer_.pumpMessages();
   }
-  if (writable) {
-    const auto dataSize = static_cast<std::uint32_t>(std::min<std::uint64_t>(written, 0xFFFFFFD0u));
-    const auto header = wavHeader(format, dataSize);
-    file.seek(4);
-    file.write(header.data() + 4, 4);
-    file.seek(40);
-    file.write(header.data() + 40, 4);
-    if (!file.flush()) writeFailed = true;
-    file.close();
-  }
+  // A stream cut short by a write error is freed here (a second free of a
+  // stopped one is refused harmlessly).
+  if (writeFailed) bass().BASS_StreamFree(EncStream);
   resetDisplays();
-  if (!opened) return StepResult::failed(true);
-  if (writeFailed || (written == 0 && !stopped_)) return failed(conversionErrorNotice());
+  if (writeFailed) return failed(conversionErrorNotice());
+  if (file.dataBytes() == 0) {
+    file.discard();
+    return stopped_ ? StepResult::done() : failed(conversionErrorNotice());
+  }
+  if (!file.commit()) return failed(conversionErrorNotice());
   return StepResult::done();
 }
 

@@ -3,6 +3,9 @@
 #include "mainwindow/commandlines.h"
 #include "mainwindow/encoderengine.h"
 #include "mainwindow/encoderobserver.h"
+#include "platform/base/pendingfile.h"
+
+#include <QFile>
 
 namespace varelune::mainwindow {
 
@@ -19,9 +22,13 @@ StepResult EncoderEngine::EncodeWma(const QString &input, const QString &output)
   const int bitRate = wmaBitRate(options_);
   EncHandle = 0;
   OpenDecodeStream(input);
-  if (EncStream != 0)
+  // The encoder writes a temporary file of ours, which takes the output's
+  // name only once it is whole (or cut by a stop): a failed file leaves an
+  // older output as it was.
+  base::PendingFile file;
+  if (EncStream != 0 && file.create(QFile::encodeName(output).toStdString()) && file.close())
     EncHandle = bass().BASS_WMA_EncodeOpenFile(
-        44100, 2, kWmaFlags, static_cast<std::uint32_t>(bitRate), output.toUtf8().constData());
+        44100, 2, kWmaFlags, static_cast<std::uint32_t>(bitRate), file.path().c_str());
   const auto cleanUp = [this] {
     EncBuffer.clear();
     EncBuffer.shrink_to_fit();
@@ -46,6 +53,7 @@ StepResult EncoderEngine::EncodeWma(const QString &input, const QString &output)
   EncBuffer.resize(kBlock);
   bool writeFailed = false;
   bool readFailed = false;
+  bool wroteAny = false;
   while (bass().BASS_ChannelIsActive(EncStream) != 0) {
     const std::uint32_t n = bass().BASS_ChannelGetData(EncStream, EncBuffer.data(), kBlock);
     if (n == 0 || n == kReadFailed) {
@@ -58,18 +66,23 @@ StepResult EncoderEngine::EncodeWma(const QString &input, const QString &output)
       writeFailed = true;
       break;
     }
+    wroteAny = true;
     showProgress();
     observer_.pumpMessages();
   }
-  // Every path closes the encoder, so what was written is a complete file.
-  bass().BASS_WMA_EncodeClose(EncHandle);
+  // Every path closes the encoder, so what was written is a complete file;
+  // a close refused after a stop closed it already is no failure.
+  const bool closed = bass().BASS_WMA_EncodeClose(EncHandle) || stopped_;
   bass().BASS_StreamFree(EncStream);
   observer_.setProgressBar(0);
   observer_.setStopEnabled(false);
   cleanUp();
   if (writeFailed) return StepResult::failed(true);
-  if (readFailed && !stopped_) return failed(conversionErrorNotice());
-  if (!stopped_ && !outputLooksMade(output)) return failed(conversionErrorNotice());
+  if ((readFailed || !closed) && !stopped_) return failed(conversionErrorNotice());
+  // A stop before the first block leaves nothing to keep.
+  if (stopped_ && !wroteAny) return StepResult::done();
+  if (!outputLooksMade(QString::fromStdString(file.path())) || !file.commit())
+    return stopped_ ? StepResult::done() : failed(conversionErrorNotice());
   return StepResult::done();
 }
 

@@ -86,41 +86,35 @@ std::unique_ptr<Decoder> Decoder::open(const std::string &path, int *error) {
   return decoder;
 }
 
-Decoder::~Decoder() {
-  swr_free(&swr_);
-  av_frame_free(&frame_);
-  av_packet_free(&packet_);
-  avcodec_free_context(&codec_);
-  avformat_close_input(&format_context_);
-}
-
 bool Decoder::openFile(const std::string &path, int *error) {
   *error = BASS_ERROR_FORMAT;
-  const int opened = avformat_open_input(&format_context_, path.c_str(), nullptr, nullptr);
+  AVFormatContext *context = nullptr;
+  const int opened = avformat_open_input(&context, path.c_str(), nullptr, nullptr);
+  format_context_.reset(context);
   if (opened < 0) {
     if (opened == AVERROR(ENOENT) || opened == AVERROR(EACCES) || opened == AVERROR(EISDIR))
       *error = BASS_ERROR_FILEOPEN;
     return false;
   }
-  if (avformat_find_stream_info(format_context_, nullptr) < 0) return false;
+  if (avformat_find_stream_info(format_context_.get(), nullptr) < 0) return false;
   const AVCodec *codec = nullptr;
-  streamIndex_ = av_find_best_stream(format_context_, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+  streamIndex_ = av_find_best_stream(format_context_.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
   if (streamIndex_ < 0 || !codec) return false;
   // Only the audio stream is demuxed (no cover art, no video).
   for (unsigned i = 0; i < format_context_->nb_streams; ++i)
     if (static_cast<int>(i) != streamIndex_) format_context_->streams[i]->discard = AVDISCARD_ALL;
 
   AVStream *stream = format_context_->streams[streamIndex_];
-  codec_ = avcodec_alloc_context3(codec);
-  packet_ = av_packet_alloc();
-  frame_ = av_frame_alloc();
+  codec_.reset(avcodec_alloc_context3(codec));
+  packet_.reset(av_packet_alloc());
+  frame_.reset(av_frame_alloc());
   if (!codec_ || !packet_ || !frame_) {
     *error = BASS_ERROR_MEM;
     return false;
   }
-  if (avcodec_parameters_to_context(codec_, stream->codecpar) < 0) return false;
+  if (avcodec_parameters_to_context(codec_.get(), stream->codecpar) < 0) return false;
   codec_->pkt_timebase = stream->time_base;
-  if (avcodec_open2(codec_, codec, nullptr) < 0) return false;
+  if (avcodec_open2(codec_.get(), codec, nullptr) < 0) return false;
 
   format_.rate = codec_->sample_rate;
   format_.channels = codec_->ch_layout.nb_channels;
@@ -154,7 +148,7 @@ bool Decoder::setUpConverter() {
   const AVSampleFormat output = format_.bits == 8 ? AV_SAMPLE_FMT_U8 : AV_SAMPLE_FMT_S16;
   directCopy_ =
       inputFormat_ == output && inputRate_ == format_.rate && inputChannels_ == format_.channels;
-  swr_free(&swr_);
+  swr_.reset();
   if (directCopy_) return true;
 
   AVChannelLayout inLayout{}, outLayout{};
@@ -166,22 +160,24 @@ bool Decoder::setUpConverter() {
     av_channel_layout_copy(&outLayout, &inLayout);
   else
     av_channel_layout_default(&outLayout, format_.channels);
+  SwrContext *swr = nullptr;
   const int made =
-      swr_alloc_set_opts2(&swr_, &outLayout, output, format_.rate, &inLayout,
+      swr_alloc_set_opts2(&swr, &outLayout, output, format_.rate, &inLayout,
                           static_cast<AVSampleFormat>(inputFormat_), inputRate_, 0, nullptr);
+  swr_.reset(swr);
   av_channel_layout_uninit(&inLayout);
   av_channel_layout_uninit(&outLayout);
-  return made >= 0 && swr_init(swr_) >= 0;
+  return made >= 0 && swr_init(swr_.get()) >= 0;
 }
 
 // The next decoded frame in frame_; false at the end of the stream.
 bool Decoder::decodeFrame() {
   int errors = 0;
   for (;;) {
-    int result = avcodec_receive_frame(codec_, frame_);
+    int result = avcodec_receive_frame(codec_.get(), frame_.get());
     if (result == 0) {
       if (frame_->nb_samples <= 0) {
-        av_frame_unref(frame_);
+        av_frame_unref(frame_.get());
         continue;
       }
       if (frame_->format != inputFormat_ || frame_->sample_rate != inputRate_ ||
@@ -194,18 +190,18 @@ bool Decoder::decodeFrame() {
     if (result != AVERROR(EAGAIN) && ++errors > kMaxDecodeErrors) return false;
     // The codec wants input: the next packet of our stream.
     for (;;) {
-      result = av_read_frame(format_context_, packet_);
+      result = av_read_frame(format_context_.get(), packet_.get());
       if (result < 0) {  // the end, or a read error: either ends the stream
         flushing_ = true;
-        avcodec_send_packet(codec_, nullptr);
+        avcodec_send_packet(codec_.get(), nullptr);
         break;
       }
       if (packet_->stream_index != streamIndex_) {
-        av_packet_unref(packet_);
+        av_packet_unref(packet_.get());
         continue;
       }
-      result = avcodec_send_packet(codec_, packet_);
-      av_packet_unref(packet_);
+      result = avcodec_send_packet(codec_.get(), packet_.get());
+      av_packet_unref(packet_.get());
       if (result < 0 && ++errors > kMaxDecodeErrors) return false;
       if (result < 0) continue;  // a damaged packet is skipped
       break;
@@ -217,13 +213,13 @@ std::size_t Decoder::convertFrame(std::uint8_t *out, int capacityFrames) {
   if (directCopy_) {
     const int frames = std::min(frame_->nb_samples, capacityFrames);
     std::memcpy(out, frame_->data[0], static_cast<std::size_t>(frames) * format_.frameBytes());
-    av_frame_unref(frame_);
+    av_frame_unref(frame_.get());
     return static_cast<std::size_t>(frames);
   }
   const int frames =
-      swr_convert(swr_, &out, capacityFrames,
+      swr_convert(swr_.get(), &out, capacityFrames,
                   const_cast<const std::uint8_t **>(frame_->extended_data), frame_->nb_samples);
-  av_frame_unref(frame_);
+  av_frame_unref(frame_.get());
   return frames > 0 ? static_cast<std::size_t>(frames) : 0;
 }
 
@@ -243,14 +239,14 @@ void Decoder::fillPending() {
   while (pendingSize_ == 0 && !ended_) {
     if (!decodeFrame()) {
       // A resampling converter may still hold samples.
-      int left = swr_ ? swr_get_out_samples(swr_, 0) : 0;
+      int left = swr_ ? swr_get_out_samples(swr_.get(), 0) : 0;
       if (left > 0) {
         pending_.resize(std::max(pending_.size(), static_cast<std::size_t>(left) * frameBytes));
         std::uint8_t *out = pending_.data();
-        const int got = swr_convert(swr_, &out, left, nullptr, 0);
+        const int got = swr_convert(swr_.get(), &out, left, nullptr, 0);
         pendingOffset_ = 0;
         pendingSize_ = got > 0 ? static_cast<std::size_t>(got) * frameBytes : 0;
-        swr_free(&swr_);
+        swr_.reset();
         inputFormat_ = -1;
         if (pendingSize_ > 0) continue;
       }
@@ -258,7 +254,7 @@ void Decoder::fillPending() {
       break;
     }
     const int expected =
-        directCopy_ ? frame_->nb_samples : swr_get_out_samples(swr_, frame_->nb_samples);
+        directCopy_ ? frame_->nb_samples : swr_get_out_samples(swr_.get(), frame_->nb_samples);
     const std::size_t need = static_cast<std::size_t>(std::max(expected, 0)) * frameBytes;
     if (pending_.size() < need) pending_.resize(need);
     pendingOffset_ = 0;
@@ -277,7 +273,7 @@ std::size_t Decoder::read(std::uint8_t *out, std::size_t bytes) {
       if (decodeFrame()) {
         const int room = static_cast<int>((bytes - filled) / frameBytes);
         const int expected =
-            directCopy_ ? frame_->nb_samples : swr_get_out_samples(swr_, frame_->nb_samples);
+            directCopy_ ? frame_->nb_samples : swr_get_out_samples(swr_.get(), frame_->nb_samples);
         if (expected <= room) {
           filled += convertFrame(out + filled, room) * frameBytes;
           continue;

@@ -6,11 +6,7 @@
 #include <string>
 #include <vector>
 
-struct AVFormatContext;
-struct AVCodecContext;
-struct AVPacket;
-struct AVFrame;
-struct SwrContext;
+#include "platform/base/ffmpegptr.h"
 
 namespace varelune::audio {
 
@@ -32,7 +28,6 @@ class Decoder {
   // nullptr when the file cannot be opened (error = BASS_ERROR_FILEOPEN) or
   // holds no decodable audio (BASS_ERROR_FORMAT).
   static std::unique_ptr<Decoder> open(const std::string &path, int *error);
-  ~Decoder();
   Decoder(const Decoder &) = delete;
   Decoder &operator=(const Decoder &) = delete;
 
@@ -58,11 +53,11 @@ class Decoder {
   std::size_t takePending(std::uint8_t *out, std::size_t bytes);
   void fillPending();
 
-  AVFormatContext *format_context_ = nullptr;
-  AVCodecContext *codec_ = nullptr;
-  AVPacket *packet_ = nullptr;
-  AVFrame *frame_ = nullptr;
-  SwrContext *swr_ = nullptr;
+  base::AvFormatPtr format_context_;
+  base::AvCodecPtr codec_;
+  base::AvPacketPtr packet_;
+  base::AvFramePtr frame_;
+  base::SwrPtr swr_;
   int streamIndex_ = -1;
   int inputFormat_ = -1;  // sample format the converter was set up for
   int inputRate_ = 0;

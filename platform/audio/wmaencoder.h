@@ -1,25 +1,21 @@
 #pragma once
 
 #include "platform/audio/bassenc.h"
+#include "platform/base/ffmpegptr.h"
+#include "platform/base/pendingfile.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
-struct AVFormatContext;
-struct AVCodecContext;
-struct AVStream;
-struct AVFrame;
-struct AVPacket;
-struct AVAudioFifo;
-struct SwrContext;
-struct AVDictionary;
-
 namespace varelune::audio {
 
 // A WMA file: FFmpeg's wmav2 encoder in an ASF container. Input is 16-bit
 // (or 8-bit) interleaved PCM, converted to the file's rate and channels.
+// Written under a temporary name in the file's folder, which takes the
+// file's name when it is closed whole: a failed file leaves nothing, and an
+// older file of the name stays as it was.
 class WmaEncoder {
  public:
   // nullptr with error set when the parameters are refused (below 24000
@@ -34,7 +30,8 @@ class WmaEncoder {
   bool setInput(DWORD freq, DWORD chans, DWORD flags);
   bool setTag(const char *tag, const char *text);
   bool write(const void *data, DWORD length);
-  // Flushes, writes the index and closes the file.
+  // Flushes, writes the index and closes the file; false (and no file)
+  // when anything of it could not be written.
   bool close();
 
  private:
@@ -44,15 +41,15 @@ class WmaEncoder {
   bool encodeFifo(bool final);
   bool encodeFrame(AVFrame *frame);
 
-  AVFormatContext *output_ = nullptr;
-  AVCodecContext *codec_ = nullptr;
-  AVStream *stream_ = nullptr;
-  SwrContext *swr_ = nullptr;
-  AVAudioFifo *fifo_ = nullptr;
-  AVFrame *frame_ = nullptr;
-  AVPacket *packet_ = nullptr;
+  base::PendingFile file_;
+  base::AvOutputPtr output_;
+  base::AvCodecPtr codec_;
+  AVStream *stream_ = nullptr;  // owned by output_
+  base::SwrPtr swr_;
+  base::AvAudioFifoPtr fifo_;
+  base::AvFramePtr frame_;
+  base::AvPacketPtr packet_;
   AVDictionary *tags_ = nullptr;
-  std::string path_;
 
   bool tagsAllowed_ = false;
   bool started_ = false;

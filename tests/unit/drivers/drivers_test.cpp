@@ -252,6 +252,52 @@ TEST_F(Drivers, ApeTargetDeletesAnOlderOutputFirst) {
   EXPECT_EQ(host.calls.last(), q("EndConversion(Completed)"));
 }
 
+TEST_F(Drivers, AWriterThatRefusesOldFilesFailsAndTheOlderOutputComesBack) {
+  // The older file is moved out of the writer's way, not deleted: when the
+  // writer makes nothing (a failure, a stop) it is back as it was.
+  struct Case {
+    const char *source, *older, *routine;
+    int target;
+    bool stop;
+  };
+  const Case cases[] = {
+      {"/in/Song.wav", "/out/Song.Ape", "EncodeApe", kApe, false},
+      {"/in/Song.wav", "/out/Song.Ape", "EncodeApe", kApe, true},
+      {"/in/Song.ape", "/out/Song.Wav", "DecompressApe", kWav, false},
+  };
+  for (const Case &c : cases) {
+    RecordingHost run;
+    run.addSource(q(c.source));
+    QDir().mkpath(run.path(q("/out")));
+    testing_support::writeFile(run.path(q(c.older)), "older");
+    run.target = c.target;
+    run.failing << q(c.routine);
+    if (c.stop) run.afterRoutine = [&run](const QString &, const QString &) { run.pressStop(); };
+    if (c.target == kApe)
+      ConvertFromWav(run.context());
+    else
+      ConvertFromApe(run.context());
+    EXPECT_EQ(testing_support::readFile(run.path(q(c.older))), QByteArray("older")) << c.routine;
+    EXPECT_EQ(QDir(run.path(q("/out"))).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QFileInfo(q(c.older)).fileName()})
+        << c.routine;
+    EXPECT_EQ(run.calls.filter(q(c.routine)).size(), 1) << c.routine;
+  }
+}
+
+TEST_F(Drivers, AFailedEncodeNeverRemovesTheFileThatWasThere) {
+  // Writers leave nothing of their own when they fail, so whatever is at
+  // the output's name afterwards is the user's older file.
+  host.addSource(q("/in/a.wav"));
+  QDir().mkpath(host.path(q("/out")));
+  testing_support::writeFile(host.path(q("/out/a.Ogg")), "older");
+  host.target = kOgg;
+  host.failing << q("EncodeOgg");
+  ConvertFromWav(host.context());
+  EXPECT_EQ(content("/out/a.Ogg"), QByteArray("older"));
+  EXPECT_EQ(host.calls.last(), q("EndConversion(Failed)"));
+}
+
 TEST_F(Drivers, WavSourceKeepsTheUsersFiles) {
   host.addSource(q("/in/a.wav"));
   for (int target : {kWv, kTta, kApe, kMp3}) {

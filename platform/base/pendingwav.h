@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/base/pendingfile.h"
+#include "platform/base/wavheader.h"
+
+namespace varelune::base {
+
+// A WAV file written as a pending file: the header, the samples, then the
+// header again with the sizes of the bytes actually written. commit() puts
+// it under its final name; without one nothing of it stays.
+class PendingWav {
+ public:
+  Status create(const std::string &finalPath, const WavFormat &format);
+  bool write(const void *data, std::size_t size);
+  std::uint64_t dataBytes() const { return written_; }
+  // The true sizes (and the pad byte of an odd data size), then the rename.
+  Status commit();
+  void discard() { file_.discard(); }
+  bool isCreated() const { return file_.isCreated(); }
+
+ private:
+  PendingFile file_;
+  WavFormat format_;
+  std::uint64_t written_ = 0;
+};
+
+}  // namespace varelune::base
