@@ -231,7 +231,7 @@ TEST_F(CdPlayer, ADiscPulledOutWhilePlayingGivesTheNoticeAndEmptiesTheList) {
   // Read again once the drive reports its door closed.
   ASSERT_TRUE(varelune::cdrom::setTrayOpen(drive, false));
   window->filetimer->start();
-  EXPECT_TRUE(waitUntil([&] { return window->LvCD->topLevelItemCount() == 3; }, 5000));
+  EXPECT_TRUE(waitUntil([&] { return window->LvCD->topLevelItemCount() == 3; }, 60000));
 }
 
 }  // namespace

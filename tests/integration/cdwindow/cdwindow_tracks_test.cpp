@@ -93,8 +93,8 @@ TEST(CdWindowTracks, TheDoorOpenedEmptiesTheListAndClosedFillsItAgain) {
   ASSERT_TRUE(window->filetimer->isActive());
 
   ASSERT_TRUE(varelune::cdrom::setTrayOpen(drive, true));
-  // Within a tick of the status timer.
-  EXPECT_TRUE(waitUntil([&] { return window->LvCD->topLevelItemCount() == 0; }, 3000));
+  // Within a tick of the status timer; the limit only catches a hang.
+  EXPECT_TRUE(waitUntil([&] { return window->LvCD->topLevelItemCount() == 0; }, 60000));
   EXPECT_TRUE(window->chkRWFlags->isChecked());
   EXPECT_TRUE(discCommandsEnabled(*window, false));
   // Still open: nothing read.
@@ -102,7 +102,7 @@ TEST(CdWindowTracks, TheDoorOpenedEmptiesTheListAndClosedFillsItAgain) {
   EXPECT_EQ(window->LvCD->topLevelItemCount(), 0);
 
   ASSERT_TRUE(varelune::cdrom::setTrayOpen(drive, false));
-  EXPECT_TRUE(waitUntil([&] { return window->LvCD->topLevelItemCount() == 3; }, 3000));
+  EXPECT_TRUE(waitUntil([&] { return window->LvCD->topLevelItemCount() == 3; }, 60000));
   EXPECT_FALSE(window->chkRWFlags->isChecked());
   EXPECT_TRUE(discCommandsEnabled(*window, true));
 }

@@ -161,7 +161,7 @@ TEST_F(CdLookup, AnExactMatchNamesTheTracksAndFillsTheTags) {
   ASSERT_TRUE(startServer()) << server->error().toStdString();
   LookupControl control = LookupControl::create();
   ASSERT_TRUE(control.valid());
-  if (!readsTheDisc(control)) GTEST_SKIP() << "the control reads no TOC of an image yet";
+  ASSERT_TRUE(readsTheDisc(control)) << "the control reads no TOC of the image";
   lookUpDisc(control, settings(), letter(), view);
   EXPECT_EQ(view.items,
             (QStringList{QStringLiteral("Blue-Green- Part 1."),
@@ -185,7 +185,7 @@ TEST_F(CdLookup, ServerDownGivesTheNoticeAndLeavesTheList) {
 TEST_F(CdLookup, NoMatchKeepsTheNamesAndSaysSo) {
   ASSERT_TRUE(startServer()) << server->error().toStdString();
   LookupControl control = LookupControl::create();
-  if (!readsTheDisc(control)) GTEST_SKIP() << "the control reads no TOC of an image yet";
+  ASSERT_TRUE(readsTheDisc(control)) << "the control reads no TOC of the image";
   // No match offers the submission editor; the user cancels it.
   DialogAnswerer user(1);
   lookUpDisc(control, settings(), letter(), view);
@@ -215,7 +215,7 @@ TEST_F(CdLookup, SeveralMatchesWithAndWithoutTheChoice) {
       entry(QStringLiteral("Second / Two"), {QStringLiteral("x"), QStringLiteral("y")})));
   ASSERT_TRUE(startServer()) << server->error().toStdString();
   LookupControl control = LookupControl::create();
-  if (!readsTheDisc(control)) GTEST_SKIP() << "the control reads no TOC of an image yet";
+  ASSERT_TRUE(readsTheDisc(control)) << "the control reads no TOC of the image";
   // 專輯選擇 unticked: the first match, no dialog.
   DialogAnswerer user(2);
   lookUpDisc(control, settings(false), letter(), view);
@@ -224,7 +224,7 @@ TEST_F(CdLookup, SeveralMatchesWithAndWithoutTheChoice) {
   EXPECT_EQ(view.tags.value(2), QStringLiteral("One"));
   // Ticked: the user picks the second in the control's chooser.
   lookUpDisc(control, settings(true), letter(), view);
-  if (user.seen.isEmpty()) GTEST_SKIP() << "the control has no match chooser yet";
+  ASSERT_FALSE(user.seen.isEmpty()) << "no match chooser was shown";
   EXPECT_EQ(user.seen.value(0), QStringLiteral("frmFuzzyMatch"));
   EXPECT_EQ(view.items.mid(0, 2), (QStringList{QStringLiteral("x"), QStringLiteral("y")}));
   EXPECT_EQ(view.tags.value(2), QStringLiteral("Two"));

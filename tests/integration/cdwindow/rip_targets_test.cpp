@@ -24,7 +24,10 @@ constexpr double kSeconds = kFrames / 75.0;
 
 class RipTargets : public ::testing::Test {
  protected:
+  // Once a process: the audio libraries take the images' paths when they
+  // load, so the second suite (EveryTarget) reads the same images.
   static void SetUpTestSuite() {
+    if (dir) return;
     dir = new QTemporaryDir;
     ASSERT_TRUE(dir->isValid());
     drive = new ImageDrive;
@@ -34,16 +37,20 @@ class RipTargets : public ::testing::Test {
     programs = new ProgramFolder;
     ASSERT_TRUE(programs->setUp(dir->filePath(QStringLiteral("program"))));
   }
-  static void TearDownTestSuite() {
+
+ public:
+  static void removeAll() {
     delete programs;
     delete drive;
     delete dir;
   }
+
+ protected:
   void SetUp() override {
     ASSERT_TRUE(out.isValid());
     const DWORD probe =
         varelune::bass().BASS_CD_StreamCreate(static_cast<DWORD>(drive->drive()), 0, 0x210000);
-    if (probe == 0) GTEST_SKIP() << "the CD library opens no decode stream of an image yet";
+    ASSERT_NE(probe, 0u) << "the CD library opens no decode stream of the image";
     varelune::bass().BASS_StreamFree(probe);
     request.folder = out.path();
     request.drive = drive->drive();
@@ -74,6 +81,12 @@ class RipTargets : public ::testing::Test {
 QTemporaryDir *RipTargets::dir = nullptr;
 ImageDrive *RipTargets::drive = nullptr;
 ProgramFolder *RipTargets::programs = nullptr;
+
+struct RemoveTheImages : ::testing::Environment {
+  void TearDown() override { RipTargets::removeAll(); }
+};
+[[maybe_unused]] ::testing::Environment *const removeTheImages =
+    ::testing::AddGlobalTestEnvironment(new RemoveTheImages);
 
 struct TargetCase {
   int target;

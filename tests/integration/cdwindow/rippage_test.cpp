@@ -218,7 +218,7 @@ TEST_F(RipPage, TheFolderChecksComeFirst) {
 }
 
 TEST_F(RipPage, AWavRipThroughTheButton) {
-  if (!streamsWork()) GTEST_SKIP() << "the CD library opens no decode stream of an image yet";
+  ASSERT_TRUE(streamsWork()) << "the CD library opens no decode stream of the image";
   target(0);
   tick({0, 2});
   window->CmdConvert->click();
@@ -238,7 +238,7 @@ TEST_F(RipPage, AWavRipThroughTheButton) {
 }
 
 TEST_F(RipPage, AStopClickDuringTheSecondTrack) {
-  if (!streamsWork()) GTEST_SKIP() << "the CD library opens no decode stream of an image yet";
+  ASSERT_TRUE(streamsWork()) << "the CD library opens no decode stream of the image";
   target(5);
   tick({0, 1, 2});
   bool locked = false;
@@ -267,7 +267,7 @@ TEST_F(RipPage, AStopClickDuringTheSecondTrack) {
 }
 
 TEST_F(RipPage, AfterAnMp3RipTheTagFieldsFollowTheTick) {
-  if (!streamsWork()) GTEST_SKIP() << "the CD library opens no decode stream of an image yet";
+  ASSERT_TRUE(streamsWork()) << "the CD library opens no decode stream of the image";
   target(1);
   part->ChkID3->setChecked(true);
   part->txtTitre->setText(QStringLiteral("Title"));

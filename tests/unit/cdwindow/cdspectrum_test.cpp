@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTest>
@@ -173,7 +174,8 @@ TEST(CdSpectrumPart, RunsOnTheEventLoop) {
   d.source.magnitudes[10] = 0.5f;
   d.part.streamStarted(5, 0);
   // Generous: the machine may be loaded; a few ticks are enough.
-  for (int i = 0; i < 200 && d.part.drawCount() < 3; ++i) QTest::qWait(10);
+  QDeadlineTimer limit(60000);
+  while (d.part.drawCount() < 3 && !limit.hasExpired()) QTest::qWait(10);
   EXPECT_GE(d.part.drawCount(), 3);
 }
 

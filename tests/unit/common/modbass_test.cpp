@@ -138,7 +138,8 @@ struct RecordingReceiver : CDSyncReceiver {
   }
 };
 
-bool waitFor(const std::function<bool()> &done, int ms = 5000) {
+// The limit only catches a hang on a loaded machine.
+bool waitFor(const std::function<bool()> &done, int ms = 60000) {
   QElapsedTimer timer;
   timer.start();
   while (!done() && timer.elapsed() < ms) {

@@ -5,6 +5,9 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtGlobal>
+
+#include <dlfcn.h>
 
 #include "platform/com/create.h"
 #include "platform/com/registration.h"
@@ -149,13 +152,14 @@ TEST_F(RegistryTest, CreationReportsWhatIsMissing) {
       createInstanceByProgId(QStringLiteral("SampleLib.Sample"), IUnknown::iid, &object, path()),
       CO_E_DLLNOTFOUND);
   EXPECT_FALSE(lastLibraryError().isEmpty());
-  // A real library that is no server.
-  const QString notAServer = QStringLiteral("/lib/x86_64-linux-gnu/libm.so.6");
-  if (QFile::exists(notAServer)) {
-    ASSERT_EQ(registerServer(sample(notAServer), path()), S_OK);
-    EXPECT_EQ(createInstance(kClass, IUnknown::iid, &object, path()), CO_E_ERRORINDLL);
-    EXPECT_EQ(registerLibrary(notAServer), CO_E_ERRORINDLL);
-  }
+  // A real library that is no server: the Qt Core this test runs on.
+  Dl_info qtCore{};
+  ASSERT_NE(dladdr(reinterpret_cast<void *>(&qVersion), &qtCore), 0);
+  const QString notAServer = QFile::decodeName(qtCore.dli_fname);
+  ASSERT_TRUE(QFile::exists(notAServer)) << qtCore.dli_fname;
+  ASSERT_EQ(registerServer(sample(notAServer), path()), S_OK);
+  EXPECT_EQ(createInstance(kClass, IUnknown::iid, &object, path()), CO_E_ERRORINDLL);
+  EXPECT_EQ(registerLibrary(notAServer), CO_E_ERRORINDLL);
   EXPECT_EQ(object, nullptr);
   EXPECT_EQ(
       createInstance(makeGuid(9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9), IUnknown::iid, &object, path()),

@@ -21,8 +21,8 @@ constexpr const char *kHelperName = "VARELUNE_GUARD_HELPER";
 constexpr const char *kHelperReady = "VARELUNE_GUARD_READY";
 
 // Run by the test below in a process of its own: holds the guard until it
-// is killed, like an instance that crashes.
-TEST(SingleInstanceHelper, HoldGuard) {
+// is killed, like an instance that crashes (disabled: not a case).
+TEST(SingleInstanceHelper, DISABLED_HoldGuard) {
   if (qEnvironmentVariableIsEmpty(kHelperName)) GTEST_SKIP() << "helper of another test";
   SingleInstanceGuard guard(qEnvironmentVariable(kHelperName));
   QFile ready(qEnvironmentVariable(kHelperReady));
@@ -32,8 +32,9 @@ TEST(SingleInstanceHelper, HoldGuard) {
   QThread::sleep(30);
 }
 
+// The limit only catches a hang: a loaded machine starts the helper slowly.
 bool waitForFile(const QString &path) {
-  for (int i = 0; i < 1000 && !QFile::exists(path); ++i) QThread::msleep(10);
+  for (int i = 0; i < 6000 && !QFile::exists(path); ++i) QThread::msleep(10);
   QThread::msleep(20);
   return QFile::exists(path);
 }
@@ -80,9 +81,10 @@ TEST(SingleInstance, AnotherProcessIsSeenAndItsCrashFreesTheName) {
   const QString ready = dir.filePath(QStringLiteral("ready"));
   qputenv(kHelperName, QFile::encodeName(name));
   qputenv(kHelperReady, QFile::encodeName(ready));
-  ChildProcess helper =
-      spawnProcess(CommandLine(testing_support::testBinary(QStringLiteral("test_platform_shell")))
-                       .word(QStringLiteral("--gtest_filter=SingleInstanceHelper.HoldGuard")));
+  ChildProcess helper = spawnProcess(
+      CommandLine(testing_support::testBinary(QStringLiteral("test_platform_shell")))
+          .word(QStringLiteral("--gtest_also_run_disabled_tests"))
+          .word(QStringLiteral("--gtest_filter=SingleInstanceHelper.DISABLED_HoldGuard")));
   qunsetenv(kHelperName);
   qunsetenv(kHelperReady);
   ASSERT_TRUE(helper.valid());

@@ -16,8 +16,8 @@ struct SaysWhenDestroyed {
   ~SaysWhenDestroyed() { std::printf("destructor ran"); }
 };
 
-// Run by the test below in a process of its own.
-TEST(TerminateHelper, EndsAtOnce) {
+// Run by the test below in a process of its own (disabled: not a case).
+TEST(TerminateHelper, DISABLED_EndsAtOnce) {
   if (qEnvironmentVariableIsEmpty(kHelper)) GTEST_SKIP() << "helper of another test";
   static SaysWhenDestroyed guard;
   std::printf("written before the end");  // buffered: stdout is a pipe
@@ -28,7 +28,8 @@ TEST(Terminate, FlushesThenEndsWithoutUnwinding) {
   qputenv(kHelper, "1");
   const testing_support::ProcessOutput out =
       testing_support::run(testing_support::testBinary(QStringLiteral("test_platform_shell")),
-                           {QStringLiteral("--gtest_filter=TerminateHelper.EndsAtOnce")});
+                           {QStringLiteral("--gtest_also_run_disabled_tests"),
+                            QStringLiteral("--gtest_filter=TerminateHelper.DISABLED_EndsAtOnce")});
   qunsetenv(kHelper);
   EXPECT_EQ(out.exitCode, 3);
   EXPECT_TRUE(out.out.contains("written before the end"));
