@@ -5,6 +5,7 @@
 #include "app/qttranslations.h"
 #include "mainwindow/frmmain.h"
 #include "mainwindow/programicon.h"
+#include "platform/ape/apeinfodialog.h"
 #include "platform/shell/process.h"
 #include "platform/shell/trayicon.h"
 
@@ -19,6 +20,8 @@ int main(int argc, char **argv) {
   QApplication::setWindowIcon(QIcon(varelune::mainwindow::programIcon(64)));
   varelune::ignoreBrokenPipes();
   varelune::installDesktopTray();
+  // The APE codec's information dialog (cMACAudioSimple::ShowInfoDialog).
+  varelune::ape::installApeInfoDialog();
 
   FrmMain window;
   window.Form_Load();

@@ -4,11 +4,11 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6dbus6 qt6-qpa-plugins
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   libpulse-dev libcdio-dev libcdio-cdda-dev libcdio-paranoia-dev libcurl4-openssl-dev
-  libgtest-dev libgmock-dev
+  libgtest-dev
   lame vorbis-tools flac wavpack musepack-tools ffmpeg sox
   fonts-noto-cjk qt6-translations-l10n
   pulseaudio pulseaudio-utils dbus

@@ -364,12 +364,6 @@ int genreNumber(const QString &text) {
   return 255;
 }
 
-int findTags(const std::string &path, TagPlacement &placement) {
-  InputFile file;
-  if (!file.open(path)) return kErrorInvalidInputFile;
-  return place(file, placement, nullptr);
-}
-
 int readTags(const std::string &path, TagFields &fields) {
   InputFile file;
   if (!file.open(path)) return kErrorInvalidInputFile;

@@ -27,7 +27,6 @@ struct TagPlacement {
 };
 
 // The codes are the library's. Reading prefers the APEv2 tag.
-int findTags(const std::string &path, TagPlacement &placement);
 int readTags(const std::string &path, TagFields &fields);
 // Replaces the file's tags by one APEv2 tag (or an ID3 version 1 tag when
 // asked) holding the fields; the audio before the tags is not touched.

@@ -144,9 +144,4 @@ bool initialised() {
   return device.open;
 }
 
-DWORD outputRate() {
-  std::lock_guard lock(deviceMutex);
-  return device.rate;
-}
-
 }  // namespace varelune::audio::output

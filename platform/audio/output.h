@@ -22,7 +22,6 @@ bool stop();
 // Closes the output; false when it was not open.
 bool close();
 bool initialised();
-DWORD outputRate();
 
 // The connection of device 1; null for "no sound" or before init. Use
 // under the main loop's lock (pa_threaded_mainloop_lock).

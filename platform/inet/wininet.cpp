@@ -376,8 +376,5 @@ bool InternetCloseHandle(HINTERNET internet) {
 std::uint32_t GetLastError() {
   return lastError;
 }
-void SetLastError(std::uint32_t code) {
-  lastError = code;
-}
 
 }  // namespace varelune::inet

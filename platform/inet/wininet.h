@@ -105,7 +105,6 @@ bool InternetCloseHandle(HINTERNET internet);
 
 // The failure number left by the last call of this thread.
 std::uint32_t GetLastError();
-void SetLastError(std::uint32_t code);
 
 // Short English text for a failure number of this layer; empty when the
 // number is not one of ours.

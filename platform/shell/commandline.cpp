@@ -24,11 +24,6 @@ CommandLine &CommandLine::quoted(const QString &text) {
   return *this;
 }
 
-CommandLine &CommandLine::displayOnly(const QString &text) {
-  display_ += text;
-  return *this;
-}
-
 QString CommandLine::resolvedProgram() const {
   if (program_.startsWith(QLatin1Char('/'))) return program_;
   return programFolder() + QLatin1Char('/') + program_;

@@ -25,9 +25,6 @@ class CommandLine {
   CommandLine &word(const QString &text);
   // One argument shown in double quotes (a path, a tag text).
   CommandLine &quoted(const QString &text);
-  // Text for the display form only (no argument): for layouts that glue a
-  // piece without a space.
-  CommandLine &displayOnly(const QString &text);
 
   const QString &program() const { return program_; }
   // The program as an absolute path, resolved under the program folder.

@@ -80,10 +80,6 @@ void setTrayShell(TrayShell *shell) {
   addedIcons().clear();
 }
 
-TrayShell *trayShell() {
-  return g_shell;
-}
-
 bool Shell_NotifyIconA(NotifyIconMessage message, const NotifyIconData &data) {
   if (!g_shell) return false;
   const IconKey key{data.owner, data.id};

@@ -51,7 +51,6 @@ class TrayShell {
 };
 // Not owned; nullptr removes it (every call then fails).
 void setTrayShell(TrayShell *shell);
-TrayShell *trayShell();
 
 // Adds, modifies or deletes the icon named by owner and id. Modify and
 // delete fail for an icon that was never added; add fails for one already

@@ -72,12 +72,6 @@ std::string ffmpegPath(const std::string &path) {
   return "file:" + path;
 }
 
-bool oneOf(const std::string &value, std::initializer_list<const char *> allowed) {
-  for (const char *candidate : allowed)
-    if (value == candidate) return true;
-  return false;
-}
-
 std::vector<std::string> wordsOf(int argc, char **argv) {
   return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
 }

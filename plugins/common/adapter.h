@@ -1,6 +1,5 @@
 #pragma once
 
-#include <initializer_list>
 #include <map>
 #include <set>
 #include <string>
@@ -57,7 +56,6 @@ std::string readSwitches(const std::vector<std::string> &words, size_t from, siz
 std::string optionSafe(const std::string &path);
 // A path for ffmpeg, which would otherwise read "a:b" as a protocol.
 std::string ffmpegPath(const std::string &path);
-bool oneOf(const std::string &value, std::initializer_list<const char *> allowed);
 // The command-line words after argv[0].
 std::vector<std::string> wordsOf(int argc, char **argv);
 
