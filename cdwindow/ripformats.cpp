@@ -2,36 +2,37 @@
 
 #include "cdwindow/ripcommandlines.h"
 
+#include <vector>
+
 namespace varelune::cdwindow {
 
 namespace {
 
-constexpr BitRateEntry kBitRates[] = {
-    {"預設值", "-b 128", "-V 0 -B 128"},   {"8 kbit", "-b 8", "-V 0 -B 8"},
-    {"16 kbit", "-b 16", "-V 0 -B 16"},    {"24 kbit", "-b 24", "-V 0 -B 24"},
-    {"32 kbit", "-b 32", "-V 0 -B 32"},    {"40 kbit", "-b 40", "-V 0 -B 40"},
-    {"48 kbit", "-b 48", "-V 0 -B 48"},    {"56 kbit", "-b 56", "-V 0 -B 56"},
-    {"64 kbit", "-b 64", "-V 0 -B 64"},    {"80 kbit", "-b 80", "-V 0 -B 80"},
-    {"96 kbit", "-b 96", "-V 0 -B 96"},    {"112 kbit", "-b 112", "-V 0 -B 112"},
-    {"128 kbit", "-b 128", "-V 0 -B 128"}, {"144 kbit", "-b 144", "-V 0 -B 144"},
-    {"160 kbit", "-b 160", "-V 0 -B 160"}, {"192 kbit", "-b 192", "-V 0 -B 192"},
-    {"224 kbit", "-b 224", "-V 0 -B 224"}, {"256 kbit", "-b 256", "-V 0 -B 256"},
-    {"320 kbit", "-b 320", "-V 0 -B 320"},
-};
+namespace options = mainwindow;
 
-// "41.1 kHz" is how the entry has always read; it sends 44.1 kHz.
-constexpr SampleRateEntry kSampleRates[] = {
-    {"預設值", "", "--resample 44100"},
-    {"8 kHz", "--resample 8", "--resample 8000"},
-    {"11.025 kHz", "--resample 11.025", "--resample 11025"},
-    {"12 kHz", "--resample 12", "--resample 12000"},
-    {"16 kHz", "--resample 16", "--resample 16000"},
-    {"22.05 kHz", "--resample 22.05", "--resample 22050"},
-    {"24 kHz", "--resample 24", "--resample 24000"},
-    {"32 kHz", "--resample 32", "--resample 32000"},
-    {"41.1 kHz", "--resample 44.1", "--resample 44100"},
-    {"48 kHz", "--resample 48", "--resample 48000"},
-};
+// ComWav0 shows the main window's constant bit rates and sends their
+// switches; ComWav4 shows the same texts and sends the matching entry of
+// the main window's VBR list ("預設值": a 128 kbit maximum).
+std::vector<BitRateEntry> makeBitRates() {
+  const options::OptionList constant = options::constantBitRates();
+  const options::OptionList variable = options::mp3VbrList();
+  std::vector<BitRateEntry> rates;
+  for (std::size_t i = 0; i < constant.size() && i < variable.size(); ++i)
+    rates.push_back(
+        {constant[i].label, constant[i].arguments, i == 0 ? "-V 0 -B 128" : variable[i].arguments});
+  return rates;
+}
+
+// The main window's sample rates, but for one text: the CD window's entry
+// for 44.1 kHz has always read "41.1 kHz" (it sends 44.1 kHz all the same).
+constexpr std::size_t k44100Position = 8;
+std::vector<SampleRateEntry> makeSampleRates() {
+  std::vector<SampleRateEntry> rates;
+  for (const options::ResampleEntry &rate : options::sampleRates())
+    rates.push_back({rate.label, rate.mp3Arguments, rate.oggArguments});
+  if (rates.size() > k44100Position) rates[k44100Position].label = "41.1 kHz";
+  return rates;
+}
 
 constexpr RipOptionEntry kQualities[] = {
     {"預設值", ""}, {"1 ( 最高 )", "-q 0"}, {"2", "-q 1"},           {"3", "-q 2"},
@@ -41,11 +42,6 @@ constexpr RipOptionEntry kQualities[] = {
 
 constexpr RipOptionEntry kSpeeds[] = {
     {"預設值", ""}, {"快速壓縮模式", "-f"}, {"高品質壓縮模式", "-h"}};
-
-constexpr RipOptionEntry kMp3ChannelModes[] = {
-    {"預設值", ""},     {"立體聲", "-m s"}, {"聯合立體聲", "-m j"}, {"強制聯合立體聲", "-m f"},
-    {"單聲道", "-m m"},
-};
 
 constexpr RipOptionEntry kOggQualities[] = {
     {"預設值", "-q 4"},    {"44 kbps", "-q -1"}, {"64 kbps", "-q 0"},  {"80 kbps", "-q 1"},
@@ -59,22 +55,6 @@ constexpr RipOptionEntry kApeLevels[] = {
     {"預設值", "-3", 2000}, {"收音機音質", "-2", 1000}, {"MP3 音質", "-3", 2000},
     {"高音質", "-4", 3000}, {"最高音質", "-5", 4000},
 };
-
-#define VARELUNE_MPC(n) "--quality " #n " --xlevel --overwrite"
-constexpr RipOptionEntry kMpcQualities[] = {
-    {"預設值", VARELUNE_MPC(4)},
-    {"1 (低串流品質)", VARELUNE_MPC(1)},
-    {"2", VARELUNE_MPC(2)},
-    {"3", VARELUNE_MPC(3)},
-    {"4", VARELUNE_MPC(4)},
-    {"5", VARELUNE_MPC(5)},
-    {"6", VARELUNE_MPC(6)},
-    {"7", VARELUNE_MPC(7)},
-    {"8", VARELUNE_MPC(8)},
-    {"9", VARELUNE_MPC(9)},
-    {"10 (高串流品質)", VARELUNE_MPC(10)},
-};
-#undef VARELUNE_MPC
 
 constexpr RipOptionEntry kFlacLevels[] = {
     {"預設值", "-V -f -5"},
@@ -131,18 +111,18 @@ constexpr RipPanel kMainOnly{label(4), false, false, true};
 
 const RipTarget kTargets[] = {
     {"CD 音軌轉換成 WAV 格式 ( CD > Wav )", ".wav", RipKind::Wav, kNoOptions, {}, nullptr},
-    {"CD 音軌轉換成 MP3 格式 ( CD > Mp3 )", ".mp3", RipKind::Piped, kMp3Panel, kMp3ChannelModes,
-     mp3RipCommandLine},
+    {"CD 音軌轉換成 MP3 格式 ( CD > Mp3 )", ".mp3", RipKind::Piped, kMp3Panel,
+     options::channelModes(), mp3RipCommandLine},
     {"CD 音軌轉換成 OGG 格式 ( CD > Ogg )", ".Ogg", RipKind::Piped, kOggPanel, kOggQualities,
      oggRipCommandLine},
     {"CD 音軌轉換成 APE 格式 ( CD > Wav > Ape )", ".Ape", RipKind::Ape, kMainOnly, kApeLevels,
      nullptr},
-    {"CD 音軌轉換成 MPC 格式 ( CD > Mpc )", ".Mpc", RipKind::Piped, kMainOnly, kMpcQualities,
-     mpcRipCommandLine},
+    {"CD 音軌轉換成 MPC 格式 ( CD > Mpc )", ".Mpc", RipKind::Piped, kMainOnly,
+     options::mpcQualityList(), mpcRipCommandLine},
     {"CD 音軌轉換成 FLAC 格式 ( CD > Flac )", ".Flac", RipKind::Piped, kMainOnly, kFlacLevels,
      flacRipCommandLine},
     {"CD 音軌轉換成 AAC 格式 ( CD > Aac )", ".Aac", RipKind::Piped, kMainOnly,
-     mainwindow::aacQualityList(), faacRipCommandLine},
+     options::aacQualityList(), faacRipCommandLine},
     {"CD 音軌轉換成 WV 格式 ( CD > Wav > Wv )", ".Wv", RipKind::WavProgram, kMainOnly, kWvModes,
      wvRipCommandLine},
     {"CD 音軌轉換成 TTA 格式 ( CD > Wav > Tta )",
@@ -152,11 +132,11 @@ const RipTarget kTargets[] = {
      {},
      ttaRipCommandLine},
     {"CD 音軌轉換成 WMA 格式 ( CD > Wma )", ".Wma", RipKind::Wma, kMainOnly,
-     mainwindow::wmaBitRateList(), nullptr},
+     options::wmaBitRateList(), nullptr},
     {"CD 音軌轉換成 MP4 格式 ( CD > Mp4 )", ".Mp4", RipKind::Piped, kMainOnly,
-     mainwindow::aacQualityList(), faacRipCommandLine},
+     options::aacQualityList(), faacRipCommandLine},
     {"CD 音軌轉換成 M4A 格式 ( CD > M4a )", ".M4a", RipKind::Piped, kMainOnly,
-     mainwindow::aacQualityList(), faacRipCommandLine},
+     options::aacQualityList(), faacRipCommandLine},
     {"CD 音軌轉換成 SHN 格式 ( CD > Shn )",
      ".Shn",
      RipKind::Piped,
@@ -179,10 +159,12 @@ const RipTarget *ripTarget(int position) {
 }
 
 std::span<const BitRateEntry> ripBitRates() {
-  return kBitRates;
+  static const std::vector<BitRateEntry> rates = makeBitRates();
+  return rates;
 }
 std::span<const SampleRateEntry> ripSampleRates() {
-  return kSampleRates;
+  static const std::vector<SampleRateEntry> rates = makeSampleRates();
+  return rates;
 }
 RipOptionList ripQualities() {
   return kQualities;
@@ -191,7 +173,7 @@ RipOptionList ripSpeeds() {
   return kSpeeds;
 }
 RipOptionList ripMp3ChannelModes() {
-  return kMp3ChannelModes;
+  return options::channelModes();
 }
 RipOptionList ripOggQualities() {
   return kOggQualities;
@@ -200,19 +182,19 @@ RipOptionList ripApeLevels() {
   return kApeLevels;
 }
 RipOptionList ripMpcQualities() {
-  return kMpcQualities;
+  return options::mpcQualityList();
 }
 RipOptionList ripFlacLevels() {
   return kFlacLevels;
 }
 RipOptionList ripAacBitRates() {
-  return mainwindow::aacQualityList();
+  return options::aacQualityList();
 }
 RipOptionList ripWvModes() {
   return kWvModes;
 }
 RipOptionList ripWmaBitRates() {
-  return mainwindow::wmaBitRateList();
+  return options::wmaBitRateList();
 }
 
 const RipOptionEntry *ripEntry(RipOptionList list, int position) {

@@ -1,12 +1,16 @@
 #include "drivers/conversionrun.h"
 
 #include "common/paths.h"
+#include "platform/base/fd.h"
+#include "platform/base/wavheader.h"
 #include "platform/shell/commandline.h"
 #include "platform/shell/programfolder.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -92,6 +96,18 @@ class OlderOutput {
   std::optional<std::pair<dev_t, ino_t>> before_;
   QByteArray aside_;
 };
+
+// A WAV source in an encoding the target's encoder does not read as it is
+// (ADPCM, A-law, float, 32-bit PCM). A file that is no WAV at all goes to
+// the encoder, which reports it.
+bool needsPcmCopy(const TargetFormat &target, const QString &path) {
+  if (target.wavReads == WavReads::Any) return false;
+  const base::UniqueFd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+  if (!fd) return false;
+  const Result<base::WavInfo> header = base::readWavHeader(fd.get());
+  return header.ok() &&
+         !readsAsItIs(target.wavReads, header.value.format.formatTag, header.value.format.bits);
+}
 
 }  // namespace
 
@@ -294,7 +310,36 @@ void ConversionRun::directBranch(int row, const TargetFormat &target) {
     return;
   }
   list_.setSubItem1(row, output);
-  encode(row, target, sourcePath, output);
+  if (source_->pass == PassKind::None && needsPcmCopy(target, sourcePath))
+    encodeFromPcmCopy(row, target, sourcePath, output);
+  else
+    encode(row, target, sourcePath, output);
+}
+
+void ConversionRun::encodeFromPcmCopy(int row, const TargetFormat &target, const QString &source,
+                                      const QString &output) {
+  // The copy is a temporary WAV of the run (a free name, never a file from
+  // before it) and goes as soon as the item is done, whatever happened. Its
+  // name is a plain one: the APE wrapper does not see hidden files.
+  const QString wav = planner_->claim(folderPrefix(), temporaryWavName(*source_, source),
+                                      OutputPlanner::Use::Temporary);
+  if (wav.isEmpty()) {
+    fail(row);
+    return;
+  }
+  const auto removeCopy = qScopeGuard([&] {
+    if (planner_->isTemporary(wav) && !planner_->isSource(wav)) QFile::remove(wav);
+  });
+  control_.setStopEnabled(true);
+  const StepResult decoded = encoders_.DecodeToWav(source, wav);
+  control_.setStopEnabled(false);
+  // A stop during the decoding: the item is not encoded.
+  if (control_.cancelled()) return;
+  if (!decoded.ok || !looksWhole(wav, kWavHeaderBytes)) {
+    fail(row, decoded);
+    return;
+  }
+  encode(row, target, wav, output);
 }
 
 void ConversionRun::wavInputBranch(int row, const TargetFormat &target) {

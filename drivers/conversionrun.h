@@ -52,6 +52,8 @@ class ConversionRun {
   void itemLoop();
   bool convertRow(int row, int targetPosition);
   void directBranch(int row, const TargetFormat &target);
+  void encodeFromPcmCopy(int row, const TargetFormat &target, const QString &source,
+                         const QString &output);
   void wavInputBranch(int row, const TargetFormat &target);
   void encode(int row, const TargetFormat &target, const QString &input, const QString &output);
   bool decodeRow(int row, bool outputIsWav);

@@ -1,5 +1,7 @@
 #include "drivers/formats.h"
 
+#include "platform/base/wavheader.h"
+
 namespace varelune::drivers {
 
 namespace {
@@ -45,24 +47,26 @@ constexpr PanelState kOggPanel{false, false, true, true, false, true, false};
 constexpr PanelState kPlainPanel{false, false, false, false, false, true, false};
 constexpr PanelState kWavPanel{false, false, false, false, false, false, false};
 
-// position, name, routine, tag, deletes an existing output, panel, ComWav3 list
+using W = WavReads;
+// position, name, routine, tag, deletes an existing output, WAV encodings
+// read as they are, panel, ComWav3 list
 constexpr TargetFormat kTargets[] = {
-    {0, "MP3", &E::EncodeMp3, true, false, kMp3Panel, &options::mp3VbrList},
-    {1, "APE", &E::EncodeApe, false, true, kQualityPanel, &options::apeLevelList},
-    {2, "MPC", &E::EncodeMpc, false, false, kQualityPanel, &options::mpcQualityList},
-    {3, "OGG", &E::EncodeOgg, false, false, kOggPanel, &options::oggQualityList},
-    {4, "FLAC", &E::EncodeFlac, false, false, kQualityPanel, &options::flacLevelList},
-    {5, "AAC", &E::EncodeAac, false, false, kQualityPanel, &options::aacQualityList},
-    {6, "WV", &E::EncodeWv, false, false, kQualityPanel, &options::wvBitRateList},
-    {7, "TTA", &E::EncodeTta, false, false, kPlainPanel, nullptr},
-    {8, "OFR", &E::EncodeOfr, false, false, kQualityPanel, &options::ofrModeList},
-    {9, "WMA", &E::EncodeWma, false, false, kQualityPanel, &options::wmaBitRateList},
+    {0, "MP3", &E::EncodeMp3, true, false, W::Any, kMp3Panel, &options::mp3VbrList},
+    {1, "APE", &E::EncodeApe, false, true, W::Pcm, kQualityPanel, &options::apeLevelList},
+    {2, "MPC", &E::EncodeMpc, false, false, W::Any, kQualityPanel, &options::mpcQualityList},
+    {3, "OGG", &E::EncodeOgg, false, false, W::Any, kOggPanel, &options::oggQualityList},
+    {4, "FLAC", &E::EncodeFlac, false, false, W::Any, kQualityPanel, &options::flacLevelList},
+    {5, "AAC", &E::EncodeAac, false, false, W::Any, kQualityPanel, &options::aacQualityList},
+    {6, "WV", &E::EncodeWv, false, false, W::PcmOrFloat, kQualityPanel, &options::wvBitRateList},
+    {7, "TTA", &E::EncodeTta, false, false, W::Any, kPlainPanel, nullptr},
+    {8, "OFR", &E::EncodeOfr, false, false, W::Any, kQualityPanel, &options::ofrModeList},
+    {9, "WMA", &E::EncodeWma, false, false, W::Any, kQualityPanel, &options::wmaBitRateList},
     // EncodeAac makes MP4 and M4A by the output's extension.
-    {10, "MP4", &E::EncodeAac, false, false, kQualityPanel, &options::aacQualityList},
-    {11, "M4A", &E::EncodeAac, false, false, kQualityPanel, &options::aacQualityList},
-    {12, "SHN", &E::EncodeShn, false, false, kPlainPanel, nullptr},
-    {13, "PAC", &E::EncodePac, false, false, kQualityPanel, &options::pacLevelList},
-    {14, "WAV", nullptr, false, false, kWavPanel, nullptr},
+    {10, "MP4", &E::EncodeAac, false, false, W::Any, kQualityPanel, &options::aacQualityList},
+    {11, "M4A", &E::EncodeAac, false, false, W::Any, kQualityPanel, &options::aacQualityList},
+    {12, "SHN", &E::EncodeShn, false, false, W::Any, kPlainPanel, nullptr},
+    {13, "PAC", &E::EncodePac, false, false, W::Any, kQualityPanel, &options::pacLevelList},
+    {14, "WAV", nullptr, false, false, W::Any, kWavPanel, nullptr},
 };
 
 template <typename Row>
@@ -84,6 +88,19 @@ const SourceFormat *sourceFormat(int position) {
 }
 const TargetFormat *targetFormat(int position) {
   return rowAt(targetFormats(), position);
+}
+
+bool readsAsItIs(WavReads reads, std::uint16_t formatTag, int bits) {
+  const bool pcm = formatTag == base::kWavFormatPcm;
+  switch (reads) {
+    case WavReads::Any:
+      return true;
+    case WavReads::Pcm:
+      return pcm && (bits == 8 || bits == 16 || bits == 24);
+    case WavReads::PcmOrFloat:
+      return (pcm && bits >= 8 && bits <= 32) || (formatTag == base::kWavFormatFloat && bits == 32);
+  }
+  return true;
 }
 
 QString entryText(const char *name) {

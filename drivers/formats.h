@@ -53,18 +53,30 @@ struct PanelState {
   bool id3;          // FrmID3 visible, CmdID3 enabled
 };
 
+// The encodings of a WAV source a target's encoder reads as the file is; a
+// WAV source in another one gets a PCM copy first.
+enum class WavReads {
+  Any,         // through the audio library, or a program that reads them all
+  Pcm,         // PCM of 8, 16 or 24 bits (the APE codec)
+  PcmOrFloat,  // PCM, or 32-bit float (WavPack)
+};
+
 struct TargetFormat {
   int position;           // in ComOutSet
   const char *name;       // "MP3"
   EncoderRoutine encode;  // nullptr for WAV
   bool writesTag;         // MP3: ID3 version 1 tag when ChkID3 is ticked
   bool deletesExisting;   // APE: the encoder writes nothing over an existing file
+  WavReads wavReads;
   PanelState panel;
   // The list ComWav3 is refilled with; nullptr: ComWav3 keeps what it holds.
   mainwindow::OptionList (*qualityList)();
 };
 
 inline constexpr int kWavTargetPosition = 14;
+
+// Whether the target's encoder reads a WAV file of this format as it is.
+bool readsAsItIs(WavReads reads, std::uint16_t formatTag, int bits);
 
 std::span<const SourceFormat> sourceFormats();
 std::span<const TargetFormat> targetFormats();

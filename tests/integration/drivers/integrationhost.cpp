@@ -1,6 +1,7 @@
 #include "tests/integration/drivers/integrationhost.h"
 
 #include "common/modbass.h"
+#include "platform/shell/programfolder.h"
 #include "tests/support/paths.h"
 
 #include <QCoreApplication>
@@ -23,6 +24,14 @@ bool IntegrationHost::loadAudioLibraries(QString &message) {
   // Decoding needs no sound device: device 0 is "no sound".
   varelune::bass().BASS_Init(0, 44100, 0, nullptr, nullptr);
   return true;
+}
+
+bool IntegrationHost::useBuildsProgramFolder() {
+  varelune::setProgramFolder(testing_support::buildDir());
+  QString message;
+  const bool loaded = loadAudioLibraries(message);
+  if (!loaded) qWarning("audio libraries: %s", qPrintable(message));
+  return loaded;
 }
 
 QString IntegrationHost::cell(int row, int column) const {

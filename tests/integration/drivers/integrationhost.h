@@ -28,6 +28,9 @@ class IntegrationHost : public varelune::drivers::BatchRows,
 
   // Loads the audio libraries of the program folder once per process.
   static bool loadAudioLibraries(QString &message);
+  // The build as the program folder, with its audio libraries loaded; a
+  // failure is logged.
+  static bool useBuildsProgramFolder();
 
   std::vector<QStringList> rows;  // text, sub-item 1, Tag
   int target = 0;

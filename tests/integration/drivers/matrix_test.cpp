@@ -92,12 +92,7 @@ int frameSamples(int target) {
 
 class Matrix : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    varelune::setProgramFolder(buildDir());
-    QString message;
-    audioReady = IntegrationHost::loadAudioLibraries(message);
-    if (!audioReady) qWarning("audio libraries: %s", qPrintable(message));
-  }
+  static void SetUpTestSuite() { audioReady = IntegrationHost::useBuildsProgramFolder(); }
   static inline bool audioReady = false;
   QTemporaryDir dir;
 };
