@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <utility>
 
 #include "discora/dialogs/dialogtexts.h"
 #include "discora/dialogs/entrywriter.h"
@@ -21,7 +22,9 @@ frmSubmitInfo::frmSubmitInfo() {
 }
 
 frmSubmitInfo::~frmSubmitInfo() {
-  delete window_.data();
+  // Cleared first: the children still send events to the filter as they go,
+  // and a half-destroyed window is no SubmitInfoWindow any more.
+  delete std::exchange(window_, nullptr).data();
 }
 
 SubmitInfoWindow &frmSubmitInfo::form() {

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <utility>
 
 #include "controls/bgrcolor.h"
 #include "discora/dialogs/dialogtexts.h"
@@ -42,7 +43,9 @@ QString frmSubmitInfo::SubmitData(const QString &strTOC, const QString &strCdId,
   f.strTrack->setText(listItem(0));
 
   f.exec();
-  delete window_.data();
+  // Cleared first: the children still send events to the filter as they go,
+  // and a half-destroyed window is no SubmitInfoWindow any more.
+  delete std::exchange(window_, nullptr).data();
   return EntryResult;
 }
 

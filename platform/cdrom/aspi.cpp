@@ -71,7 +71,7 @@ void execute(SRB_ExecSCSICmd &srb) {
     srb.SRB_TargStat = outcome.scsiStatus;
     const std::size_t senseBytes =
         std::min({outcome.sense.size(), std::size_t(srb.SRB_SenseLen), sizeof srb.SenseArea});
-    std::memcpy(srb.SenseArea, outcome.sense.data(), senseBytes);
+    if (senseBytes > 0) std::memcpy(srb.SenseArea, outcome.sense.data(), senseBytes);
     // A transport failure (host or driver status set) fails the command too.
     srb.SRB_Status = outcome.ok() ? SS_COMP : SS_ERR;
   }

@@ -24,7 +24,7 @@ varelune::Result<WavInfo> readBytes(const std::vector<std::uint8_t> &bytes) {
   std::size_t at = 0;
   return readWavHeader([&](void *buffer, std::size_t size) {
     const std::size_t n = std::min(size, bytes.size() - at);
-    std::memcpy(buffer, bytes.data() + at, n);
+    if (n > 0) std::memcpy(buffer, bytes.data() + at, n);
     at += n;
     return n;
   });
