@@ -7,8 +7,10 @@
 #include <unistd.h>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 namespace varelune::base {
 
@@ -80,6 +82,41 @@ PendingFile::~PendingFile() {
   discard();
 }
 
+namespace {
+
+struct sigaction previousInt {
+}, previousTerm{}, previousHup{};
+
+struct sigaction &previousFor(int signal) {
+  return signal == SIGINT ? previousInt : signal == SIGTERM ? previousTerm : previousHup;
+}
+
+// A program ended by a signal leaves no temporary in the user's folders;
+// whoever handled the signal before us still gets it.
+void onFatalSignal(int signal) {
+  PendingFile::removeAllFromSignal();
+  sigaction(signal, &previousFor(signal), nullptr);
+  raise(signal);
+}
+
+void installSignalCleanup() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    struct sigaction action {};
+    action.sa_handler = onFatalSignal;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+      struct sigaction current {};
+      sigaction(signal, nullptr, &current);
+      // A signal the program ignores stays ignored.
+      if (current.sa_handler == SIG_IGN) continue;
+      sigaction(signal, &action, &previousFor(signal));
+    }
+  });
+}
+
+}  // namespace
+
 Status PendingFile::create(const std::string &finalPath, const std::string &suffix) {
   discard();
   final_ = finalPath;
@@ -91,6 +128,7 @@ Status PendingFile::create(const std::string &finalPath, const std::string &suff
   std::string pattern = (folder == "/" ? folder : folder + "/") + kPrefix + suffix;
   const int fd = ::mkostemps(pattern.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
   if (fd < 0) return failure("cannot write in " + folder, errno);
+  installSignalCleanup();
   fd_.reset(fd);
   temporary_ = pattern;
   slot_ = claimSlot(temporary_);

@@ -47,8 +47,9 @@ class PendingFile {
   // Removes the temporary file now.
   void discard();
 
-  // For a handler of a fatal signal: removes the temporary files of every
-  // PendingFile still open in the process. Async-signal-safe.
+  // Removes the temporary files of every PendingFile still open in the
+  // process. Async-signal-safe: the first create() installs it for SIGINT,
+  // SIGTERM and SIGHUP (the earlier handler is called after it).
   static void removeAllFromSignal();
 
  private:

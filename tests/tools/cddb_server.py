@@ -313,7 +313,20 @@ class Server(ThreadingHTTPServer):
             super().handle_error(request, client_address)
 
 
+def die_with_parent():
+    """A test that crashes must not leave us holding its runner's output."""
+    parent = os.getppid()
+
+    def watch():
+        while os.getppid() == parent:
+            time.sleep(0.5)
+        os._exit(0)
+
+    threading.Thread(target=watch, daemon=True).start()
+
+
 def main():
+    die_with_parent()
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--db", default=".")

@@ -1,7 +1,10 @@
 #include "platform/base/pendingfile.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -164,6 +167,29 @@ TEST(PendingFile, SignalCleanupRemovesOpenTemporaries) {
   ASSERT_TRUE(committed.commit());
   PendingFile::removeAllFromSignal();
   EXPECT_EQ(names(dir), Names{"b.mp3"});
+}
+
+// Ended by a signal mid-write: the temporary goes, the older output stays.
+// (SIGTERM only: a shell may start the tests with SIGINT and SIGHUP ignored,
+// and an ignored signal stays ignored.)
+TEST(PendingFile, AProgramEndedBySignalLeavesNoTemporary) {
+  for (int signal : {SIGTERM}) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(writeFile(pathIn(dir, "a.mp3"), "older"));
+    const pid_t child = ::fork();
+    if (child == 0) {
+      PendingFile file;
+      if (!file.create(pathIn(dir, "a.mp3")) || !file.write("new", 3)) ::_exit(3);
+      ::raise(signal);
+      ::_exit(4);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << signal;
+    EXPECT_EQ(WTERMSIG(status), signal);
+    EXPECT_EQ(names(dir), Names{"a.mp3"}) << signal;
+    EXPECT_EQ(readFile(pathIn(dir, "a.mp3")), "older");
+  }
 }
 
 }  // namespace
