@@ -186,16 +186,17 @@ struct Killed {
   const char *plugin;
   std::vector<const char *> arguments;
   int signal;
+  int children;  // the output's guard, and the real encoder if there is one
 };
 
 // Piped encodes ended in the middle, as a stop or a crash of the program
 // would end them: the real encoder goes too, and no temporary file stays.
 const Killed kKilled[] = {
-    {"lame_term", "LAME", {"-", "out.mp3"}, SIGTERM},
-    {"lame_kill", "LAME", {"-", "out.mp3"}, SIGKILL},
-    {"faac_kill", "FAAC", {"-q", "128", "-o", "out.aac", "-"}, SIGKILL},
-    {"mppenc_kill", "MPPEnc", {"--quality", "4", "-", "out.mpc"}, SIGKILL},
-    {"shortn32_kill", "Shortn32", {"-", "out.shn"}, SIGKILL},
+    {"lame_term", "LAME", {"-", "out.mp3"}, SIGTERM, 2},
+    {"lame_kill", "LAME", {"-", "out.mp3"}, SIGKILL, 2},
+    {"faac_kill", "FAAC", {"-q", "128", "-o", "out.aac", "-"}, SIGKILL, 2},
+    {"mppenc_kill", "MPPEnc", {"--quality", "4", "-", "out.mpc"}, SIGKILL, 2},
+    {"shortn32_kill", "Shortn32", {"-", "out.shn"}, SIGKILL, 1},
 };
 
 class KilledAdapter : public ::testing::TestWithParam<Killed> {};
@@ -212,7 +213,10 @@ TEST_P(KilledAdapter, EndsItsEncoderAndRemovesItsTemporaryFile) {
   const PcmSpec spec{44100, 2, 16, 44100, Signal::Noise};
   adapter.write(makeWav(spec, makePcm(spec), true));
   QDeadlineTimer deadline(60000);
-  while (leftovers(dir.path()).isEmpty() && !deadline.hasExpired()) {
+  // In the middle: the output reserved, its guard and the encoder started.
+  while ((leftovers(dir.path()).isEmpty() ||
+          childrenOf(adapter.processId()).size() < killed.children) &&
+         !deadline.hasExpired()) {
     adapter.write(makePcm(spec));
     adapter.waitForBytesWritten(1000);
   }
