@@ -1,7 +1,9 @@
 #include "drivers/conversionrun.h"
 
 #include "common/paths.h"
+#include "platform/base/exitcleanup.h"
 #include "platform/base/fd.h"
+#include "platform/base/pendingfile.h"
 #include "platform/base/wavheader.h"
 #include "platform/shell/commandline.h"
 #include "platform/shell/programfolder.h"
@@ -60,17 +62,22 @@ class OlderOutput {
     const int fd = ::mkstemp(hidden.data());
     if (fd < 0) return;
     ::close(fd);
+    // Blocked so that the older file is never away unprotected.
+    const base::FatalSignalsBlocked blocked;
     if (::rename(path_.constData(), hidden.constData()) != 0) {
       ::unlink(hidden.constData());
       return;
     }
     aside_ = hidden;
+    // The program ending meanwhile puts it back.
+    slot_ = base::protectSetAside(hidden.toStdString(), path_.toStdString());
   }
 
   // After the writer: a file set aside comes back when nothing took its
   // name, and goes when a new output did.
   void settle() {
     if (aside_.isEmpty()) return;
+    base::releaseSetAside(slot_);
     const QByteArray aside = std::exchange(aside_, QByteArray());
     // A hard link never replaces a file.
     if (::link(aside.constData(), path_.constData()) == 0) {
@@ -85,16 +92,21 @@ class OlderOutput {
 
   // Removes the file at the path unless it is the one from before.
   void removeNew() const {
+    if (isNew()) ::unlink(path_.constData());
+  }
+
+  // A file at the path that is not the one from before.
+  bool isNew() const {
     struct stat info {};
-    if (::lstat(path_.constData(), &info) != 0 || !S_ISREG(info.st_mode)) return;
-    if (before_ && before_->first == info.st_dev && before_->second == info.st_ino) return;
-    ::unlink(path_.constData());
+    if (::lstat(path_.constData(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    return !(before_ && before_->first == info.st_dev && before_->second == info.st_ino);
   }
 
  private:
   QByteArray path_;
   std::optional<std::pair<dev_t, ino_t>> before_;
   QByteArray aside_;
+  int slot_ = -1;
 };
 
 // A WAV source in an encoding the target's encoder does not read as it is
@@ -375,8 +387,9 @@ void ConversionRun::encode(int row, const TargetFormat &target, const QString &i
     fail(row, result.ok ? StepResult::failed() : result);
     return;
   }
-  // A stopped encode keeps its partial output, and an MP3 one its tag.
-  if (target.writesTag && whole && settings_.id3) {
+  // A stopped encode keeps its partial output, and an MP3 one its tag; an
+  // older file that a stop left in place is not touched.
+  if (target.writesTag && whole && settings_.id3 && older.isNew()) {
     const Id3Texts tag = settings_.id3Texts;
     encoders_.WriteID3v1Tag(output, tag.title, tag.artist, tag.album, tag.year, tag.comment,
                             encoders_.GenreIndex(tag.genre));
