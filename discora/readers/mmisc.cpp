@@ -78,6 +78,8 @@ std::optional<QString> TocToString(const TocData &toc) {
   return valid ? text.mid(1) : QString();
 }
 
+namespace {
+
 // The first and last track of the first block's size information, when
 // the packs carry it and it makes sense.
 void readSizeInfo(const CdTextData &packs, CdTextWalk &walk) {
@@ -94,7 +96,19 @@ void readSizeInfo(const CdTextData &packs, CdTextWalk &walk) {
   }
 }
 
+}  // namespace
+
 QString CdTextToString(const CdTextData &packs) {
+  return CdTextFieldsToString(CdTextToFields(packs));
+}
+
+QString CdTextFieldsToString(const QStringList &fields) {
+  QString text;
+  for (const QString &field : fields) text += field + u'|';
+  return text;
+}
+
+QStringList CdTextToFields(const CdTextData &packs) {
   CdTextWalk walk;
   readSizeInfo(packs, walk);
   for (std::size_t i = 0; i < kPackCount; ++i) {
@@ -118,9 +132,9 @@ QString CdTextToString(const CdTextData &packs) {
   // Every track of the disc has its field, also one whose title begins and
   // ends inside an earlier track's pack.
   if (walk.lastTrack > 0) walk.highest = std::max(walk.highest, walk.fieldOf(walk.lastTrack));
-  QString text = walk.albumPerformer + u'|' + walk.albumTitle + u"|||" + walk.message + u'|';
-  for (int k = 1; k <= walk.highest; ++k) text += walk.titles[std::size_t(k)] + u'|';
-  return text;
+  QStringList fields{walk.albumPerformer, walk.albumTitle, QString(), QString(), walk.message};
+  for (int k = 1; k <= walk.highest; ++k) fields.append(walk.titles[std::size_t(k)]);
+  return fields;
 }
 
 QString PadWithZeros(const QString &text, qint16 width) {
