@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QTimer>
 #include <QUrl>
 
 #include "discora/librarystate.h"
@@ -301,6 +303,48 @@ TEST_F(LookupAnswers, OnlyAWholeEntryOfTheDiscAskedIsAMatch) {
     EXPECT_EQ(sent.last(), QString::fromLatin1(c.lastCommand)) << c.what;
     EXPECT_EQ(host.number(id::GetAlbumTracks), 2) << c.what;  // the TOC's, whatever the answer
   }
+}
+
+TEST_F(LookupAnswers, ALookupEndsWithinItsBoundAndRefusesASecondMeanwhile) {
+  // The whole lookup's bound, shortened (the product's is 30 s): two thirds
+  // of it for the query and the read; the server stalls far longer.
+  constexpr int kBoundMs = 3000;
+  qputenv("VARELUNE_LOOKUP_BOUND_MS", QByteArray::number(kBoundMs));
+  ASSERT_TRUE(server->setMode(QStringLiteral("slowquery"), 60));
+  auto script = std::make_shared<DialogScript>();
+  DiscoraHost host(script);
+  configure(host);
+  // The host's events run while the control waits; one of them asks for a
+  // second lookup and the server list.
+  int ticks = 0;
+  qint32 nestedLookup = -1;
+  int nestedSites = -1;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, &timer, [&] {
+    if (++ticks != 5) return;
+    nestedLookup = host.lookup(QStringLiteral("150 23000"));
+    nestedSites = host.call(id::GetServerSites).value.value().iVal();
+  });
+  timer.start(20);
+  const qsizetype first = server->requestsTo(QStringLiteral("/~cddb/cddb.cgi")).size();
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_EQ(host.lookup(kToc), MATCH_NONE);
+  const qint64 elapsed = clock.elapsed();
+  timer.stop();
+  qunsetenv("VARELUNE_LOOKUP_BOUND_MS");
+
+  EXPECT_LT(elapsed, kBoundMs + 7000);  // the stall lasts 60 s
+  EXPECT_GE(ticks, 10) << "the host's events stood still";
+  EXPECT_EQ(nestedLookup, MATCH_NONE);
+  EXPECT_EQ(nestedSites, 0);
+  ASSERT_EQ(host.errors.size(), 1u);
+  EXPECT_EQ(host.errors[0].number, static_cast<qint32>(inet::ERROR_INTERNET_TIMEOUT));
+  // The refused lookup changed nothing: the result is the stalled one's.
+  EXPECT_EQ(host.text(id::GetMediaID), kDiscId);
+  EXPECT_EQ(host.number(id::GetAlbumTracks), 2);
+  EXPECT_EQ(commandsSince(first).size(), 1);
+  EXPECT_EQ(script->submitCalls, 0);
 }
 
 }  // namespace
