@@ -72,7 +72,7 @@ TEST(RipCommandLines, EveryListPositionOfEveryTarget) {
         " -hb224 -m -y",  " -hb256 -m -y",  " -hb320 -m -y",  " -hb352 -m -y",  " -hb384 -m -y",
         " -hb416 -m -y",  " -hb448 -m -y",  " -hb480 -m -y",  " -hb512 -m -y",  " -hb128x -m -y",
         " -hb144x -m -y", " -hb160x -m -y", " -hb192x -m -y", " -hb224x -m -y", " -hb256x -m -y",
-        " -hb320x -m -y", " -hb352x -m -y", " -hb384x -m -y", " -hb416x -m -y", " -hb448x -m -y",
+        " -hb320x -m -y", " -b384x -m -y",  " -hb384x -m -y", " -hb416x -m -y", " -hb448x -m -y",
         " -hb480x -m -y", " -hb512x -m -y"},
        " %w %o"},
       {13, "Plugins/lpac", {" -3", " -2", " -3", " -4", " -5"}, " %w %o"},
