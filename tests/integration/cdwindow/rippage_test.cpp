@@ -291,6 +291,44 @@ TEST_F(RipPage, AWmaRipWithNothingTickedEndsWithTheFinishNotice) {
   EXPECT_EQ(window->CmdConvertWma->text(), QString::fromUtf8("轉 換"));
 }
 
+// The WMA rates the encoder here cannot take (8 and 16 kbit) end with a
+// notice that names the rate, not the drive; the lowest it takes rips.
+TEST_F(RipPage, WmaRatesTheEncoderCannotTakeNameTheCause) {
+  ASSERT_TRUE(streamsWork()) << "the CD library opens no decode stream of the image";
+  const QString begin = QString::fromUtf8("Varelune 2005 正在轉換音樂中...請稍後 ...");
+  const struct {
+    int position;  // in ComWav1, the WMA list
+    const char *notice;
+  } rows[] = {
+      {1,
+       "Varelune 2005 無法以 8 kbit 編碼 WMA：WMA 編碼器最低只支援 24 kbit，"
+       "請改選 24 kbit 以上的位元率..."},
+      {2,
+       "Varelune 2005 無法以 16 kbit 編碼 WMA：WMA 編碼器最低只支援 24 kbit，"
+       "請改選 24 kbit 以上的位元率..."},
+      {3, nullptr},
+  };
+  target(9);
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.position);
+    part->selectEntry(part->ComWav1, row.position);
+    tick({0});
+    tray.messages.clear();
+    window->CmdConvertWma->click();
+    if (row.notice) {
+      EXPECT_EQ(tray.messages, (QStringList{begin, QString::fromUtf8(row.notice)}));
+      EXPECT_TRUE(made().isEmpty()) << made().join(u',').toStdString();
+    } else {
+      EXPECT_EQ(tray.messages, (QStringList{begin, kDone}));
+      ASSERT_EQ(made(), QStringList{QString::fromUtf8("音軌 1.Wma")});
+      EXPECT_EQ(testing_support::probeStream(out.filePath(QString::fromUtf8("音軌 1.Wma"))).codec,
+                QStringLiteral("wmav2"));
+    }
+    EXPECT_EQ(window->CmdConvertWma->text(), QString::fromUtf8("轉 換"));
+    EXPECT_TRUE(part->ComCodeSet->isEnabled());
+  }
+}
+
 TEST_F(RipPage, ScreenshotOfTheRipPage) {
   target(1);
   part->ChkID3->setChecked(true);
