@@ -4,6 +4,7 @@
 
 #include "cdwindow/ripcommandlines.h"
 #include "cdwindow/ripformats.h"
+#include "mainwindow/formattables.h"
 
 using namespace varelune::cdwindow;
 using varelune::CommandLine;
@@ -87,6 +88,20 @@ TEST(RipCommandLines, EveryListPositionOfEveryTarget) {
       EXPECT_EQ(lineFor(target(c.target, static_cast<int>(i))), expected)
           << t->entry << " position " << i;
     }
+  }
+}
+
+// Both windows give each WavPack entry the same switches; the rip adds only
+// its -m (the MD5 sum) before -y.
+TEST(RipCommandLines, WavPackEntriesSendWhatTheMainWindowsSend) {
+  const auto mainList = varelune::mainwindow::wvBitRateList();
+  const RipOptionList ripList = ripWvModes();
+  ASSERT_EQ(ripList.size(), mainList.size());
+  for (size_t i = 0; i < ripList.size(); ++i) {
+    EXPECT_STREQ(ripList[i].label, mainList[i].label) << i;
+    QString withoutMd5 = QString::fromLatin1(ripList[i].arguments);
+    withoutMd5.replace(QStringLiteral(" -m -y"), QStringLiteral(" -y"));
+    EXPECT_EQ(withoutMd5, QString::fromLatin1(mainList[i].arguments)) << mainList[i].label;
   }
 }
 
