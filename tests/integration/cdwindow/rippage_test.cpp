@@ -237,6 +237,21 @@ TEST_F(RipPage, AWavRipThroughTheButton) {
             drive->image.samples[2]);
 }
 
+// Track texts as the user edits them in the list: none gives a hidden
+// file, and one of full stops only rips under the untitled track's name.
+TEST_F(RipPage, TrackTextsNeverGiveHiddenFiles) {
+  ASSERT_TRUE(streamsWork()) << "the CD library opens no decode stream of the image";
+  target(0);
+  const char *texts[] = {"...Baby", ".", "?"};
+  for (int row = 0; row < 3; ++row)
+    window->LvCD->topLevelItem(row)->setText(0, QString::fromUtf8(texts[row]));
+  tick({0, 1, 2});
+  window->CmdConvert->click();
+  EXPECT_EQ(tray.messages, (QStringList{kBegin, kDone}));
+  EXPECT_EQ(made(), (QStringList{QStringLiteral("Baby.wav"), QString::fromUtf8("音軌 2.wav"),
+                                 QString::fromUtf8("音軌 3.wav")}));
+}
+
 TEST_F(RipPage, AStopClickDuringTheSecondTrack) {
   ASSERT_TRUE(streamsWork()) << "the CD library opens no decode stream of the image";
   target(5);
