@@ -155,3 +155,101 @@ TEST(CueSheet, UnreadableFiles) {
   EXPECT_EQ(parseCueSheet(dir.filePath(QStringLiteral("empty.cue")).toStdString()).status.code,
             kCueUnreadable);
 }
+
+// Sheets refused for what their TOC could not say, each with its reason.
+TEST(CueSheet, RefusedSheetsNameTheLineAndTheReason) {
+  QTemporaryDir dir;
+  testing_support::writeFile(dir.filePath(QStringLiteral("a.bin")), QByteArray(300 * 2352, '\0'));
+  const std::string head = "FILE \"a.bin\" BINARY\n";
+  const std::string pregaps = head +
+                              " TRACK 01 AUDIO\n INDEX 01 00:00:00\n"
+                              " TRACK 02 AUDIO\n PREGAP 99:00:00\n INDEX 01 00:01:00\n"
+                              " TRACK 03 AUDIO\n PREGAP 99:00:00\n INDEX 01 00:02:00\n"
+                              " TRACK 04 AUDIO\n PREGAP 57:54:00\n INDEX 01 00:03:00\n";
+  const struct {
+    const char *name;
+    std::string text;
+    const char *message;
+  } cases[] = {
+      {"number skipped",
+       head + " TRACK 01 AUDIO\n INDEX 01 00:00:00\n TRACK 03 AUDIO\n INDEX 01 00:01:00\n",
+       "cue sheet line 4: track 03 follows track 01: tracks must be numbered one after another"},
+      {"number repeated",
+       head + " TRACK 02 AUDIO\n INDEX 01 00:00:00\n TRACK 02 AUDIO\n INDEX 01 00:01:00\n",
+       "cue sheet line 4: track 02 follows track 02: tracks must be numbered one after another"},
+      {"NUL in a title",
+       head + " TRACK 01 AUDIO\n TITLE \"One" + std::string(1, '\0') + "CD\"\n INDEX 01 00:00:00\n",
+       "cue sheet line 3: NUL byte in the sheet"},
+      {"NUL outside quotes", head + std::string(1, '\0') + " TRACK 01 AUDIO\n",
+       "cue sheet line 2: NUL byte in the sheet"},
+      {"one frame past 255:59:74", pregaps, "the disc is longer than an MSF address can hold"},
+      {"three pregaps of 99 minutes",
+       head + " TRACK 01 AUDIO\n PREGAP 99:00:00\n INDEX 01 00:00:00\n"
+              " TRACK 02 AUDIO\n PREGAP 99:00:00\n INDEX 01 00:01:00\n"
+              " TRACK 03 AUDIO\n PREGAP 99:00:00\n INDEX 01 00:02:00\n",
+       "the disc is longer than an MSF address can hold"},
+      {"many sessions past it",
+       head + " TRACK 01 AUDIO\n PREGAP 99:00:00\n INDEX 01 00:00:00\n REM SESSION 99\n"
+              " TRACK 02 MODE1/2352\n PREGAP 99:00:00\n INDEX 01 00:01:00\n",
+       "the disc is longer than an MSF address can hold"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto sheet = parseCueText(c.text, dir.path().toStdString());
+    EXPECT_FALSE(sheet.ok());
+    EXPECT_EQ(sheet.status.code, kCueSyntax);
+    EXPECT_EQ(sheet.status.message, c.message);
+  }
+}
+
+// Up to the last MSF address the disc stands, minutes past 99 and 255 too
+// close to call for a byte that wraps.
+TEST(CueSheet, AddressesUpToTheLastMsfAddress) {
+  QTemporaryDir dir;
+  testing_support::writeFile(dir.filePath(QStringLiteral("a.bin")), QByteArray(300 * 2352, '\0'));
+  const std::string text =
+      "FILE \"a.bin\" BINARY\n"
+      " TRACK 07 AUDIO\n INDEX 01 00:00:00\n"
+      " TRACK 08 AUDIO\n PREGAP 99:00:00\n INDEX 01 00:01:00\n"
+      " TRACK 09 AUDIO\n PREGAP 99:00:00\n INDEX 01 00:02:00\n"
+      " TRACK 10 AUDIO\n PREGAP 57:53:74\n INDEX 01 00:03:00\n";
+  const auto sheet = parseCueText(text, dir.path().toStdString());
+  ASSERT_TRUE(sheet.ok()) << sheet.status.message;
+  EXPECT_EQ(asList(sheet.value.tocOffsets()),
+            (QList<int>{150, 445725, 891300, 1151924, 255 * 4500 + 59 * 75 + 74}));
+  EXPECT_EQ(sheet.value.firstTrack(), 7);
+  EXPECT_EQ(sheet.value.lastTrack(), 10);
+}
+
+// A sheet is read whole however long, up to 1 MiB; past that it is refused.
+TEST(CueSheet, LongSheetsAreReadWholeUpToTheLimit) {
+  QTemporaryDir dir;
+  testing_support::writeFile(dir.filePath(QStringLiteral("a.bin")), QByteArray(150 * 2352, '\0'));
+  const QByteArray tracks =
+      "FILE \"a.bin\" BINARY\n TRACK 01 AUDIO\n INDEX 01 00:00:00\n"
+      " TRACK 02 AUDIO\n TITLE \"Last line\"\n INDEX 01 00:01:00\n";
+  const struct {
+    const char *name;
+    qsizetype remarks;  // bytes of REM lines before the tracks
+    bool ok;
+  } cases[] = {{"three read pieces", 40000, true},
+               {"just under 1 MiB", (1 << 20) - 200, true},
+               {"over 1 MiB", 1 << 20, false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    QByteArray text;
+    while (text.size() + 10 <= c.remarks) text += "REM 45678\n";
+    text += tracks;
+    const QString path = dir.filePath(QStringLiteral("long.cue"));
+    ASSERT_TRUE(testing_support::writeFile(path, text));
+    const auto sheet = parseCueSheet(path.toStdString());
+    EXPECT_EQ(sheet.ok(), c.ok) << sheet.status.message;
+    if (c.ok) {
+      EXPECT_EQ(asList(sheet.value.tocOffsets()), (QList<int>{150, 225, 300}));
+      EXPECT_EQ(sheet.value.tracks.back().text.title, "Last line");
+    } else {
+      EXPECT_EQ(sheet.status.code, kCueSyntax);
+      EXPECT_NE(sheet.status.message.find("too large"), std::string::npos);
+    }
+  }
+}
