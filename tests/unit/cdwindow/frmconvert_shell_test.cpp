@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTabBar>
 #include <QTimer>
@@ -76,6 +77,17 @@ TEST(CdWindowShell, EverySliderIsNamedWithItsValueForAScreenReader) {
   EXPECT_EQ(names.size(), sliders.size());
   EXPECT_EQ(QAccessible::queryAccessibleInterface(window.Vel2)->text(QAccessible::Value),
             QStringLiteral("30"));
+}
+
+TEST(CdWindowShell, TheLookupBoxesStartWithAServerAndAnAddress) {
+  frmConvert window;
+  EXPECT_EQ(window.txtServer->text(), QStringLiteral("gnudb.gnudb.org"));
+  // An address the control takes: an "@", a letter or digit, a "." after it.
+  const QString email = window.txtEmail->text();
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^[^@\\s]+@[A-Za-z0-9][^@\\s]*\\.[a-z]+$"))
+                  .match(email)
+                  .hasMatch())
+      << email.toStdString();
 }
 
 TEST(CdWindowShell, CommandsAreOffUntilADiscIsRead) {
