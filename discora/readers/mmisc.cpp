@@ -69,6 +69,16 @@ std::optional<QString> TocToString(const TocData &toc) {
 }
 
 QString CdTextToString(const CdTextData &packs) {
+  return CdTextFieldsToString(CdTextToFields(packs));
+}
+
+QString CdTextFieldsToString(const QStringList &fields) {
+  QString text;
+  for (const QString &field : fields) text += field + u'|';
+  return text;
+}
+
+QStringList CdTextToFields(const CdTextData &packs) {
   CdTextWalk walk;
   for (std::size_t i = 0; i < kPackCount; ++i) {
     const std::uint8_t *pack = packs.data() + 4 + kPackBytes * i;
@@ -88,9 +98,9 @@ QString CdTextToString(const CdTextData &packs) {
     }
   }
   if (!walk.found) return {};
-  QString text = walk.albumPerformer + u'|' + walk.albumTitle + u"|||" + walk.message + u'|';
-  for (int k = 1; k <= walk.highest; ++k) text += walk.titles[std::size_t(k)] + u'|';
-  return text;
+  QStringList fields{walk.albumPerformer, walk.albumTitle, QString(), QString(), walk.message};
+  for (int k = 1; k <= walk.highest; ++k) fields.append(walk.titles[std::size_t(k)]);
+  return fields;
 }
 
 QString PadWithZeros(const QString &text, qint16 width) {

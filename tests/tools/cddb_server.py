@@ -166,7 +166,9 @@ def command(state, cmd, hello, proto):
         if len(words) == 1:
             return "200 CDDB protocol level: current %d, supported 6\r\n" % proto
         return "201 OK, CDDB protocol level now: %s\r\n" % words[1]
-    if len(hello.split()) != 4:
+    # The four words of the handshake are cut at blanks alone, as a lenient
+    # server does: a line break inside a word reaches the entry's writer.
+    if len(hello.split(" ")) != 4:
         return "409 No handshake.\r\n"
     if state.mode == "email":
         return "500 Unknown developer email\r\n"

@@ -128,6 +128,22 @@ TEST(CdTextToString, Table) {
   setAnsiCodePage(0);
 }
 
+// The text form cannot tell a "|" of a title from a separator; the fields
+// keep it inside the field it belongs to.
+TEST(CdTextToFields, ABarStaysInsideItsField) {
+  setAnsiCodePage(1252);
+  const CdTextData packs = packsOf({{0x81, 0, "AC|DC\0"s},
+                                    {0x80, 0, "Live|\0"s},
+                                    {0x80, 1, "One|Two\0"s},
+                                    {0x80, 2, "|Three|\0"s}});
+  EXPECT_EQ(CdTextToFields(packs),
+            (QStringList{QStringLiteral("AC|DC"), QStringLiteral("Live|"), QString(), QString(),
+                         QString(), QStringLiteral("One|Two"), QStringLiteral("|Three|")}));
+  EXPECT_EQ(CdTextToString(packs), QStringLiteral("AC|DC|Live|||||One|Two||Three||"));
+  EXPECT_EQ(CdTextToFields(CdTextData{}), QStringList());
+  setAnsiCodePage(0);
+}
+
 TEST(CdTextToString, BytesAreInTheAnsiCodePage) {
   setAnsiCodePage(1252);
   EXPECT_EQ(CdTextToString(packsOf({{0x80, 0, "Caf\xE9\0"s}})), QStringLiteral("|Café||||"));
