@@ -72,7 +72,10 @@ TrackEnd unmade(const drivers::OlderOutput &older, TrackEnd end) {
 }
 
 TrackEnd pipedTrack(TrackRun &run, std::uint32_t stream, const TrackFiles &files) {
-  const drivers::OlderOutput older(files.output);
+  // The older file waits aside while the encoder runs: whatever the encoder
+  // keeps of a track that is not made, the older one comes back over it.
+  drivers::OlderOutput older(files.output);
+  older.setAside();
   const CommandLine line = ripCommandLine(run.request.options, files.output, QString());
   run.observer.encoderStarting(line);
   const std::uint32_t encoder = run.encoders.startPiped(stream, line);

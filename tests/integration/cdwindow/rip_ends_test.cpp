@@ -127,7 +127,10 @@ const char *endName(End end) {
 
 class RipWindow : public ::testing::Test {
  protected:
+  // Once a process: the drive table takes the images' paths when it is
+  // first read, so both suites of this file use the same images.
   static void SetUpTestSuite() {
+    if (dir) return;
     // Writing past the size limit must fail, not end the process.
     std::signal(SIGXFSZ, SIG_IGN);
     dir = new QTemporaryDir;
@@ -139,14 +142,15 @@ class RipWindow : public ::testing::Test {
     programs = new ProgramFolder;
     ASSERT_TRUE(programs->setUp(dir->filePath(QStringLiteral("program"))));
   }
-  static void TearDownTestSuite() {
+
+ public:
+  static void removeAll() {
     delete programs;
     delete drive;
     delete dir;
-    programs = nullptr;
-    drive = nullptr;
-    dir = nullptr;
   }
+
+ protected:
   void SetUp() override {
     ASSERT_TRUE(out.isValid());
     varelune::setProgramFolder(programs->path);
@@ -217,6 +221,12 @@ QTemporaryDir *RipWindow::dir = nullptr;
 ImageDrive *RipWindow::drive = nullptr;
 ProgramFolder *RipWindow::programs = nullptr;
 
+struct RemoveTheImages : ::testing::Environment {
+  void TearDown() override { RipWindow::removeAll(); }
+};
+[[maybe_unused]] ::testing::Environment *const removeTheImages =
+    ::testing::AddGlobalTestEnvironment(new RemoveTheImages);
+
 struct EndCase {
   int target;
   End end;
@@ -239,11 +249,13 @@ TEST_P(EveryEnd, TheOlderFileStaysAndNothingElseIsLeft) {
   bool stillOpen = true;
   // The second track is being read, far enough that a shorter one holds
   // some audio: the first is made, the second not yet.
-  const qint64 olderSize = c.older ? older.size() : -1;
+  // (An older second file may wait aside meanwhile.)
+  const qint64 olderSize = older.size();
   const auto inTrack2 = [&] {
     const QFileInfo second(output(2, c.target));
     return QFile::exists(output(1, c.target)) &&
-           (second.exists() ? second.size() : -1) == olderSize && window->EncProg->value() >= 30;
+           (!second.exists() || (c.older && second.size() == olderSize)) &&
+           window->EncProg->value() >= 30;
   };
   if (c.end == End::FullDisk) {
     const FullDisk full(kFullDiskBytes);
