@@ -184,12 +184,12 @@ class RipWindow : public ::testing::Test {
   QPushButton *startButton(int target) const {
     return target == kWmaTarget ? window->CmdConvertWma : window->CmdConvert;
   }
-  // Clicks the start button; `during` runs every millisecond of the rip.
+  // Clicks the start button; `during` runs at every pump of window events.
   void rip(int target, const std::function<void()> &during = {}) {
     QTimer timer;
     if (during) {
       QObject::connect(&timer, &QTimer::timeout, &timer, during);
-      timer.start(1);
+      timer.start(0);
     }
     startButton(target)->click();
     timer.stop();
