@@ -1,9 +1,12 @@
 #include "cdwindow/disclookup.h"
 
+#include <utility>
+
 #include "cdwindow/tracknames.h"
 #include "platform/com/create.h"
 #include "platform/com/dispatchcall.h"
 #include "platform/com/propertybag.h"
+#include "platform/com/sinks.h"
 
 namespace varelune::cdwindow {
 
@@ -16,7 +19,36 @@ constexpr std::int32_t kModeSubmit = 1;
 
 }  // namespace
 
-LookupControl::LookupControl(com::ComPtr<com::IDispatch> control) : control_(std::move(control)) {}
+// The sink connected to the control's events, shared by the copies of one
+// LookupControl and disconnected with the last of them.
+struct LookupControl::EventLink {
+  com::ComPtr<com::IDispatch> control;
+  com::ComPtr<com::DispatchSink> sink;
+  std::uint32_t cookie = 0;
+  std::vector<LookupError> errors;
+
+  ~EventLink() {
+    if (cookie) com::disconnectSink(control.get(), lookupid::Events, cookie);
+  }
+};
+
+LookupControl::LookupControl(com::ComPtr<com::IDispatch> control) : control_(std::move(control)) {
+  if (!control_) return;
+  events_ = std::make_shared<EventLink>();
+  events_->control = control_;
+  EventLink *link = events_.get();
+  events_->sink = com::DispatchSink::create(
+      lookupid::Events, [link](com::DispId id, const std::vector<com::Variant> &args) {
+        if (id == lookupid::ProtocolError && args.size() == 2)
+          link->errors.push_back({args[0].lVal(), args[1].bstrVal()});
+      });
+  events_->cookie = com::connectSink(control_.get(), lookupid::Events, events_->sink.get());
+}
+
+std::vector<LookupError> LookupControl::takeErrors() {
+  if (!events_) return {};
+  return std::exchange(events_->errors, {});
+}
 
 LookupControl LookupControl::create(QString *why) {
   com::HRESULT hr = com::S_OK;
@@ -134,6 +166,12 @@ QString namesUpdatedNotice() {
   return QString::fromUtf8("資料更新完成，您可以檢查看看已經更新的曲目名稱！");
 }
 
+QString lookupFailedNotice(const QString &why) {
+  QString notice = QString::fromUtf8("線上專輯搜尋失敗，請稍後再試一次！");
+  if (!why.isEmpty()) notice += QString::fromUtf8("（") + why + QString::fromUtf8("）");
+  return notice;
+}
+
 QString chooseServer(LookupControl &control, const LookupSettings &settings,
                      LookupObserver &observer) {
   if (!control.valid()) {
@@ -161,7 +199,14 @@ void lookUpDisc(LookupControl &control, const LookupSettings &settings, const QS
     return;
   }
   const QString toc = control.GetMediaTOC(driveLetter);
+  control.takeErrors();
   const std::int32_t match = control.LookupMediaByToc(toc);
+  const std::vector<LookupError> errors = control.takeErrors();
+  if (match == 0 && !errors.empty()) {
+    // Nothing was looked up: the names and tags stay as they are.
+    observer.notice(lookupFailedNotice(errors.front().message));
+    return;
+  }
   if (match != 0) {
     for (int i = 1; i <= observer.trackCount(); ++i) {
       const QString title = control.GetTrackName(static_cast<std::int16_t>(i));

@@ -107,6 +107,9 @@ class CdRipPart final : public QObject, public CdWindowPart {
   QFrame *page_;
   frmConvert &window_;
   LookupControl FREEDB;
+  // A lookup button's work is running: the control pumps events while it
+  // waits for the server, and a second lookup must not start meanwhile.
+  bool lookupRunning_ = false;
   std::unique_ptr<BassRipAudio> audio_;
 };
 

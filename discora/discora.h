@@ -132,6 +132,8 @@ class Discora final : public _Discora,
   com::ConnectionPoint propertySinks_;
   std::unique_ptr<DiscoraDialogs> dialogs_;
   bool dirty_ = false;
+  // A server list, lookup or revision is running (events are pumped then).
+  bool networkBusy_ = false;
 
   QStringList serverSites_;
   cddb::LookupResult result_;

@@ -116,6 +116,28 @@ TEST(CdTextToString, Table) {
        "|||||One|Two|"},
       // Over 99: the pack is skipped, the rest of the text stands.
       {"track byte over 99", packsOf({{0x80, 0, "Album\0"s}, {0x80, 0x81, "X\0"s}}), "|Album||||"},
+      // With the block's size information the strings after the disc's own
+      // go to its first track, and every track up to its last has a field:
+      // title k is the disc's k-th track, as the TOC counts them.
+      {"first track five",
+       packsOf({{0x80, 0, "Album\0Five\0S"s}, {0x80, 6, "ix\0"s}, {0x8F, 0, "\0\x05\x06"s}}),
+       "|Album||||Five|Six|"},
+      {"first track five, performers too",
+       packsOf({{0x80, 0, "\0T5\0T6\0"s}, {0x81, 0, "Band\0Singer\0"s}, {0x8F, 0, "\0\x05\x06"s}}),
+       "Band|||||T5|T6|"},
+      {"titles inside the disc's pack",
+       packsOf({{0x80, 0, "D\0A\0B\0C\0"s}, {0x8F, 0, "\0\x01\x03"s}}), "|D||||A|B|C|"},
+      {"tracks past the last title", packsOf({{0x80, 0, "D\0A\0"s}, {0x8F, 0, "\0\x01\x04"s}}),
+       "|D||||A||||"},
+      {"a title over packs from track 3",
+       packsOf({{0x80, 0, "\0Over two pa"s}, {0x80, 3, "cks\0Four\0"s}, {0x8F, 0, "\0\x03\x04"s}}),
+       "|||||Over two packs|Four|"},
+      // Size information that makes no sense is passed over.
+      {"first track 0", packsOf({{0x80, 0, "D\0A\0"s}, {0x8F, 0, "\0\x00\x02"s}}), "|D||||A|"},
+      {"last below first", packsOf({{0x80, 0, "D\0A\0"s}, {0x8F, 0, "\0\x05\x02"s}}), "|D||||A|"},
+      {"last past 99", packsOf({{0x80, 0, "D\0A\0"s}, {0x8F, 0, "\0\x01\x64"s}}), "|D||||A|"},
+      {"second size pack only", packsOf({{0x80, 0, "D\0A\0"s}, {0x8F, 1, "\0\x05\x06"s}}),
+       "|D||||A|"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
