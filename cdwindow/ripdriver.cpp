@@ -5,6 +5,7 @@
 #include "cdwindow/ripcommandlines.h"
 #include "cdwindow/ripfiles.h"
 #include "common/id3v1.h"
+#include "common/wmanotice.h"
 #include "drivers/olderoutput.h"
 #include "mainwindow/encoderengine.h"
 
@@ -37,8 +38,9 @@ bool endedShort(RipSource &source, std::uint32_t stream) {
 }
 
 // Made: the output is whole under its name. Dropped: a stop over an older
-// file, which stays; nothing was made.
-enum class TrackEnd { Made, Dropped, ReadError, MakeError };
+// file, which stays; nothing was made. RateRefused: the WMA encoder here
+// cannot take the chosen bit rate (no track can be made).
+enum class TrackEnd { Made, Dropped, ReadError, MakeError, RateRefused };
 
 struct Pumped {
   bool readError = false;
@@ -182,11 +184,11 @@ namespace {
 
 TrackEnd wmaTrack(TrackRun &run, std::uint32_t stream, const TrackFiles &files) {
   const drivers::OlderOutput older(files.output);
-  const std::uint32_t encoder =
-      run.encoders.openWma(ripWmaBitRate(run.request.options), files.output);
+  const int bitRate = ripWmaBitRate(run.request.options);
+  const std::uint32_t encoder = run.encoders.openWma(bitRate, files.output);
   if (encoder == 0) {
     run.source.free(stream);
-    return unmade(older, TrackEnd::MakeError);
+    return unmade(older, wmaEncodesBitRate(bitRate) ? TrackEnd::MakeError : TrackEnd::RateRefused);
   }
   std::vector<char> buffer(kWmaBlock);
   bool readError = false;
@@ -244,8 +246,10 @@ RipOutcome ripLoop(TrackRun &run, TrackMaker make) {
       }
       const TrackEnd end = make(run, stream, files);
       if (wma) run.observer.ripStreamChanged(0);
-      if (end == TrackEnd::ReadError) {
-        run.observer.notice(cannotReadDeviceNotice());
+      if (end == TrackEnd::ReadError || end == TrackEnd::RateRefused) {
+        run.observer.notice(end == TrackEnd::ReadError
+                                ? cannotReadDeviceNotice()
+                                : wmaBitRateNotice(ripWmaBitRate(run.request.options)));
         return RipOutcome::Failed;
       }
       if (end == TrackEnd::MakeError ||
