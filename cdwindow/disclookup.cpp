@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "cdwindow/tracknames.h"
+#include "platform/com/controlsize.h"
 #include "platform/com/create.h"
 #include "platform/com/dispatchcall.h"
 #include "platform/com/propertybag.h"
@@ -88,6 +89,23 @@ void LookupControl::applySettings(const LookupSettings &s) {
   com::putProperty(c, lookupid::CDDBMode, Variant::i4(kModeSubmit));
   com::putProperty(c, lookupid::AllowSubmission, Variant::boolean(true));
   com::putProperty(c, lookupid::UseFirstMatch, Variant::boolean(!s.chooseMatch));
+}
+
+ControlPicture LookupControl::picture() const {
+  ControlPicture picture;
+  if (!control_) return picture;
+  com::ComPtr<com::IControlSize> size = control_.as<com::IControlSize>();
+  com::ComPtr<com::IControlPicture> drawing = control_.as<com::IControlPicture>();
+  int width = 0, height = 0;
+  if (!size || !drawing || size->GetExtent(&width, &height) != com::S_OK || width <= 0 ||
+      height <= 0 || width > 4096 || height > 4096)
+    return picture;
+  std::vector<std::uint32_t> pixels(std::size_t(width) * std::size_t(height));
+  if (drawing->DrawPicture(pixels.data(), width, height) != com::S_OK) return picture;
+  picture.width = width;
+  picture.height = height;
+  picture.pixels = std::move(pixels);
+  return picture;
 }
 
 std::int16_t LookupControl::GetServerSites() {

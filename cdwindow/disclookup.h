@@ -53,6 +53,14 @@ struct LookupSettings {
   bool chooseMatch = true;  // chkFuzzy ticked
 };
 
+// What the control shows on the window: its picture at its own extent,
+// 32-bit ARGB pixels row by row; empty when it shows nothing.
+struct ControlPicture {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels;
+};
+
 class LookupControl {
  public:
   // Created by ProgID from the registration store, its stored properties
@@ -68,6 +76,8 @@ class LookupControl {
   void setInterfaceByName(const QString &name);
   // The settings both buttons put before they call, in their order.
   void applySettings(const LookupSettings &settings);
+  // The control's site on the window: its size and picture.
+  ControlPicture picture() const;
 
   std::int16_t GetServerSites();
   QString GetServer(std::int16_t idx);

@@ -89,6 +89,7 @@ class CdRipPart final : public QObject, public CdWindowPart {
 
   void createControls();
   void createLabels();
+  void createLookupSite();
   void wireHandlers();
   void fillList(QComboBox *box, RipOptionList list);
   void setTagFieldsEnabled(bool enabled);
