@@ -240,7 +240,9 @@ TEST_P(EveryEnd, TheOlderFileStaysAndNothingElseIsLeft) {
   const EndCase c = GetParam();
   const QByteArray older = QByteArray("an older output of the user's, ") +
                            QByteArray::number(c.target) + QByteArray(3000, '\x5A');
-  if (c.older) ASSERT_TRUE(testing_support::writeFile(output(2, c.target), older));
+  if (c.older) {
+    ASSERT_TRUE(testing_support::writeFile(output(2, c.target), older));
+  }
   openWindow(c.end == End::ReadError ? drive->brokenDrive() : drive->drive());
   chooseTarget(c.target);
   tickAll();
@@ -316,8 +318,9 @@ TEST_P(EveryEnd, TheOlderFileStaysAndNothingElseIsLeft) {
   }
   expected.sort();
   EXPECT_EQ(filesIn(out.path()), expected);
-  if (c.older && c.end != End::Close)
+  if (c.older && c.end != End::Close) {
     EXPECT_EQ(testing_support::readFile(output(2, c.target)), older);
+  }
 }
 
 std::vector<EndCase> everyEnd() {
