@@ -244,7 +244,9 @@ TEST_P(OlderOutput, AnItemThatDidNotFinishReplacesNothing) {
           window.close();  // answered with OK
       });
       ASSERT_TRUE(ended);
-      if (end.end == End::CloseBox) EXPECT_TRUE(terminated);
+      if (end.end == End::CloseBox) {
+        EXPECT_TRUE(terminated);
+      }
       break;
     }
     case End::DiskFull: {
