@@ -311,10 +311,11 @@ TEST_P(OlderOutput, AnItemThatDidNotFinishReplacesNothing) {
     return;
   }
   ASSERT_EQ(files, QStringList{QLatin1String(t.output)});
-  const double seconds = testing_support::probeDuration(output);
+  // Decoded, not probed: a container cut early may not say its length.
+  const QByteArray samples = testing_support::decodeWithFfmpeg(output);
+  const double seconds = static_cast<double>(samples.size()) / (44100.0 * 2 * 2);
   EXPECT_GT(seconds, 0.0);
   EXPECT_LT(seconds, kLongSeconds - 1.0);
-  EXPECT_FALSE(testing_support::decodeWithFfmpeg(output).isEmpty());
 }
 
 std::string caseName(const ::testing::TestParamInfo<Case> &info) {
