@@ -155,9 +155,10 @@ QString EncodeCommit::source;
 // The program's side in a process of its own, for the cases where the
 // program dies: it starts the encode, reads part of the stream, says so on
 // standard output and waits to be ended.
-TEST(EncodeCommitProgram, EncodesUntilEnded) {
+// Disabled: only the dying-program cases run it.
+TEST(EncodeCommitProgram, DISABLED_EncodesUntilEnded) {
   const char *folder = std::getenv(kHelperFolder);
-  if (!folder) GTEST_SKIP() << "only run by the dying-program cases";
+  ASSERT_NE(folder, nullptr);
   const QString out = QString::fromUtf8(folder);
   const std::string_view name = std::getenv("VARELUNE_TEST_ENCODE_TARGET");
   const auto found = std::find_if(std::begin(kTargets), std::end(kTargets),
@@ -196,7 +197,8 @@ TEST_P(EncodeCommit, KeepsTheOutputOnlyWhenTheProgramSaysItIsWhole) {
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program.start(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget(),
-                  {QStringLiteral("--gtest_filter=EncodeCommitProgram.*")});
+                  {QStringLiteral("--gtest_also_run_disabled_tests"),
+                   QStringLiteral("--gtest_filter=EncodeCommitProgram.DISABLED_*")});
     ASSERT_TRUE(program.waitForStarted(30000));
     QDeadlineTimer deadline(60000);
     QByteArray said;

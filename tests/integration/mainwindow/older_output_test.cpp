@@ -23,6 +23,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <ostream>
+#include <vector>
 
 #include "common/tray.h"
 #include "controls/xp_progressbar.h"
@@ -171,10 +172,11 @@ constexpr double kLongSeconds = 40.0;
 const char kHelperVariable[] = "VARELUNE_TEST_OLDER_OUTPUT";
 
 // The window in a process of its own, for the case where the program is
-// ended by SIGTERM: it runs the item until it is ended.
-TEST(OlderOutputProgram, RunsUntilEnded) {
+// ended by SIGTERM: it runs the item until it is ended. Disabled: only the
+// ended-program cases run it.
+TEST(OlderOutputProgram, DISABLED_RunsUntilEnded) {
   const QByteArray spec = qgetenv(kHelperVariable);
-  if (spec.isEmpty()) GTEST_SKIP() << "only run by the ended-program cases";
+  ASSERT_FALSE(spec.isEmpty());
   const QList<QByteArray> parts = spec.split('|');
   ASSERT_EQ(parts.size(), 4);
   ASSERT_TRUE(useBuildsProgramFolder());
@@ -192,10 +194,6 @@ TEST(OlderOutputProgram, RunsUntilEnded) {
 
 TEST_P(OlderOutput, AnItemThatDidNotFinishReplacesNothing) {
   const auto &[t, end, olderThere] = GetParam();
-  if (end.end == End::Stop && t.target == 14)
-    GTEST_SKIP() << "the window offers no stop while it decodes to WAV";
-  if (end.end == End::EncoderFails && !t.outsideEncoder)
-    GTEST_SKIP() << "an encoder in the program itself: the full disk makes it fail";
   const QString source = dir.path() + QLatin1Char('/') + QLatin1String(t.source);
   const QString output = outFolder() + QLatin1Char('/') + QLatin1String(t.output);
 
@@ -265,7 +263,8 @@ TEST_P(OlderOutput, AnItemThatDidNotFinishReplacesNothing) {
       program.setProcessEnvironment(environment);
       program.setProcessChannelMode(QProcess::ForwardedChannels);
       program.start(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget(),
-                    {QStringLiteral("--gtest_filter=OlderOutputProgram.*")});
+                    {QStringLiteral("--gtest_also_run_disabled_tests"),
+                     QStringLiteral("--gtest_filter=OlderOutputProgram.DISABLED_*")});
       ASSERT_TRUE(program.waitForStarted(30000));
       QDeadlineTimer deadline(120000);
       while (!underWay(output, olderThere) && !deadline.hasExpired() &&
@@ -323,9 +322,21 @@ std::string caseName(const ::testing::TestParamInfo<Case> &info) {
   return std::string(t.name) + "_" + end.name + (olderThere ? "_OverOlder" : "_NoOlder");
 }
 
-INSTANTIATE_TEST_SUITE_P(Window, OlderOutput,
-                         ::testing::Combine(::testing::ValuesIn(kTargets),
-                                            ::testing::ValuesIn(kEnds), ::testing::Bool()),
-                         caseName);
+// Every target with every end it can meet: the window offers no stop while
+// it decodes to WAV, and an encoder inside the program has no process to
+// fail (the full disk makes it fail).
+std::vector<Case> cases() {
+  std::vector<Case> all;
+  for (const Target &t : kTargets) {
+    for (const EndCase &end : kEnds) {
+      if (end.end == End::Stop && t.target == 14) continue;
+      if (end.end == End::EncoderFails && !t.outsideEncoder) continue;
+      for (const bool olderThere : {false, true}) all.emplace_back(t, end, olderThere);
+    }
+  }
+  return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, OlderOutput, ::testing::ValuesIn(cases()), caseName);
 
 }  // namespace
