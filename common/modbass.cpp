@@ -98,7 +98,8 @@ Status loadBassLibraries(const QString &folder) {
     const QByteArray file = QFile::encodeName(path);
     // Kept mapped after dlclose: the tables a library keeps for the life of
     // the process stay reachable (the leak checker reports them otherwise).
-    void *handle = dlopen(file.constData(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    // Bound lazily: start-up resolves only the functions it calls.
+    void *handle = dlopen(file.constData(), RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE);
     if (!handle) {
       const char *reason = dlerror();
       status = Status::failure(kMissingLibrary,

@@ -51,16 +51,33 @@ PairedRatio comparePairs(int pairs, const std::function<double()> &ours,
   }
   result.ok = true;
   result.median = median(result.ratios);
+  const auto [low, high] = std::minmax_element(result.ratios.begin(), result.ratios.end());
+  result.lowest = *low;
+  result.highest = *high;
   result.oursSeconds = median(oursTimes);
   result.referenceSeconds = median(referenceTimes);
   return result;
 }
 
 void printPairs(const char *label, const PairedRatio &result, double limit) {
-  std::printf("%s: ours %.3f s, reference %.3f s, median ratio %.3f (limit %.2f); pairs:", label,
-              result.oursSeconds, result.referenceSeconds, result.median, limit);
+  std::printf(
+      "%s: ours %.3f s, reference %.3f s, median ratio %.3f, range %.3f-%.3f (limit %.2f); "
+      "pairs:",
+      label, result.oursSeconds, result.referenceSeconds, result.median, result.lowest,
+      result.highest, limit);
   for (double ratio : result.ratios) std::printf(" %.3f", ratio);
   std::printf("\n");
+  std::fflush(stdout);
+}
+
+bool reportPairs(const char *label, const PairedRatio &result, double limit) {
+  if (!result.ok) {
+    std::printf("%s: a run failed\n", label);
+    std::fflush(stdout);
+    return false;
+  }
+  printPairs(label, result, limit);
+  return result.median <= limit;
 }
 
 }  // namespace bench

@@ -17,6 +17,8 @@ struct PairedRatio {
   double median = 0;  // of ours / reference over the pairs
   double oursSeconds = 0;
   double referenceSeconds = 0;  // medians of each side
+  double lowest = 0;            // the range of the pairs' ratios
+  double highest = 0;
   std::vector<double> ratios;
 };
 
@@ -27,7 +29,12 @@ struct PairedRatio {
 PairedRatio comparePairs(int pairs, const std::function<double()> &ours,
                          const std::function<double()> &reference);
 
-// One line: the label, both medians, the ratio and each pair's ratio.
+// One line: the label, both medians, the median ratio, the range and each
+// pair's ratio.
 void printPairs(const char *label, const PairedRatio &result, double limit);
+
+// Prints the pairs and tells whether they ran and the median is within the
+// limit; a failed run prints why.
+bool reportPairs(const char *label, const PairedRatio &result, double limit);
 
 }  // namespace bench

@@ -1,7 +1,7 @@
 #pragma once
 
 // Owning pointers for FFmpeg's objects. Header-only: users link FFmpeg
-// themselves; the base library does not.
+// themselves (or platform_ffmpeg_on_demand); the base library does not.
 
 #include <memory>
 

@@ -1,0 +1,132 @@
+// Start-up of Media to its main window against a bare Qt window program,
+// both as whole processes on a private X server: the time from starting the
+// process to the X server mapping its first top-level window. Median of
+// alternating pairs; the goal is at most 1.5 times the bare window.
+//   app_startup_bench [pairs]
+#include <xcb/xcb.h>
+
+#include <poll.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+#include "bench/support/pairs.h"
+
+namespace {
+
+constexpr double kLimit = 1.5;
+constexpr int kTimeoutMs = 60000;
+
+// Xvfb on the first free display, which it names on its standard output.
+class PrivateDisplay {
+ public:
+  ~PrivateDisplay() {
+    if (connection_) xcb_disconnect(connection_);
+    server_.kill();
+    server_.waitForFinished();
+  }
+
+  bool start() {
+    server_.setStandardErrorFile(QProcess::nullDevice());
+    server_.start(QStringLiteral("Xvfb"),
+                  {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                   QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                   QStringLiteral("1280x1024x24")});
+    if (!server_.waitForStarted()) return false;
+    QByteArray number;
+    while (!number.contains('\n') && server_.waitForReadyRead(10000))
+      number += server_.readAllStandardOutput();
+    if (!number.contains('\n')) return false;
+    name_ = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
+    connection_ = xcb_connect(name_.toLatin1().constData(), nullptr);
+    if (xcb_connection_has_error(connection_)) return false;
+    // Every window mapped at the top level reaches us as a MapNotify.
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+    const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(connection_, screen->root, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(connection_);
+    return true;
+  }
+
+  QString name() const { return name_; }
+
+  // Seconds from starting the program to the mapping of its first window
+  // that is not a pop-up; < 0 when none came or the program ended first.
+  double timeToWindow(const QString &program, const QProcessEnvironment &environment) {
+    while (xcb_generic_event_t *stale = xcb_poll_for_event(connection_)) std::free(stale);
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    QElapsedTimer timer;
+    timer.start();
+    process.start(program, {});
+    if (!process.waitForStarted(kTimeoutMs)) return -1;
+    double seconds = -1;
+    pollfd watch{xcb_get_file_descriptor(connection_), POLLIN, 0};
+    while (seconds < 0 && timer.elapsed() < kTimeoutMs && process.state() == QProcess::Running) {
+      while (xcb_generic_event_t *event = xcb_poll_for_event(connection_)) {
+        if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY &&
+            !reinterpret_cast<xcb_map_notify_event_t *>(event)->override_redirect && seconds < 0)
+          seconds = double(timer.nsecsElapsed()) / 1e9;
+        std::free(event);
+      }
+      if (seconds < 0) poll(&watch, 1, 20);
+      if (xcb_connection_has_error(connection_)) break;
+    }
+    process.kill();
+    process.waitForFinished();
+    return seconds;
+  }
+
+ private:
+  QProcess server_;
+  QString name_;
+  xcb_connection_t *connection_ = nullptr;
+};
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  QCoreApplication app(argc, argv);
+  const int pairs = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 11;
+  const QString benchFolder = QCoreApplication::applicationDirPath();
+  const QString media = QDir(benchFolder + QStringLiteral("/..")).filePath(QStringLiteral("Media"));
+  PrivateDisplay display;
+  if (!display.start()) {
+    std::fprintf(stderr, "cannot start Xvfb\n");
+    return 2;
+  }
+  // A home of its own: nothing the user keeps is read or written. The
+  // runtime folder is in memory, as a desktop session's /run/user is (the
+  // single-instance lock is synced to it).
+  QTemporaryDir home;
+  QTemporaryDir runtime(QStringLiteral("/dev/shm/varelune-bench-XXXXXX"));
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("DISPLAY"), display.name());
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  environment.insert(QStringLiteral("HOME"), home.path());
+  environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+  environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
+  if (runtime.isValid()) environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+  // A first start of each fills the file caches; it is not counted.
+  if (display.timeToWindow(media, environment) < 0 ||
+      display.timeToWindow(benchFolder + QStringLiteral("/bench_bare_window"), environment) < 0) {
+    std::fprintf(stderr, "a program showed no window\n");
+    return 2;
+  }
+  const bench::PairedRatio result = bench::comparePairs(
+      pairs, [&] { return display.timeToWindow(media, environment); },
+      [&] {
+        return display.timeToWindow(benchFolder + QStringLiteral("/bench_bare_window"),
+                                    environment);
+      });
+  return bench::reportPairs("Media to its main window against a bare Qt window", result, kLimit)
+             ? 0
+             : 1;
+}
