@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QPixmapCache>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTimer>
@@ -31,6 +32,10 @@ frmConvert::frmConvert() : QDialog(nullptr) {
 
 frmConvert::~frmConvert() {
   if (varelune::cdSyncReceiver() == this) varelune::setCDSyncReceiver(nullptr);
+  // What the style cached for this window's icons and palettes is keyed to
+  // them and can never be found again: each opening would otherwise leave
+  // its pictures in the process-wide cache.
+  QPixmapCache::clear();
 }
 
 void frmConvert::createParts() {

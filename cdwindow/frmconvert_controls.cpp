@@ -106,12 +106,14 @@ class TrackItemDelegate : public QStyledItemDelegate {
 
 }  // namespace
 
-QIcon CdImageList::ListImage(int index) const {
+namespace {
+
+QPixmap drawListImage(bool playing) {
   QPixmap pixmap(16, 16);
   pixmap.fill(Qt::transparent);
   QPainter p(&pixmap);
   p.setRenderHint(QPainter::Antialiasing);
-  if (index == 2) {
+  if (playing) {
     // The track being played: a green play mark.
     QPainterPath path;
     path.moveTo(4, 2);
@@ -124,7 +126,18 @@ QIcon CdImageList::ListImage(int index) const {
   } else {
     p.drawPixmap(0, 0, varelune::mainwindow::programIcon(16));
   }
-  return QIcon(pixmap);
+  return pixmap;
+}
+
+}  // namespace
+
+QIcon CdImageList::ListImage(int index) const {
+  // Drawn once for the process: a new icon for every row at every track
+  // start gave the global pixmap cache new entries each time, memory that
+  // grew with every track and every opening of the window.
+  static const QIcon *const playing = new QIcon(drawListImage(true));
+  static const QIcon *const other = new QIcon(drawListImage(false));
+  return index == 2 ? *playing : *other;
 }
 
 void frmConvert::createControls() {
