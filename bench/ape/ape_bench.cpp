@@ -1,77 +1,106 @@
-// Sizes and speeds of our APE encoder at each level against flac -8 on the
-// same music-like material (plucked chords with reverb over pink noise, made
-// with sox), and the speed of decompression. Not a test: it prints figures.
+// Our APE encoder at each level, and its decompression, each as a whole
+// process, against flac as a whole process on the same music-like material
+// (plucked chords with reverb over pink noise, made with sox): compression
+// against flac -8, decompression against flac -d. Every output is synced to
+// disk before its side's time ends (ours syncs its own). Alternating pairs;
+// prints each pair's ratio, the median, the range and the sizes.
+//   ape_bench [seconds of material] [pairs]
+//   ape_bench --compress LEVEL WAV APE | --decompress APE WAV   (measured side)
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
 
 #include "apetestsignals.h"
+#include "bench/support/pairs.h"
 #include "platform/ape/macdll.h"
 
 namespace {
 
-bool runTool(const QString &program, const QStringList &args) {
-  QProcess p;
-  p.start(program, args);
-  return p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+QString q(const char *text) {
+  return QString::fromUtf8(text);
+}
+
+// The highest levels do much more work per sample than any flac level: the
+// limits say how far each may fall behind flac -8 and flac -d.
+struct Row {
+  int level;
+  double compressLimit;
+};
+constexpr Row kRows[] = {{1000, 1.5}, {2000, 2.5}, {3000, 3.0}, {4000, 4.0}};
+constexpr double kDecompressLimit = 8.0;
+
+int measuredSide(char **argv) {
+  if (QByteArray(argv[1]) == "--compress")
+    return macdll::CompressFile(argv[3], argv[4], QString::fromLocal8Bit(argv[2]).toInt(), nullptr,
+                                nullptr, nullptr) == 0
+               ? 0
+               : 1;
+  return macdll::DecompressFile(argv[2], argv[3], nullptr, nullptr, nullptr) == 0 ? 0 : 1;
+}
+
+// flac with its output synced, in one process tree.
+double timeFlac(const QStringList &arguments, const QString &output) {
+  QFile::remove(output);
+  return bench::timeProcess(
+      q("sh"),
+      QStringList{q("-c"), q("out=$1; shift; flac \"$@\" && sync \"$out\""), q("sh"), output} +
+          arguments);
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
+  if ((argc == 5 && QByteArray(argv[1]) == "--compress") ||
+      (argc == 4 && QByteArray(argv[1]) == "--decompress"))
+    return measuredSide(argv);
   QCoreApplication app(argc, argv);
   const double seconds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toDouble() : 60.0;
+  const int pairs = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 7;
   QTemporaryDir dir;
   QString wav;
   if (!ape_test::makeMusic(dir.path(), seconds, &wav)) {
     std::fprintf(stderr, "sox failed\n");
-    return 1;
+    return 2;
   }
   const double wavBytes = double(QFile(wav).size());
-  const double audioSeconds = (wavBytes - 44) / (44100.0 * 4);
-  std::printf("material: %.1f s of 16-bit stereo, %.0f bytes\n\n", audioSeconds, wavBytes);
-  std::printf("%-12s %12s %9s %10s %12s\n", "encoder", "bytes", "of WAV", "vs flac-8",
-              "x real time");
-
-  const QString flac = dir.filePath(QStringLiteral("music.flac"));
-  QElapsedTimer timer;
-  timer.start();
-  if (!runTool(QStringLiteral("flac"), {QStringLiteral("-8"), QStringLiteral("-s"),
-                                        QStringLiteral("-f"), wav, QStringLiteral("-o"), flac})) {
-    std::fprintf(stderr, "flac failed\n");
-    return 1;
+  std::printf("material: %.1f s of 16-bit stereo, %.0f bytes\n", (wavBytes - 44) / (44100.0 * 4),
+              wavBytes);
+  const QString self = QCoreApplication::applicationFilePath();
+  const QString flac = dir.filePath(q("music.flac"));
+  const QString flacBack = dir.filePath(q("flacback.wav"));
+  const QStringList flacCompress{q("-8"), q("-s"), q("-f"), wav, q("-o"), flac};
+  bool within = true;
+  for (const Row &row : kRows) {
+    const QString ape = dir.filePath(q("music%1.ape").arg(row.level));
+    const bench::PairedRatio result = bench::comparePairs(
+        pairs,
+        [&] {
+          QFile::remove(ape);
+          return bench::timeProcess(self, {q("--compress"), QString::number(row.level), wav, ape});
+        },
+        [&] { return timeFlac(flacCompress, flac); });
+    const QByteArray label = q("APE %1 against flac -8").arg(row.level).toUtf8();
+    within = bench::reportPairs(label.constData(), result, row.compressLimit) && within;
+    if (result.ok)
+      std::printf("  sizes: APE %lld bytes (%.2f%% of WAV), flac -8 %lld bytes (%.2f%%)\n",
+                  QFile(ape).size(), 100 * double(QFile(ape).size()) / wavBytes, QFile(flac).size(),
+                  100 * double(QFile(flac).size()) / wavBytes);
   }
-  const double flacSeconds = double(timer.nsecsElapsed()) / 1e9;
-  const double flacBytes = double(QFile(flac).size());
-  std::printf("%-12s %12.0f %8.2f%% %9.2f%% %12.1f\n", "flac -8", flacBytes,
-              100 * flacBytes / wavBytes, 100.0, audioSeconds / flacSeconds);
-
-  for (int level : {1000, 2000, 3000, 4000}) {
-    const QString ape = dir.filePath(QStringLiteral("music%1.ape").arg(level));
-    timer.restart();
-    const int code =
-        macdll::CompressFile(QFile::encodeName(wav).constData(), QFile::encodeName(ape).constData(),
-                             level, nullptr, nullptr, nullptr);
-    const double took = double(timer.nsecsElapsed()) / 1e9;
-    if (code != 0) {
-      std::fprintf(stderr, "level %d failed: %d\n", level, code);
-      return 1;
-    }
-    const double bytes = double(QFile(ape).size());
-    std::printf("%-12s %12.0f %8.2f%% %9.2f%% %12.1f\n",
-                QStringLiteral("APE %1").arg(level).toLatin1().constData(), bytes,
-                100 * bytes / wavBytes, 100 * bytes / flacBytes, audioSeconds / took);
-
-    const QString back = dir.filePath(QStringLiteral("back%1.wav").arg(level));
-    timer.restart();
-    macdll::DecompressFile(QFile::encodeName(ape).constData(), QFile::encodeName(back).constData(),
-                           nullptr, nullptr, nullptr);
-    std::printf("%-12s %12s %9s %10s %12.1f\n", "  decompress", "", "", "",
-                audioSeconds / (double(timer.nsecsElapsed()) / 1e9));
-  }
-  return 0;
+  // Decompression of the default level against flac's decoding of its file.
+  const QString ape = dir.filePath(q("music2000.ape"));
+  const QString back = dir.filePath(q("back.wav"));
+  const bench::PairedRatio result = bench::comparePairs(
+      pairs,
+      [&] {
+        QFile::remove(back);
+        return bench::timeProcess(self, {q("--decompress"), ape, back});
+      },
+      [&] {
+        return timeFlac({q("-d"), q("-s"), q("-f"), flac, q("-o"), flacBack}, flacBack);
+      });
+  within = bench::reportPairs("APE 2000 decompression against flac -d", result, kDecompressLimit) &&
+           within;
+  return within ? 0 : 1;
 }

@@ -1,152 +1,167 @@
-// One 10-minute track of a disc image, ripped by the CD window's rip driver
-// (BassCD decode stream, 20,000-byte blocks):
-//   FLAC: against the track's samples read from the image into a WAV file
-//         that `flac -V -f -5 - -o OUT` (the same switches) reads on its
-//         standard input;
-//   WAV:  against copying the track's sectors out of the image with libcdio
-//         into a WAV file.
-// Median of seven alternating pairs; prints ours / reference.
-#include <cdio/cdio.h>
-
+// One 10-minute track of music-like material on a disc image, ripped by the
+// CD window's rip (BassCD decode stream, the Plugins/ encoder) in a process
+// of its own, against whole processes on the same samples:
+//   FLAC: flac with the switches the FLAC adapter gives it for the default
+//         entry, reading the track's samples as a WAV file on its standard
+//         input, as the rip's encoder does;
+//   WAV:  cd-paranoia copying the track from the same image without its
+//         verification passes (a plain read, as the rip does).
+// Every output is synced to disk before its side's time ends (the rip's
+// writers sync theirs). Alternating pairs; prints each pair's ratio, the
+// median and the range.
+//   cdwindow_rip_bench [pairs]
+//   cdwindow_rip_bench --rip TARGET FOLDER PROGRAMFOLDER   (the measured side)
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
+#include "apetestsignals.h"
+#include "bench/support/pairs.h"
 #include "cdwindow/ripaudio.h"
+#include "cdwindow/ripformats.h"
 #include "common/cmacaudiosimple.h"
+#include "common/modbass.h"
 #include "platform/base/wavheader.h"
+#include "platform/shell/programfolder.h"
 #include "tests/integration/cdwindow/riphelpers.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/paths.h"
 
 using namespace varelune::cdwindow;
 
 namespace {
 
 constexpr int kFrames = 10 * 60 * 75;
-constexpr int kPairs = 7;
+constexpr qint64 kTrackBytes = qint64{kFrames} * 2352;
+constexpr double kFlacLimit = 1.15;
+constexpr double kWavLimit = 1.50;
+constexpr int kFlacTarget = 5;
+constexpr int kWavTarget = 0;
 
-double seconds(QElapsedTimer &timer) {
-  return timer.nsecsElapsed() / 1e9;
+QString q(const char *text) {
+  return QString::fromUtf8(text);
 }
 
-double ourRip(int drive, const QString &folder, int target) {
-  QFile::remove(folder + QString::fromUtf8("/音軌 1.Flac"));
-  QFile::remove(folder + QString::fromUtf8("/音軌 1.wav"));
+QString ourOutput(const QString &folder, int target) {
+  return folder + (target == kFlacTarget ? q("/音軌 1.Flac") : q("/音軌 1.wav"));
+}
+
+// The measured side: the image is the last drive (the environment names
+// it), the rip writes track 1 into the folder.
+int ripOnly(char **argv) {
+  const int target = QString::fromLocal8Bit(argv[2]).toInt();
+  const QString folder = QString::fromLocal8Bit(argv[3]);
+  varelune::setProgramFolder(QString::fromLocal8Bit(argv[4]));
+  if (!varelune::loadBassLibraries(testing_support::buildDir()).ok()) return 2;
   cMACAudioSimple wrapper;
   BassRipAudio audio(wrapper);
   rip_testing::RipRecorder recorder;
   RipRequest request;
   request.folder = folder;
-  request.drive = drive;
+  request.drive = static_cast<int>(varelune::bass().BASS_CD_GetDriveCount()) - 1;
   request.options.target = target;
-  request.tracks.push_back({1, 0, true, QString::fromUtf8("音軌 1")});
-  QElapsedTimer timer;
-  timer.start();
-  const RipOutcome outcome = ripTracks(request, audio, audio, recorder);
-  const double s = seconds(timer);
-  if (outcome != RipOutcome::Finished) std::fprintf(stderr, "rip failed\n");
-  return s;
+  request.tracks.push_back({1, 0, true, q("音軌 1")});
+  if (ripTracks(request, audio, audio, recorder) == RipOutcome::Finished) return 0;
+  std::fprintf(stderr, "rip failed: %s\n", qPrintable(recorder.notices.join(q(" | "))));
+  return 1;
 }
 
-// The same samples, read from the bin into a WAV file that flac reads on
-// its standard input, as the rip's encoder does.
-double referenceFlac(const testing_support::DiscImage &image, const QString &out) {
-  QFile::remove(out);
-  const QString wavPath = out + QStringLiteral(".wav");
-  QElapsedTimer timer;
-  timer.start();
-  QFile bin(image.binPath);
-  bin.open(QIODevice::ReadOnly);
-  const QByteArray pcm = bin.read(image.samples[0].size());
-  QFile wav(wavPath);
-  wav.open(QIODevice::WriteOnly | QIODevice::Truncate);
+// 10 minutes of the material as the track's samples, and the same samples
+// as a WAV file for flac.
+bool makeMaterial(const QString &folder, QByteArray &pcm, QString &wavPath) {
+  QString made;
+  if (!ape_test::makeMusic(folder, kFrames / 75.0 + 4, &made)) return false;
+  QFile file(made);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  pcm = ape_test::wavData(file.readAll()).left(kTrackBytes);
+  file.close();
+  QFile::remove(made);
+  if (pcm.size() != kTrackBytes) return false;
   const std::vector<std::uint8_t> header =
       varelune::base::makeWavHeader({}, static_cast<std::uint64_t>(pcm.size()));
-  wav.write(reinterpret_cast<const char *>(header.data()), static_cast<qint64>(header.size()));
-  wav.write(pcm);
-  wav.close();
-  QProcess flac;
-  flac.setStandardInputFile(wavPath);
-  flac.setStandardOutputFile(QProcess::nullDevice());
-  flac.setStandardErrorFile(QProcess::nullDevice());
-  flac.start(QStringLiteral("flac"),
-             {QStringLiteral("-V"), QStringLiteral("-f"), QStringLiteral("-5"), QStringLiteral("-"),
-              QStringLiteral("-o"), out});
-  flac.waitForFinished(-1);
-  const double s = seconds(timer);
-  if (flac.exitCode() != 0) std::fprintf(stderr, "flac failed\n");
-  QFile::remove(wavPath);
-  return s;
+  wavPath = folder + q("/track.wav");
+  return testing_support::writeFile(
+      wavPath,
+      QByteArray(reinterpret_cast<const char *>(header.data()), qsizetype(header.size())) + pcm);
 }
 
-// The track's sectors copied out of the image with libcdio.
-double referenceCopy(const testing_support::DiscImage &image, const QString &out) {
-  QElapsedTimer timer;
-  timer.start();
-  CdIo_t *cdio = cdio_open(image.cuePath.toUtf8().constData(), DRIVER_BINCUE);
-  if (!cdio) return -1;
-  QFile file(out);
-  file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-  QByteArray header(44, '\0');
-  file.write(header);
-  const lsn_t first = cdio_get_track_lsn(cdio, 1);
-  std::vector<char> buffer(CDIO_CD_FRAMESIZE_RAW * 8);
-  for (int frame = 0; frame < kFrames; frame += 8) {
-    const int count = std::min(8, kFrames - frame);
-    if (cdio_read_audio_sectors(cdio, buffer.data(), first + frame, static_cast<unsigned>(count)) !=
-        DRIVER_OP_SUCCESS)
-      break;
-    file.write(buffer.data(), count * CDIO_CD_FRAMESIZE_RAW);
-  }
-  file.close();
-  cdio_destroy(cdio);
-  return seconds(timer);
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
-template <class Ours, class Reference>
-double ratio(const char *name, Ours ours, Reference reference, double limit) {
-  std::vector<double> a, b;
-  for (int i = 0; i < kPairs; ++i) {
-    a.push_back(ours());
-    b.push_back(reference());
-  }
-  const double r = median(a) / median(b);
-  std::printf("%s: ours %.3f s, reference %.3f s, ratio %.3f (target <= %.2f)\n", name, median(a),
-              median(b), r, limit);
-  return r;
+QByteArray dataOf(const QString &wavPath) {
+  QFile file(wavPath);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return ape_test::wavData(file.readAll());
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
+  if (argc == 5 && QByteArray(argv[1]) == "--rip") {
+    QCoreApplication app(argc, argv);
+    return ripOnly(argv);
+  }
   QCoreApplication app(argc, argv);
+  const int pairs = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 7;
   QTemporaryDir dir;
+  QByteArray pcm;
+  QString wav;
+  if (!makeMaterial(dir.path(), pcm, wav)) {
+    std::fprintf(stderr, "cannot make the material (sox)\n");
+    return 2;
+  }
+  // The image's track made as a plain disc, then given the material.
   rip_testing::ImageDrive drive;
-  if (!drive.setUp(dir.filePath(QStringLiteral("disc")), testing_support::plainDisc(1, kFrames),
-                   false)) {
+  if (!drive.setUp(dir.filePath(q("disc")), testing_support::plainDisc(1, kFrames), false) ||
+      !testing_support::writeFile(drive.image.binPath, pcm)) {
     std::fprintf(stderr, "image: %s\n", qPrintable(drive.image.error));
     return 2;
   }
+  pcm.clear();
   rip_testing::ProgramFolder programs;
-  programs.setUp(dir.filePath(QStringLiteral("program")));
-  const QString out = dir.filePath(QStringLiteral("out"));
+  programs.setUp(dir.filePath(q("program")));
+  const QString out = dir.filePath(q("out"));
   QDir().mkpath(out);
-  const double flac = ratio(
-      "FLAC", [&] { return ourRip(drive.drive(), out, 5); },
-      [&] { return referenceFlac(drive.image, out + QStringLiteral("/reference.flac")); }, 1.05);
-  const double wav = ratio(
-      "WAV", [&] { return ourRip(drive.drive(), out, 0); },
-      [&] { return referenceCopy(drive.image, out + QStringLiteral("/reference.wav")); }, 1.10);
-  return flac <= 1.05 && wav <= 1.10 ? 0 : 1;
+  const QString self = QCoreApplication::applicationFilePath();
+  auto ours = [&](int target) {
+    QFile::remove(ourOutput(out, target));
+    return bench::timeProcess(self, {q("--rip"), QString::number(target), out, programs.path});
+  };
+
+  // flac as the FLAC adapter runs it: --silent -f, the entry's switches.
+  QStringList flacArguments{q("--silent"), q("-f")};
+  for (const QString &word : q(ripFlacLevels()[0].arguments).split(u' '))
+    if (word != q("-f")) flacArguments << word;
+  const QString flacOut = out + q("/reference.flac");
+  const bench::PairedRatio flac = bench::comparePairs(
+      pairs, [&] { return ours(kFlacTarget); },
+      [&] {
+        QFile::remove(flacOut);
+        return bench::timeProcess(
+            q("sh"), QStringList{q("-c"),
+                                 q("out=$1 in=$2; shift 2; "
+                                   "flac \"$@\" -o \"$out\" - < \"$in\" && sync \"$out\""),
+                                 q("sh"), flacOut, wav} +
+                         flacArguments);
+      });
+  const bool flacOk = bench::reportPairs("FLAC rip against flac", flac, kFlacLimit);
+
+  const QString copyOut = out + q("/reference.wav");
+  const bench::PairedRatio copy = bench::comparePairs(
+      pairs, [&] { return ours(kWavTarget); },
+      [&] {
+        QFile::remove(copyOut);
+        return bench::timeProcess(
+            q("sh"), {q("-c"), q("cd-paranoia -q -Z -d \"$1\" 1 \"$2\" && sync \"$2\""), q("sh"),
+                      drive.image.cuePath, copyOut});
+      });
+  const bool copyOk = bench::reportPairs("WAV rip against cd-paranoia -Z", copy, kWavLimit);
+
+  // Both sides read the same samples.
+  if (copy.ok && dataOf(ourOutput(out, kWavTarget)) != dataOf(copyOut)) {
+    std::printf("the WAV rip and cd-paranoia's copy differ\n");
+    return 2;
+  }
+  return flacOk && copyOk ? 0 : 1;
 }
