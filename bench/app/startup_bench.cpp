@@ -57,7 +57,8 @@ class PrivateDisplay {
 
   // Seconds from starting the program to the mapping of its first window
   // that is not a pop-up; < 0 when none came or the program ended first.
-  double timeToWindow(const QString &program, const QProcessEnvironment &environment) {
+  double timeToWindow(const QString &program, const QProcessEnvironment &environment,
+                      const QStringList &arguments = {}) {
     while (xcb_generic_event_t *stale = xcb_poll_for_event(connection_)) std::free(stale);
     QProcess process;
     process.setProcessEnvironment(environment);
@@ -65,7 +66,7 @@ class PrivateDisplay {
     process.setStandardErrorFile(QProcess::nullDevice());
     QElapsedTimer timer;
     timer.start();
-    process.start(program, {});
+    process.start(program, arguments);
     if (!process.waitForStarted(kTimeoutMs)) return -1;
     double seconds = -1;
     pollfd watch{xcb_get_file_descriptor(connection_), POLLIN, 0};
@@ -116,17 +117,22 @@ int main(int argc, char **argv) {
   if (runtime.isValid()) environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
   // A first start of each fills the file caches; it is not counted.
   if (display.timeToWindow(media, environment) < 0 ||
-      display.timeToWindow(benchFolder + QStringLiteral("/bench_bare_window"), environment) < 0) {
+      display.timeToWindow(benchFolder + QStringLiteral("/bench_bare_window"), environment,
+                           {QStringLiteral("--text")}) < 0) {
     std::fprintf(stderr, "a program showed no window\n");
     return 2;
   }
+  const QString bare = benchFolder + QStringLiteral("/bench_bare_window");
   const bench::PairedRatio result = bench::comparePairs(
       pairs, [&] { return display.timeToWindow(media, environment); },
-      [&] {
-        return display.timeToWindow(benchFolder + QStringLiteral("/bench_bare_window"),
-                                    environment);
-      });
-  return bench::reportPairs("Media to its main window against a bare Qt window", result, kLimit)
-             ? 0
-             : 1;
+      [&] { return display.timeToWindow(bare, environment); });
+  const bool within =
+      bench::reportPairs("Media to its main window against a bare Qt window", result, kLimit);
+  // For the reader, not the limit: the same window with a line of text in
+  // the program's face, so that both load the fonts.
+  const bench::PairedRatio text = bench::comparePairs(
+      pairs, [&] { return display.timeToWindow(media, environment); },
+      [&] { return display.timeToWindow(bare, environment, {QStringLiteral("--text")}); });
+  bench::reportPairs("Media against a bare Qt window showing text", text, kLimit);
+  return within ? 0 : 1;
 }

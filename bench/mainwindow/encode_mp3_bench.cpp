@@ -80,9 +80,12 @@ int main(int argc, char **argv) {
         return bench::timeProcess(self, {QStringLiteral("--encode"), wav, mine});
       },
       [&] {
-        return bench::timeProcess(QStringLiteral("lame"),
-                                  {QStringLiteral("--silent"), wav, direct, QStringLiteral("-b"),
-                                   QStringLiteral("128"), QStringLiteral("-o")});
+        // Synced as the adapter syncs the output it keeps.
+        return bench::timeProcess(
+            QStringLiteral("sh"),
+            {QStringLiteral("-c"), QStringLiteral("lame \"$@\" && sync \"$3\""),
+             QStringLiteral("sh"), QStringLiteral("--silent"), wav, direct, QStringLiteral("-b"),
+             QStringLiteral("128"), QStringLiteral("-o")});
       });
   if (!result.ok) return 2;
   bench::printPairs("EncodeMp3 against lame directly", result, kLimit);
