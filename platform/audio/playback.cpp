@@ -32,7 +32,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr pa_usec_t kBufferUsec = 100 * PA_USEC_PER_MSEC;
 constexpr std::size_t kChunkBytes = 4096;
-// A server that has drained the stream but whose clock lags is trusted after this.
+// The longest a drained stream is taken to need before its end is heard.
 constexpr auto kHeardGrace = std::chrono::milliseconds(500);
 
 struct Engine {
@@ -71,10 +71,14 @@ void signalLoop(pa_stream *, void *) {
   pa_threaded_mainloop_signal(output::mainloop(), 0);
 }
 
-void drainDone(pa_stream *, int, void *data) {
+void drainDone(pa_stream *pa, int, void *data) {
   auto *voice = static_cast<Voice *>(data);
   voice->drained = true;
   voice->drainedAt = Clock::now();
+  // The server has taken the last bytes; the sink plays them within its latency.
+  if (const pa_timing_info *timing = pa_stream_get_timing_info(pa))
+    voice->drainedLatency = std::chrono::microseconds(timing->sink_usec + timing->transport_usec);
+  engine().wake.notify_all();
 }
 
 pa_sample_spec specOf(const PcmFormat &format) {
@@ -242,23 +246,34 @@ void drainWhenDone(Voice &voice) {
   voice.drain = pa_stream_drain(voice.pa, drainDone, &voice);
   if (pa_operation *trigger = pa_stream_trigger(voice.pa, nullptr, nullptr))
     pa_operation_unref(trigger);
-  if (!voice.drain) voice.drained = true, voice.drainedAt = Clock::now();
+  if (!voice.drain) {
+    voice.drained = true;
+    voice.drainedAt = Clock::now();
+    voice.drainedLatency = kHeardGrace;
+  }
 }
 
-// Locked: the sync type due on this stream, 0 while it plays on.
-DWORD dueSync(Stream &stream) {
+// Locked: the sync type due on this stream, 0 while it plays on; wakeBy is
+// brought forward to the moment a drained end will be heard.
+DWORD dueSync(Stream &stream, Clock::time_point &wakeBy) {
   Voice &voice = *stream.voice;
   if (voice.failed) return BASS_SYNC_CD_ERROR;
   bool drained = false;
   Clock::time_point drainedAt;
+  std::chrono::microseconds drainedLatency{};
   {
     LoopLock loop;
     drained = voice.drained;
     drainedAt = voice.drainedAt;
+    drainedLatency = voice.drainedLatency;
   }
   if (!drained) return 0;
-  if (heardBytes(voice) >= voice.written || Clock::now() - drainedAt > kHeardGrace)
+  // Once drained the server's clock stops short of the end by the sink's
+  // latency, so the end counts as heard when that latency has passed.
+  const auto playedOut = std::min<Clock::duration>(drainedLatency, kHeardGrace);
+  if (heardBytes(voice) >= voice.written || Clock::now() - drainedAt >= playedOut)
     return BASS_SYNC_END;
+  wakeBy = std::min(wakeBy, drainedAt + playedOut);
   return 0;
 }
 
@@ -293,7 +308,7 @@ void finish(const std::shared_ptr<Stream> &stream, DWORD type) {
   if (stream->autoFree()) streams::free(stream->handle);
 }
 
-void service(const std::shared_ptr<Stream> &stream) {
+void service(const std::shared_ptr<Stream> &stream, Clock::time_point &wakeBy) {
   DWORD type = 0;
   {
     Lock lock(stream->mutex);
@@ -302,7 +317,7 @@ void service(const std::shared_ptr<Stream> &stream) {
     if (voice.paused) return;
     if (!voice.sourceDone) feed(*stream, voice);
     drainWhenDone(voice);
-    type = dueSync(*stream);
+    type = dueSync(*stream, wakeBy);
   }
   if (type) finish(stream, type);
 }
@@ -316,10 +331,11 @@ void run() {
       if (e.quit) return;
       snapshot = e.playing;
     }
-    for (const auto &stream : snapshot) service(stream);
+    auto wakeBy = Clock::now() + std::chrono::milliseconds(5);
+    for (const auto &stream : snapshot) service(stream, wakeBy);
     std::unique_lock lock(e.mutex);
     if (e.quit) return;
-    e.wake.wait_for(lock, std::chrono::milliseconds(5));
+    e.wake.wait_until(lock, wakeBy);
   }
 }
 
