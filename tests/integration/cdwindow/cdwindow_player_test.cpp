@@ -305,6 +305,29 @@ TEST_F(CdPlayer, ResumeContinuesAtTheSampleWherePlayPaused) {
   EXPECT_GE(pauses, 3);  // a busy machine may add a silence of its own
 }
 
+// Every stream the player starts carries three one-time syncs: its end and
+// the end of an attribute slide both move on to the next track, the read
+// error reports the lost disc. The player slides nothing, so an end moves
+// on by exactly one track.
+TEST_F(CdPlayer, EveryTrackStartSetsItsThreeSyncsAndAnEndMovesOnOnce) {
+  window->CmdPlay->click();
+  const DWORD first = window->CDStream;
+  ASSERT_TRUE(waitUntil([&] { return window->CDStream != first; }, 20000));
+  listenFor(300);
+  EXPECT_EQ(window->CDTrack, 1);
+  EXPECT_EQ(iconTrack(), 1);
+  // Handles are never given twice, so the syncs of a stream follow its own
+  // handle, before those of anything made later.
+  const DWORD stream = window->CDStream;
+  const DWORD later = varelune::bass().BASS_CD_StreamCreate(DWORD(discs().plainDrive), 0, 0);
+  ASSERT_GT(later, stream);
+  int syncs = 0;
+  for (DWORD handle = stream + 1; handle < later; ++handle)
+    syncs += varelune::bass().BASS_ChannelRemoveSync(stream, handle) ? 1 : 0;
+  EXPECT_EQ(syncs, 3);
+  varelune::bass().BASS_StreamFree(later);
+}
+
 TEST_F(CdPlayer, PauseResumesWherePausedAndPlayRestarts) {
   window->CmdPlay->click();
   ASSERT_TRUE(waitUntil([&] { return position() > 44100 * 4 / 2; }));
