@@ -324,8 +324,8 @@ void service(const std::shared_ptr<Stream> &stream, Clock::time_point &wakeBy) {
 
 void run() {
   Engine &e = engine();
+  std::vector<std::shared_ptr<Stream>> snapshot;  // kept: no allocation per round
   for (;;) {
-    std::vector<std::shared_ptr<Stream>> snapshot;
     {
       std::unique_lock lock(e.mutex);
       if (e.quit) return;
@@ -333,6 +333,7 @@ void run() {
     }
     auto wakeBy = Clock::now() + std::chrono::milliseconds(5);
     for (const auto &stream : snapshot) service(stream, wakeBy);
+    snapshot.clear();
     std::unique_lock lock(e.mutex);
     if (e.quit) return;
     e.wake.wait_until(lock, wakeBy);
@@ -430,16 +431,23 @@ bool spectrum(Stream &stream, float *out) {
   const std::size_t frame = static_cast<std::size_t>(stream.format().frameBytes());
   const std::size_t size = voice.history.size();
   const QWORD heard = heardBytes(voice);
-  std::vector<std::int16_t> frames(kFftPoints * static_cast<std::size_t>(channels), 0);
-  // The 512 frames that end at what is heard now; before the start, silence.
+  // The 512 frames that end at what is heard now (before the start,
+  // silence), mixed down as they are read.
+  float mono[kFftPoints];
+  const float scale = 1.0f / (32768.0f * static_cast<float>(channels));
   for (std::size_t i = 0; i < kFftPoints; ++i) {
     const QWORD back = (kFftPoints - i) * frame;
-    if (back > heard || voice.written - (heard - back) > size) continue;
-    const std::size_t at = static_cast<std::size_t>((heard - back) % size);
-    std::memcpy(&frames[i * static_cast<std::size_t>(channels)], voice.history.data() + at, frame);
+    int sum = 0;
+    if (back <= heard && voice.written - (heard - back) <= size) {
+      const std::uint8_t *at = voice.history.data() + (heard - back) % size;
+      for (int c = 0; c < channels; ++c) {
+        std::int16_t sample;
+        std::memcpy(&sample, at + 2 * c, 2);
+        sum += sample;
+      }
+    }
+    mono[i] = static_cast<float>(sum) * scale;
   }
-  float mono[kFftPoints];
-  mixToMono(frames.data(), channels, mono);
   fftMagnitudes(mono, out);
   return true;
 }
