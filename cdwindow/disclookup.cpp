@@ -1,9 +1,13 @@
 #include "cdwindow/disclookup.h"
 
+#include <utility>
+
 #include "cdwindow/tracknames.h"
+#include "platform/com/controlsize.h"
 #include "platform/com/create.h"
 #include "platform/com/dispatchcall.h"
 #include "platform/com/propertybag.h"
+#include "platform/com/sinks.h"
 
 namespace varelune::cdwindow {
 
@@ -16,7 +20,36 @@ constexpr std::int32_t kModeSubmit = 1;
 
 }  // namespace
 
-LookupControl::LookupControl(com::ComPtr<com::IDispatch> control) : control_(std::move(control)) {}
+// The sink connected to the control's events, shared by the copies of one
+// LookupControl and disconnected with the last of them.
+struct LookupControl::EventLink {
+  com::ComPtr<com::IDispatch> control;
+  com::ComPtr<com::DispatchSink> sink;
+  std::uint32_t cookie = 0;
+  std::vector<LookupError> errors;
+
+  ~EventLink() {
+    if (cookie) com::disconnectSink(control.get(), lookupid::Events, cookie);
+  }
+};
+
+LookupControl::LookupControl(com::ComPtr<com::IDispatch> control) : control_(std::move(control)) {
+  if (!control_) return;
+  events_ = std::make_shared<EventLink>();
+  events_->control = control_;
+  EventLink *link = events_.get();
+  events_->sink = com::DispatchSink::create(
+      lookupid::Events, [link](com::DispId id, const std::vector<com::Variant> &args) {
+        if (id == lookupid::ProtocolError && args.size() == 2)
+          link->errors.push_back({args[0].lVal(), args[1].bstrVal()});
+      });
+  events_->cookie = com::connectSink(control_.get(), lookupid::Events, events_->sink.get());
+}
+
+std::vector<LookupError> LookupControl::takeErrors() {
+  if (!events_) return {};
+  return std::exchange(events_->errors, {});
+}
 
 LookupControl LookupControl::create(QString *why) {
   com::HRESULT hr = com::S_OK;
@@ -56,6 +89,23 @@ void LookupControl::applySettings(const LookupSettings &s) {
   com::putProperty(c, lookupid::CDDBMode, Variant::i4(kModeSubmit));
   com::putProperty(c, lookupid::AllowSubmission, Variant::boolean(true));
   com::putProperty(c, lookupid::UseFirstMatch, Variant::boolean(!s.chooseMatch));
+}
+
+ControlPicture LookupControl::picture() const {
+  ControlPicture picture;
+  if (!control_) return picture;
+  com::ComPtr<com::IControlSize> size = control_.as<com::IControlSize>();
+  com::ComPtr<com::IControlPicture> drawing = control_.as<com::IControlPicture>();
+  int width = 0, height = 0;
+  if (!size || !drawing || size->GetExtent(&width, &height) != com::S_OK || width <= 0 ||
+      height <= 0 || width > 4096 || height > 4096)
+    return picture;
+  std::vector<std::uint32_t> pixels(std::size_t(width) * std::size_t(height));
+  if (drawing->DrawPicture(pixels.data(), width, height) != com::S_OK) return picture;
+  picture.width = width;
+  picture.height = height;
+  picture.pixels = std::move(pixels);
+  return picture;
 }
 
 std::int16_t LookupControl::GetServerSites() {
@@ -134,6 +184,12 @@ QString namesUpdatedNotice() {
   return QString::fromUtf8("資料更新完成，您可以檢查看看已經更新的曲目名稱！");
 }
 
+QString lookupFailedNotice(const QString &why) {
+  QString notice = QString::fromUtf8("線上專輯搜尋失敗，請稍後再試一次！");
+  if (!why.isEmpty()) notice += QString::fromUtf8("（") + why + QString::fromUtf8("）");
+  return notice;
+}
+
 QString chooseServer(LookupControl &control, const LookupSettings &settings,
                      LookupObserver &observer) {
   if (!control.valid()) {
@@ -161,7 +217,14 @@ void lookUpDisc(LookupControl &control, const LookupSettings &settings, const QS
     return;
   }
   const QString toc = control.GetMediaTOC(driveLetter);
+  control.takeErrors();
   const std::int32_t match = control.LookupMediaByToc(toc);
+  const std::vector<LookupError> errors = control.takeErrors();
+  if (match == 0 && !errors.empty()) {
+    // Nothing was looked up: the names and tags stay as they are.
+    observer.notice(lookupFailedNotice(errors.front().message));
+    return;
+  }
   if (match != 0) {
     for (int i = 1; i <= observer.trackCount(); ++i) {
       const QString title = control.GetTrackName(static_cast<std::int16_t>(i));

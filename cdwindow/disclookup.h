@@ -3,8 +3,11 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "platform/com/dispatch.h"
+#include "platform/com/guid.h"
 #include "platform/com/unknown.h"
 
 namespace varelune::cdwindow {
@@ -28,9 +31,19 @@ constexpr com::DispId GetArtistName = 0x6803001d;
 constexpr com::DispId GetAlbumCategory = 0x6803001b;
 constexpr com::DispId GetAlbumYear = 0x68030016;
 constexpr com::DispId GetAlbumTracks = 0x68030018;
+// The control's event interface and its one event.
+constexpr com::IID Events =
+    com::makeGuid(0x5a6bce95, 0x9a65, 0x41e1, 0xaa, 0xab, 0xbd, 0x85, 0x50, 0x6b, 0xfc, 0xf8);
+constexpr com::DispId ProtocolError = 1;
 }  // namespace lookupid
 
 inline constexpr const char *kLookupProgId = "DiscoraLib.Discora";
+
+// A ProtocolError event of the control.
+struct LookupError {
+  std::int32_t number = 0;
+  QString message;
+};
 
 // The settings boxes below the window's visible area.
 struct LookupSettings {
@@ -38,6 +51,14 @@ struct LookupSettings {
   QString email;            // txtEmail
   int interfaceIndex = 0;   // lstInterfaces position
   bool chooseMatch = true;  // chkFuzzy ticked
+};
+
+// What the control shows on the window: its picture at its own extent,
+// 32-bit ARGB pixels row by row; empty when it shows nothing.
+struct ControlPicture {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels;
 };
 
 class LookupControl {
@@ -55,6 +76,8 @@ class LookupControl {
   void setInterfaceByName(const QString &name);
   // The settings both buttons put before they call, in their order.
   void applySettings(const LookupSettings &settings);
+  // The control's site on the window: its size and picture.
+  ControlPicture picture() const;
 
   std::int16_t GetServerSites();
   QString GetServer(std::int16_t idx);
@@ -67,9 +90,15 @@ class LookupControl {
   QString GetAlbumYear();
   std::int32_t GetAlbumTracks();
 
+  // The ProtocolError events since the last call; the window listens to
+  // them to tell a lookup that failed from one that found nothing.
+  std::vector<LookupError> takeErrors();
+
  private:
+  struct EventLink;
   QString text(com::DispId id);
   com::ComPtr<com::IDispatch> control_;
+  std::shared_ptr<EventLink> events_;
 };
 
 // The notice of a control that is not registered or does not load.
@@ -77,6 +106,9 @@ QString lookupMissingNotice();
 QString notConnectedNotice();  // "您尚未連線到網際網路..."
 QString noAlbumNotice();       // "線上並無查到此專輯的任何資料！"
 QString namesUpdatedNotice();  // "資料更新完成..."
+// A lookup that failed (the server's answer broken, none within the bound):
+// the notice with the control's own words.
+QString lookupFailedNotice(const QString &why);
 
 // The track list and the tag boxes as the lookup fills them.
 class LookupObserver {

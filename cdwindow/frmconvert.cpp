@@ -117,6 +117,7 @@ void frmConvert::CmdQuit_Click() {
     varelune::bass().BASS_CD_Door(DWORD(CDDriveNo), 3);
     varelune::bass().BASS_ChannelStop(CDStream);
   }
+  doorLocked_ = false;
   forgetStream();
   tellParts([](auto &part) { part.playbackStopped(); });
   bool cancel = false;

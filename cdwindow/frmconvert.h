@@ -162,4 +162,7 @@ class frmConvert : public QDialog,
   std::vector<std::unique_ptr<varelune::cdwindow::CdWindowPart>> parts_;
   bool unloading_ = false;
   bool positionDragging_ = false;
+  // Whether a track start locked the door of CDDriveNo and nothing has
+  // unlocked it since.
+  bool doorLocked_ = false;
 };

@@ -292,9 +292,13 @@ void frmConvert::createCommands() {
 
 void frmConvert::createLookupSettings() {
   const int top = layout::kHiddenTop;
+  // A public lookup server that answers today, and an address of the
+  // reserved example domain for the hello of every request.
   txtServer = makeControl<QLineEdit>(this, QStringLiteral("txtServer"));
+  txtServer->setText(QStringLiteral("gnudb.gnudb.org"));
   place(txtServer, {90, top, 2000, 300});
   txtEmail = makeControl<QLineEdit>(this, QStringLiteral("txtEmail"));
+  txtEmail->setText(QStringLiteral("user@example.org"));
   place(txtEmail, {2190, top, 2000, 300});
   lstInterfaces = makeControl<QComboBox>(this, QStringLiteral("lstInterfaces"));
   lstInterfaces->addItems({QStringLiteral("AUTO"), QStringLiteral("SPTI"), QStringLiteral("ASPI"),

@@ -41,6 +41,7 @@ void frmConvert::PlayCDTrack(int Track) {
   }
   CDTrack = Track;
   bass.BASS_CD_Door(DWORD(CDDriveNo), kLock);
+  doorLocked_ = true;
   tellParts([&](auto &part) { part.streamStarted(CDStream, Track); });
   SetTrackIcons(QStringLiteral("play1"));
   SetTrackIcons(QStringLiteral("play2"));
@@ -110,6 +111,7 @@ void frmConvert::CmdStop_Click() {
   SetTrackIcons(QStringLiteral("play1"));
   tellParts([](auto &part) { part.playbackStopped(); });
   if (varelune::bassLibrariesLoaded()) varelune::bass().BASS_CD_Door(DWORD(CDDriveNo), kUnlock);
+  doorLocked_ = false;
 }
 
 void frmConvert::Vel1_MouseDown() {

@@ -19,7 +19,11 @@ QString frmConvert::FormatTime(int sec) {
 void frmConvert::CDDrive_Click() {
   const int chosen = CDDrive->currentIndex();
   if (chosen < 0) return;
-  CDDriveNo = CDDrive->itemData(chosen).toInt();
+  const int drive = CDDrive->itemData(chosen).toInt();
+  // The player and the door lock belong to the drive chosen so far: another
+  // drive stops the old disc and releases its door, as the stop button does.
+  if (drive != CDDriveNo && (CDStream != 0 || doorLocked_)) CmdStop_Click();
+  CDDriveNo = drive;
   emptyTrackList();
   if (!varelune::bassLibrariesLoaded()) return;
   const auto &bass = varelune::bass();
@@ -65,8 +69,10 @@ void frmConvert::filetimer_Timer() {
     forgetStream();
     tellParts([](auto &part) { part.streamFreed(); });
     emptyTrackList();
-    setDiscCommandsEnabled(false);
   }
+  // An open door leaves nothing to look up or rip, also when a read error
+  // emptied the list before this tick saw the door.
+  if (open) setDiscCommandsEnabled(false);
   if (bass.BASS_ChannelIsActive(CDStream) == BASS_ACTIVE_STOPPED) {
     Vel1->setValue(0);
     setWindowTitle(kCaption);

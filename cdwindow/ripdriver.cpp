@@ -7,6 +7,7 @@
 #include "cdwindow/ripcommandlines.h"
 #include "cdwindow/ripfiles.h"
 #include "common/id3v1.h"
+#include "common/wmanotice.h"
 #include "mainwindow/encoderengine.h"
 
 namespace varelune::cdwindow {
@@ -37,7 +38,8 @@ bool endedShort(RipSource &source, std::uint32_t stream) {
   return source.position(stream) < source.length(stream);
 }
 
-enum class TrackEnd { Made, ReadError, DeviceError, MakeError };
+// RateRefused: the WMA encoder here cannot take the chosen bit rate.
+enum class TrackEnd { Made, ReadError, DeviceError, MakeError, RateRefused };
 
 struct Pumped {
   bool readError = false;
@@ -134,8 +136,11 @@ void writeTag(const RipRequest &request, const RipTarget &target, const QString 
   WriteID3v1Tag(output, t.title, t.artist, t.album, t.year, t.comment, t.genre);
 }
 
-RipOutcome failureEnd(RipObserver &observer, TrackEnd end) {
-  observer.notice(end == TrackEnd::MakeError ? ripErrorNotice() : cannotReadDeviceNotice());
+RipOutcome failureEnd(const TrackRun &run, TrackEnd end) {
+  if (end == TrackEnd::RateRefused)
+    run.observer.notice(wmaBitRateNotice(ripWmaBitRate(run.request.options)));
+  else
+    run.observer.notice(end == TrackEnd::MakeError ? ripErrorNotice() : cannotReadDeviceNotice());
   return RipOutcome::Failed;
 }
 
@@ -160,11 +165,11 @@ QString ripErrorNotice() {
 namespace {
 
 TrackEnd wmaTrack(TrackRun &run, std::uint32_t stream, const TrackFiles &files) {
-  const std::uint32_t encoder =
-      run.encoders.openWma(ripWmaBitRate(run.request.options), files.output);
+  const int bitRate = ripWmaBitRate(run.request.options);
+  const std::uint32_t encoder = run.encoders.openWma(bitRate, files.output);
   if (encoder == 0) {
     run.source.free(stream);
-    return TrackEnd::DeviceError;
+    return wmaEncodesBitRate(bitRate) ? TrackEnd::DeviceError : TrackEnd::RateRefused;
   }
   std::vector<char> buffer(kWmaBlock);
   bool readError = false;
@@ -205,10 +210,10 @@ RipOutcome ripLoop(TrackRun &run, TrackMaker make) {
       const TrackFiles files = names.plan(run.target, track);
       const std::uint32_t stream = run.source.open(run.request.drive, track.trackNumber);
       if (wma) run.observer.ripStreamChanged(stream);
-      if (stream == 0) return failureEnd(run.observer, TrackEnd::DeviceError);
+      if (stream == 0) return failureEnd(run, TrackEnd::DeviceError);
       const TrackEnd end = make(run, stream, files);
       if (wma) run.observer.ripStreamChanged(0);
-      if (end != TrackEnd::Made) return failureEnd(run.observer, end);
+      if (end != TrackEnd::Made) return failureEnd(run, end);
       writeTag(run.request, run.target, files.output);
     }
     if (!itemDone(run.observer)) break;

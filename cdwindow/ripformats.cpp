@@ -68,8 +68,8 @@ constexpr RipOptionEntry kFlacLevels[] = {
     {"8 (高串流品質)", "-V -f -7"},
 };
 
-// "352 kbps 高品質" asks for 352 kbit in high mode like its neighbours (it
-// once sent 384 without the hybrid letter).
+// "352 kbps 高品質" sends 384 kbit without the h, as the main window's
+// WavPack list does: both windows give one entry one command line.
 constexpr RipOptionEntry kWvModes[] = {
     {"預設值", "-h -m -y"},
     {"128 kbps 快速品質", "-hb128 -m -y"},
@@ -92,7 +92,7 @@ constexpr RipOptionEntry kWvModes[] = {
     {"224 kbps 高品質", "-hb224x -m -y"},
     {"256 kbps 高品質", "-hb256x -m -y"},
     {"320 kbps 高品質", "-hb320x -m -y"},
-    {"352 kbps 高品質", "-hb352x -m -y"},
+    {"352 kbps 高品質", "-b384x -m -y"},
     {"384 kbps 高品質", "-hb384x -m -y"},
     {"416 kbps 高品質", "-hb416x -m -y"},
     {"448 kbps 高品質", "-hb448x -m -y"},

@@ -7,8 +7,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFrame>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -95,6 +97,24 @@ CdRipPart::CdRipPart(QFrame *page, frmConvert &window)
   wireHandlers();
   // A control that is not there is told when a lookup button is used.
   FREEDB = LookupControl::create();
+  createLookupSite();
+}
+
+void CdRipPart::createLookupSite() {
+  // The control on the window, with the lookup settings below the visible
+  // area, as large as it makes itself and showing its own picture.
+  auto *site = new QLabel(&window_);
+  site->setObjectName(QStringLiteral("FREEDB"));
+  site->move(90 / 15, (kHiddenTop + 420) / 15);
+  const ControlPicture picture = FREEDB.picture();
+  if (picture.pixels.empty()) {
+    site->resize(0, 0);
+    return;
+  }
+  const QImage image(reinterpret_cast<const uchar *>(picture.pixels.data()), picture.width,
+                     picture.height, picture.width * 4, QImage::Format_ARGB32);
+  site->setPixmap(QPixmap::fromImage(image.copy()));
+  site->setFixedSize(picture.width, picture.height);
 }
 
 CdRipPart::~CdRipPart() = default;

@@ -89,6 +89,7 @@ class CdRipPart final : public QObject, public CdWindowPart {
 
   void createControls();
   void createLabels();
+  void createLookupSite();
   void wireHandlers();
   void fillList(QComboBox *box, RipOptionList list);
   void setTagFieldsEnabled(bool enabled);
@@ -107,6 +108,9 @@ class CdRipPart final : public QObject, public CdWindowPart {
   QFrame *page_;
   frmConvert &window_;
   LookupControl FREEDB;
+  // A lookup button's work is running: the control pumps events while it
+  // waits for the server, and a second lookup must not start meanwhile.
+  bool lookupRunning_ = false;
   std::unique_ptr<BassRipAudio> audio_;
 };
 

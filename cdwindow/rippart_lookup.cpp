@@ -52,13 +52,33 @@ void CdRipPart::lstInterfaces_Click() {
   FREEDB.setInterfaceByName(window_.lstInterfaces->currentText());
 }
 
+namespace {
+
+// Marks a lookup button's work as running for its lifetime.
+class LookupRun {
+ public:
+  explicit LookupRun(bool &running) : running_(running) { running_ = true; }
+  ~LookupRun() { running_ = false; }
+  LookupRun(const LookupRun &) = delete;
+  LookupRun &operator=(const LookupRun &) = delete;
+
+ private:
+  bool &running_;
+};
+
+}  // namespace
+
 void CdRipPart::CmdLoadServers_Click() {
+  if (lookupRunning_) return;
+  const LookupRun run(lookupRunning_);
   LookupView view(*this);
   const QString host = chooseServer(FREEDB, lookupSettings(), view);
   if (!host.isEmpty()) window_.txtServer->setText(host);
 }
 
 void CdRipPart::CmdFreeDB_Click() {
+  if (lookupRunning_) return;
+  const LookupRun run(lookupRunning_);
   window_.stopPlayback();
   if (window_.trackItems().empty()) {
     notice(noAlbumNotice());

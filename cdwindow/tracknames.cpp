@@ -50,7 +50,11 @@ QString CleanTrackTitle(const QString &title) {
 }
 
 QString safeTrackFileName(const QString &text) {
-  const QString name = cutToBytes(replaceControls(CleanTrackTitle(text)), kTrackNameBytes);
+  QString name = replaceControls(CleanTrackTitle(text));
+  // A leading full stop would hide the file ("?" alone cleans to ".").
+  qsizetype dots = 0;
+  while (dots < name.size() && name.at(dots) == QLatin1Char('.')) ++dots;
+  name = cutToBytes(name.mid(dots), kTrackNameBytes);
   return name.trimmed().isEmpty() ? QString() : name;
 }
 

@@ -14,8 +14,9 @@ QString CleanTrackTitle(const QString &title);
 inline constexpr int kTrackNameBytes = 255 - 5 - 5 - 11;
 
 // The file name (without extension) that a track's text gives: the window's
-// clean-up, control characters replaced, cut at a character boundary to
-// kTrackNameBytes. Empty when nothing but blanks is left.
+// clean-up, control characters replaced, leading full stops dropped (no
+// hidden files), cut at a character boundary to kTrackNameBytes. Empty when
+// nothing but blanks is left.
 QString safeTrackFileName(const QString &text);
 
 // What a looked-up title puts into a track item: the clean-up of its title

@@ -1,8 +1,11 @@
 #include "common/filedialog.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QItemSelectionModel>
+#include <QLineEdit>
 
 #include <memory>
 
@@ -35,10 +38,29 @@ QWidget *ownerOr(QWidget *owner) {
   return owner ? owner : QApplication::activeWindow();
 }
 
+// Qt's dialog answers with the rows selected in its list when there are any,
+// else with the names in its name field. Names typed or pasted there as a
+// list ("a.wav" "b.wav") select only the rows the type filter shows, so a
+// named file of another type would be left out: the field's names are the
+// answer, each checked by the dialog as a typed name is.
+class NamingFileDialog : public QFileDialog {
+ public:
+  using QFileDialog::QFileDialog;
+
+  void accept() override {
+    auto *name = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    auto *list = findChild<QAbstractItemView *>(QStringLiteral("listView"));
+    if (fileMode() == ExistingFiles && name && list && list->selectionModel() &&
+        name->text().contains(QLatin1Char('"')))
+      list->selectionModel()->clearSelection();
+    QFileDialog::accept();
+  }
+};
+
 }  // namespace
 
 QFileDialog *makeFileDialog(const FileDialogOptions &options) {
-  auto *dialog = new QFileDialog(ownerOr(options.owner), options.title);
+  auto *dialog = new NamingFileDialog(ownerOr(options.owner), options.title);
   // Qt's own dialog: its filters match in any letter case.
   dialog->setOption(QFileDialog::DontUseNativeDialog);
   dialog->setAcceptMode(options.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);

@@ -1,5 +1,7 @@
 #include "discora/discora.h"
 
+#include <algorithm>
+
 #include "discora/discoratypelib.h"
 #include "discora/librarystate.h"
 
@@ -41,6 +43,8 @@ HRESULT Discora::QueryInterface(const com::IID &iid, void **object) {
     *object = static_cast<IPersistPropertyBag *>(this);
   } else if (iid == IControlSize::iid) {
     *object = static_cast<IControlSize *>(this);
+  } else if (iid == IControlPicture::iid) {
+    *object = static_cast<IControlPicture *>(this);
   } else {
     return com::E_NOINTERFACE;
   }
@@ -95,6 +99,14 @@ HRESULT Discora::GetExtent(int *width, int *height) {
 
 // Resize: whatever the host asks, the control stays as large as its banner.
 HRESULT Discora::SetExtent(int, int) {
+  return com::S_OK;
+}
+
+HRESULT Discora::DrawPicture(std::uint32_t *pixels, int width, int height) {
+  if (!pixels) return com::E_POINTER;
+  if (width != kBannerWidth || height != kBannerHeight) return com::E_INVALIDARG;
+  const std::vector<std::uint32_t> &banner = bannerPixels();
+  std::copy(banner.begin(), banner.end(), pixels);
   return com::S_OK;
 }
 

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "discora/banner.h"
 #include "discora/cddb/lookupresult.h"
 #include "discora/cddb/textparts.h"
 #include "discora/dialogs.h"
@@ -15,17 +16,14 @@
 
 namespace varelune::discora {
 
-// The banner the control shows; the control always keeps its size.
-constexpr int kBannerWidth = 88;
-constexpr int kBannerHeight = 31;
-
 // The lookup control. A host creates it (class factory or create()), then
 // calls InitNew or Load of IPersistPropertyBag, connects to its events and
 // drives it through _Discora, early or late bound.
 class Discora final : public _Discora,
                       public com::IConnectionPointContainer,
                       public com::IPersistPropertyBag,
-                      public com::IControlSize {
+                      public com::IControlSize,
+                      public com::IControlPicture {
  public:
   static com::ComPtr<_Discora> create();
 
@@ -108,6 +106,9 @@ class Discora final : public _Discora,
   HRESULT GetExtent(int *width, int *height) override;
   HRESULT SetExtent(int width, int height) override;
 
+  // IControlPicture: Image1, the banner; the control's extent is its size.
+  HRESULT DrawPicture(std::uint32_t *pixels, int width, int height) override;
+
   // Raises ProtocolError on every connected sink.
   void fireProtocolError(std::int32_t number, const QString &message);
   DiscoraDialogs &dialogs() { return *dialogs_; }
@@ -132,6 +133,8 @@ class Discora final : public _Discora,
   com::ConnectionPoint propertySinks_;
   std::unique_ptr<DiscoraDialogs> dialogs_;
   bool dirty_ = false;
+  // A server list, lookup or revision is running (events are pumped then).
+  bool networkBusy_ = false;
 
   QStringList serverSites_;
   cddb::LookupResult result_;

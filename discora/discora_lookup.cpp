@@ -1,6 +1,9 @@
 // The lookup of a disc by its TOC, the revision of the last match, and the
 // getters of what the lookup found.
 #include <limits>
+#include <optional>
+
+#include <QCoreApplication>
 
 #include "discora/cddb/client.h"
 #include "discora/cddb/discid.h"
@@ -8,6 +11,7 @@
 #include "discora/cddb/xmcd.h"
 #include "discora/discora.h"
 #include "discora/outvalue.h"
+#include "platform/inet/wininet.h"
 
 namespace varelune::discora {
 
@@ -34,6 +38,54 @@ class ControlObserver final : public cddb::LookupObserver {
   Discora &control_;
   const SubmitPreset *preset_;
 };
+
+// The CD window's whole lookup (server list, then query and read) ends
+// within this bound: a third for the server list, the rest for the lookup.
+constexpr long kLookupBoundMs = 30000;
+
+long lookupBoundMs() {
+  bool ok = false;
+  const long value = qEnvironmentVariable("VARELUNE_LOOKUP_BOUND_MS").toLong(&ok);
+  return ok && value > 0 ? value : kLookupBoundMs;
+}
+
+// The host's windows keep painting while a request waits. User input waits
+// until the task is over: a click cannot start a second task in the middle
+// of this one, nor close the window that waits for it.
+void pumpHostEvents() {
+  if (QCoreApplication::instance())
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+// One network task of a control at a time, its requests bounded together.
+// A task asked for while one runs (from an event pumped meanwhile) is
+// refused and changes nothing.
+class NetworkTask {
+ public:
+  NetworkTask(bool &busy, long budgetMs) : busy_(busy), refused_(busy) {
+    if (refused_) return;
+    busy_ = true;
+    scope_.emplace(budgetMs, pumpHostEvents);
+  }
+  ~NetworkTask() {
+    if (!refused_) busy_ = false;
+  }
+  NetworkTask(const NetworkTask &) = delete;
+  NetworkTask &operator=(const NetworkTask &) = delete;
+  bool refused() const { return refused_; }
+
+ private:
+  bool &busy_;
+  bool refused_;
+  std::optional<inet::RequestScope> scope_;
+};
+
+long serverListBudgetMs() {
+  return lookupBoundMs() / 3;
+}
+long lookupBudgetMs() {
+  return lookupBoundMs() - serverListBudgetMs();
+}
 
 // Item idx (1-based) of a collection, or the empty value.
 template <class List>
@@ -121,6 +173,8 @@ HRESULT Discora::SecondsToTimeString(std::int16_t *Seconds, Bstr *result) {
 
 HRESULT Discora::GetServerSites(std::int16_t *result) {
   com::ComPtr<_Discora> keepAlive = com::ComPtr<_Discora>::share(this);
+  const NetworkTask task(networkBusy_, serverListBudgetMs());
+  if (task.refused()) return give(result, std::int16_t{0});
   ControlObserver observer(*this);
   const int count = cddb::getServerSites(settings(), serverSites_, observer);
   return give(result, static_cast<std::int16_t>(
@@ -140,11 +194,15 @@ HRESULT Discora::get_GetServer(std::int16_t *idx, Bstr *result) {
 
 HRESULT Discora::LookupMediaByToc(const Bstr &MediaTOC, uCDDBMatchCode *result) {
   com::ComPtr<_Discora> keepAlive = com::ComPtr<_Discora>::share(this);
+  const NetworkTask task(networkBusy_, lookupBudgetMs());
+  if (task.refused()) return give(result, MATCH_NONE);
   return give(result, lookup(MediaTOC));
 }
 
 HRESULT Discora::ReviseMediaEntry(const Bstr &MediaTOC, uCDDBMatchCode *result) {
   com::ComPtr<_Discora> keepAlive = com::ComPtr<_Discora>::share(this);
+  const NetworkTask task(networkBusy_, lookupBudgetMs());
+  if (task.refused()) return give(result, MATCH_NONE);
   return give(result, revise(MediaTOC));
 }
 

@@ -6,6 +6,7 @@
 
 #include <QChar>
 #include <QString>
+#include <QStringList>
 
 #include "discora/discoratypes.h"
 
@@ -22,6 +23,15 @@ class TocReader {
   virtual QString GetTOC() = 0;
   // The CdTextString of the read; the MCI reader has none.
   virtual QString GetTEXT() { return {}; }
+  // The same CD-Text field by field, in the order of the CdTextString
+  // (performer, album, two empty fields, message, a title per track), so that
+  // a "|" inside a field stays in it; empty when there is none. A reader that
+  // has the text alone cuts it at each "|".
+  virtual QStringList GetTextFields() {
+    QStringList fields = GetTEXT().split(u'|');
+    fields.removeLast();  // the empty text behind the last "|", or no text
+    return fields;
+  }
 };
 
 struct VolumeInformation {

@@ -13,6 +13,7 @@
 
 #include "common/cmacaudiosimple.h"
 #include "platform/shell/singleinstance.h"
+#include "platform/shell/virtualkeys.h"
 
 FrmMain::FrmMain(const QString &instanceName)
     : QWidget(nullptr), instanceName_(instanceName), engine_(*this) {
@@ -92,7 +93,7 @@ bool FrmMain::eventFilter(QObject *watched, QEvent *event) {
   }
   if (watched == LvEn && event->type() == QEvent::KeyRelease) {
     auto *key = static_cast<QKeyEvent *>(event);
-    if (!key->isAutoRepeat()) LvEn_KeyUp(key->key() == Qt::Key_Delete ? 46 : key->key());
+    if (!key->isAutoRepeat()) LvEn_KeyUp(varelune::VirtualKeyCode(key->key()));
   }
   return QWidget::eventFilter(watched, event);
 }

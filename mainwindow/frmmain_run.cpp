@@ -95,6 +95,10 @@ void FrmMain::CmdWavStart_Click() {
   }
   const int position = ComIntSet->currentIndex();
   if (position < 0 || position > 14) return;
+  // A click in a pump step of a running driver (a stop has enabled the
+  // button again) starts nothing: the drivers take one run at a time, and
+  // the flag and a pending quit stay with the call whose driver runs.
+  if (driverRunning_) return;
   engine_.setOptions(readOptions());
   driverRunning_ = true;
   varelune::drivers::runConversion(position, {*this, *this, engine_, readRunSettings()});

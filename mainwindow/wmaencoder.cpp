@@ -1,5 +1,6 @@
 // The in-process WMA encoder.
 #include "common/modbass.h"
+#include "common/wmanotice.h"
 #include "mainwindow/commandlines.h"
 #include "mainwindow/encoderengine.h"
 #include "mainwindow/encoderobserver.h"
@@ -40,6 +41,8 @@ StepResult EncoderEngine::EncodeWma(const QString &input, const QString &output)
   if (EncStream == 0 || EncHandle == 0) {
     cleanUp();
     // No encoder works now: the stop button goes off as after every file.
+    // A rate the encoder cannot take is the cause to name, not the source.
+    if (EncStream != 0 && !wmaEncodesBitRate(bitRate)) return failed(wmaBitRateNotice(bitRate));
     return failed(cannotReadSourceNotice());
   }
   // The file is declared 44100 Hz stereo; other inputs are converted to it

@@ -13,6 +13,7 @@ packages=(
   fonts-noto-cjk qt6-translations-l10n
   pulseaudio pulseaudio-utils dbus
   python3 python3-mutagen eyed3
+  xvfb x11-utils
 )
 
 missing=()

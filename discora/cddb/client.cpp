@@ -1,5 +1,7 @@
 #include "discora/cddb/client.h"
 
+#include <algorithm>
+
 #include <QUrl>
 
 #include "discora/cddb/transport.h"
@@ -14,6 +16,10 @@ constexpr int kProtocolLevel = 6;
 QString encoded(const QString &piece) {
   // Percent-encoding works on the UTF-8 bytes of the piece.
   return QString::fromLatin1(QUrl::toPercentEncoding(piece));
+}
+
+bool isAsciiDigit(QChar c) {
+  return c >= u'0' && c <= u'9';
 }
 
 QString encodedWords(const QStringList &words) {
@@ -34,8 +40,32 @@ int statusCode(const QString &answer) {
   return code;
 }
 
+int answerStatus(const QString &answer) {
+  if (answer.size() < 4 || answer.at(3) != u' ') return 0;
+  const int code = statusCode(answer);
+  return code >= 100 ? code : 0;
+}
+
 QStringList answerLines(const QString &answer) {
-  return answer.split(QStringLiteral("\r\n"));
+  QStringList lines = answer.split(u'\n');
+  for (QString &line : lines) {
+    if (line.endsWith(u'\r')) line.chop(1);
+  }
+  return lines;
+}
+
+bool isCategoryWord(const QString &word) {
+  constexpr qsizetype kMaxCategory = 32;
+  return !word.isEmpty() && word.size() <= kMaxCategory &&
+         std::all_of(word.begin(), word.end(), [](QChar c) {
+           return isAsciiDigit(c) || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+         });
+}
+
+bool isDiscIdWord(const QString &word) {
+  return word.size() == 8 && std::all_of(word.begin(), word.end(), [](QChar c) {
+           return isAsciiDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+         });
 }
 
 bool isCompleteAnswer(const QString &answer) {
@@ -88,7 +118,7 @@ QString commandUrl(const QString &server, const QStringList &words, const Hello 
 
 QStringList parseSitesResponse(const QString &answer) {
   QStringList sites;
-  if (answer.isEmpty() || statusCode(answer) != 210) return sites;
+  if (answer.isEmpty() || answerStatus(answer) != 210) return sites;
   const QStringList lines = answerLines(answer);
   for (qsizetype i = 1; i < lines.size(); ++i) {
     if (lines.at(i) == u'.') break;
@@ -108,7 +138,7 @@ int getServerSites(const ClientSettings &settings, QStringList &serverSites, Err
   }
   const QString answer = httpGetText(url, settings.language, errors);
   if (answer.isEmpty()) return 0;
-  if (statusCode(answer) != 210 || !isCompleteAnswer(answer)) {
+  if (answerStatus(answer) != 210 || !isCompleteAnswer(answer)) {
     reportServerAnswer(answer, settings.language, errors);
     return 0;
   }

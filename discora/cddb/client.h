@@ -42,8 +42,16 @@ struct Hello {
 
 // Status code of an answer: its leading digits (at most three), 0 when none.
 int statusCode(const QString &answer);
-// The answer cut at CR LF pairs.
+// The status of a server's answer, whose first line begins with three digits
+// and a blank; 0 for anything else ("200" alone, "2000 ...", a page).
+int answerStatus(const QString &answer);
+// The answer cut into lines at LF, a CR before it dropped: servers end
+// lines with CR LF, some with LF alone.
 QStringList answerLines(const QString &answer);
+// What an answer may put into a read command: a category word (ASCII
+// letters and digits) and a disc id (eight hexadecimal digits).
+bool isCategoryWord(const QString &word);
+bool isDiscIdWord(const QString &word);
 // True when a list answer (second digit 1) has its closing "." line, or the
 // answer is not a list.
 bool isCompleteAnswer(const QString &answer);
@@ -74,7 +82,9 @@ int getServerSites(const ClientSettings &settings, QStringList &serverSites, Err
 // 200: Exact and the category; 202: None; 210/211: Multiple and the chosen
 // line's category and disc id (first line, or the observer's choice when
 // useFirstMatch is false; no choice = None). Other codes change nothing.
-void parseQueryResponse(const QString &answer, const ClientSettings &settings, LookupResult &result,
+// A match whose category or disc id is no word of a command is reported and
+// None; the result is false then.
+bool parseQueryResponse(const QString &answer, const ClientSettings &settings, LookupResult &result,
                         LookupObserver &observer);
 // The match chooser over the answer's match lines; 0 for none.
 int chooseFuzzyMatch(const QString &answer, const ClientSettings &settings,

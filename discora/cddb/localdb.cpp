@@ -157,10 +157,16 @@ void queryLocalFiles(const ClientSettings &settings, LookupResult &result,
   const QString fileName = findRangeFile(folder, result.albumCategory, result.mediaId);
   const QString entry =
       readLocalEntry(folder, result.albumCategory, fileName, result.mediaId, endKey);
-  parseEntryResponse(QStringLiteral("210 ") + result.albumCategory + u' ' + result.mediaId +
+  const QString answer = QStringLiteral("210 ") + result.albumCategory + u' ' + result.mediaId +
                          QStringLiteral(" CD database entry follows (until terminating `.')\r\n") +
-                         entry,
-                     result);
+                         entry;
+  // An entry that is gone or too large since its match line was read is
+  // no match.
+  if (!isEntryAnswer(answer, result.albumCategory, result.mediaId)) {
+    result.matchCode = MatchCode::None;
+    return;
+  }
+  parseEntryResponse(answer, result);
 }
 
 }  // namespace varelune::cddb

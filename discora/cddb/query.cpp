@@ -12,14 +12,9 @@ QString matchField(const QString &line, int field) {
   return line.section(u' ', field);
 }
 
-QString categoryOf200(const QString &answer) {
-  const QString rest = answer.mid(4);
-  qsizetype end = 0;
-  while (end < rest.size() && rest.at(end) != u' ' && rest.at(end) != u'\r' &&
-         rest.at(end) != u'\n') {
-    ++end;
-  }
-  return rest.left(end);
+// A match line whose category and disc id may go into a read command.
+bool isMatchLine(const QString &line) {
+  return isCategoryWord(matchField(line, 0)) && isDiscIdWord(matchField(line, 1));
 }
 
 // Fetches one command; "" after a failure, which has then been reported.
@@ -48,13 +43,16 @@ void readMatch(const ClientSettings &settings, const Hello &hello, LookupResult 
       settings,
       {QStringLiteral("cddb"), QStringLiteral("read"), result.albumCategory, result.mediaId}, hello,
       observer);
-  const int code = statusCode(answer);
   if (answer.isEmpty()) {
     result.matchCode = MatchCode::None;
-  } else if (code == 210 || code == 401) {
+  } else if (answerStatus(answer) == 401) {
+    // The entry is not there (any words after the code): no match.
+    result.matchCode = MatchCode::None;
+  } else if (isEntryAnswer(answer, result.albumCategory, result.mediaId)) {
     parseEntryResponse(answer, result);
   } else {
-    // An error answer is no match: the entry fields would stay empty.
+    // An error, an empty or cut entry, one too large or of another disc:
+    // the entry fields would be empty or wrong.
     reportServerAnswer(answer, settings.language, observer);
     result.matchCode = MatchCode::None;
   }
@@ -74,19 +72,26 @@ int chooseFuzzyMatch(const QString &answer, const ClientSettings &settings,
   return choice >= 1 && choice <= titles.size() ? choice : 0;
 }
 
-void parseQueryResponse(const QString &answer, const ClientSettings &settings, LookupResult &result,
+bool parseQueryResponse(const QString &answer, const ClientSettings &settings, LookupResult &result,
                         LookupObserver &observer) {
-  switch (statusCode(answer)) {
-    case 200:
+  const QStringList lines = answerLines(answer);
+  switch (answerStatus(answer)) {
+    case 200: {
+      const QString match = lines.constFirst().mid(4);
+      if (!isMatchLine(match)) {
+        reportServerAnswer(answer, settings.language, observer);
+        result.matchCode = MatchCode::None;
+        return false;
+      }
       result.matchCode = MatchCode::Exact;
-      result.albumCategory = categoryOf200(answer);
+      result.albumCategory = matchField(match, 0);
       break;
+    }
     case 202:
       result.matchCode = MatchCode::None;
       break;
     case 210:
     case 211: {
-      const QStringList lines = answerLines(answer);
       // A list without a single match line is no match.
       if (lines.size() < 2 || lines.at(1) == u'.') {
         result.matchCode = MatchCode::None;
@@ -98,6 +103,11 @@ void parseQueryResponse(const QString &answer, const ClientSettings &settings, L
         result.matchCode = MatchCode::None;
         break;
       }
+      if (!isMatchLine(lines.at(chosen))) {
+        reportServerAnswer(answer, settings.language, observer);
+        result.matchCode = MatchCode::None;
+        return false;
+      }
       result.albumCategory = matchField(lines.at(chosen), 0);
       result.mediaId = matchField(lines.at(chosen), 1);
       break;
@@ -105,6 +115,7 @@ void parseQueryResponse(const QString &answer, const ClientSettings &settings, L
     default:
       break;
   }
+  return true;
 }
 
 QString submitMediaEntry(const ClientSettings &settings, qint16 revision, const QString &lookupToc,
@@ -138,14 +149,15 @@ void queryOnlineDatabase(const ClientSettings &settings, const QString &queryArg
     result.matchCode = MatchCode::None;
     return;
   }
-  if (!isQueryAnswer(statusCode(answer))) {
+  if (!isQueryAnswer(answerStatus(answer))) {
     // A server error or an error page: reported, and no submission offered
     // to a server that cannot answer a query.
     reportServerAnswer(answer, settings.language, observer);
     result.matchCode = MatchCode::None;
     return;
   }
-  parseQueryResponse(answer, settings, result, observer);
+  // A match that cannot be read has been reported: no submission either.
+  if (!parseQueryResponse(answer, settings, result, observer)) return;
   if (result.matchCode == MatchCode::Exact || result.matchCode == MatchCode::Multiple) {
     readMatch(settings, *hello, result, observer);
     return;

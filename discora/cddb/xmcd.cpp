@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "discora/cddb/client.h"
+#include "discora/cddb/textparts.h"
 
 namespace varelune::cddb {
 namespace {
@@ -79,16 +80,24 @@ void readLine(const QString &line, EntryParse &parse, LookupResult &result) {
   }
 }
 
-// Lines end at LF, with or without the CR before it.
-QStringList entryLines(const QString &response) {
-  QStringList lines = response.left(kMaxEntryChars).split(u'\n');
-  for (QString &line : lines) {
-    if (line.endsWith(u'\r')) line.chop(1);
-  }
-  return lines;
-}
-
 }  // namespace
+
+bool isEntryAnswer(const QString &answer, const QString &category, const QString &discId) {
+  if (answer.size() > kMaxEntryChars || answerStatus(answer) != 210) return false;
+  const QStringList lines = answerLines(answer);
+  const QStringList status = lines.constFirst().split(u' ');
+  if (status.size() < 3 || status.at(1).compare(category, Qt::CaseInsensitive) != 0 ||
+      status.at(2).compare(discId, Qt::CaseInsensitive) != 0) {
+    return false;
+  }
+  QString title;
+  for (qsizetype i = 1; i < lines.size(); ++i) {
+    const QString &line = lines.at(i);
+    if (line == u'.') return !trimSpaces(title).isEmpty();
+    if (hasKey(line, QLatin1String("DTITLE="))) title += line.mid(7);
+  }
+  return false;  // the entry never ends
+}
 
 QString decodeXmcdValue(const QString &value) {
   QString text;
@@ -144,9 +153,9 @@ void parseEntryResponse(const QString &response, LookupResult &result) {
     }
     return;
   }
-  if (code != 210) return;
+  if (code != 210 || response.size() > kMaxEntryChars) return;
   EntryParse parse;
-  for (const QString &line : entryLines(response)) {
+  for (const QString &line : answerLines(response)) {
     if (line == u'.') break;
     readLine(line, parse, result);
   }

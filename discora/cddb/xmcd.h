@@ -9,13 +9,20 @@
 
 namespace varelune::cddb {
 
-// Characters of an answer that are parsed; the rest of a larger one is ignored.
+// The largest answer that is parsed; a larger one is no entry at all, never
+// a cut one.
 constexpr qsizetype kMaxEntryChars = 1 << 20;
 
 // Status 210: fills the entry fields and appends to trackNames/trackNotes
 // (the caller clears them first). Status 401 with " No such CD entry" sets
-// matchCode None. Any other answer changes nothing.
+// matchCode None. Any other answer, or one over kMaxEntryChars, changes
+// nothing.
 void parseEntryResponse(const QString &response, LookupResult &result);
+
+// True when a read answer is a whole entry of the disc asked: status 210
+// naming that category and disc id, within kMaxEntryChars, and a title
+// (DTITLE) before the "." line that closes it.
+bool isEntryAnswer(const QString &answer, const QString &category, const QString &discId);
 
 // The value of an xmcd field with its escapes decoded: "\n" -> CR LF,
 // "\t" -> TAB, "\\" -> "\"; any other backslash stays as written.

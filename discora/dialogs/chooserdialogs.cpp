@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "discora/dialogs/dialogtexts.h"
+#include "discora/dialogs/sitelist.h"
 #include "discora/librarystate.h"
 
 namespace varelune::discora {
@@ -73,6 +74,7 @@ void ListChooser::cmdSelect_Click() {
 ChooserWindow *frmServerSites::createControls() {
   auto *window = new ChooserWindow("frmServerSites", 5430, 3195);
   window->lstList = list(window, 5424, 2736);
+  new SiteListDelegate(window->lstList);
   window->cmdSelect = button(window, "cmdSelect", texts::kSelect, 0, 2798, 5424, 375);
   return window;
 }

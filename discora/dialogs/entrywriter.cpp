@@ -19,13 +19,18 @@ QString escapeBackslashes(const QString &text) {
   return out.replace(u'\\', QStringLiteral("\\\\"));
 }
 
-// A one-line value: no control character can break the line.
-QString lineValue(const QString &text) {
-  QString out = escapeBackslashes(text);
+// Text that stays on its line: no control character can break it.
+QString oneLine(const QString &text) {
+  QString out = text;
   for (QChar &c : out) {
     if (isControl(c)) c = u' ';
   }
   return out;
+}
+
+// A one-line value, its backslashes escaped as readers of values expect.
+QString lineValue(const QString &text) {
+  return oneLine(escapeBackslashes(text));
 }
 
 // A note: every kind of line break as the two characters "\n".
@@ -105,14 +110,15 @@ QString writeEntry(const EntryFields &fields) {
   entry += QStringLiteral("# xmcd") + kCrLf + u'#' + kCrLf;
   entry += QStringLiteral("# Track frame offsets:") + kCrLf;
   for (qsizetype k = 0; k < tracks; ++k)
-    entry += QStringLiteral("#   ") + fields.tocParts[k] + kCrLf;
+    entry += QStringLiteral("#   ") + oneLine(fields.tocParts[k]) + kCrLf;
   const qint64 seconds = fields.tocParts.isEmpty() ? 0 : leadingNumber(fields.tocParts.last()) / 75;
   entry += u'#' + kCrLf;
   entry += QStringLiteral("# Disc length: ") + QString::number(seconds) +
            QStringLiteral(" seconds") + kCrLf + u'#' + kCrLf;
   entry += QStringLiteral("# Revision: ") + QString::number(fields.revision) + kCrLf;
-  entry += QStringLiteral("# Submitted via: ") + fields.app + kCrLf + u'#' + kCrLf;
-  entry += QStringLiteral("DISCID=") + fields.discId + kCrLf;
+  // The host's name and the TOC are outside text too.
+  entry += QStringLiteral("# Submitted via: ") + oneLine(fields.app) + kCrLf + u'#' + kCrLf;
+  entry += QStringLiteral("DISCID=") + oneLine(fields.discId) + kCrLf;
   entry += QStringLiteral("DTITLE=") + lineValue(fields.artist) + kSeparator +
            lineValue(fields.album) + kCrLf;
   entry += QStringLiteral("DYEAR=") + lineValue(fields.year) + kCrLf;

@@ -12,9 +12,8 @@ namespace varelune::discora {
 inline constexpr qsizetype kGenreChars = 120;
 inline constexpr qsizetype kTitleChars = 240;
 inline constexpr qsizetype kNoteLineChars = 80;
-// Parts of a MediaTOC and of a CdTextString that are read.
+// Parts of a MediaTOC that are read.
 inline constexpr qsizetype kTocParts = 100;
-inline constexpr qsizetype kCdTextParts = 120;
 
 // text cut at each sep into at most limit parts, the last keeping the rest.
 QStringList splitAtMost(const QString &text, QChar sep, qsizetype limit);
@@ -37,10 +36,11 @@ struct EntryFields {
   QStringList trackNotes;  // track k at k - 1
 };
 
-// The entry, every line ended by CR LF. Titles, year and genre have their
-// control characters as blanks and notes their line breaks (CR LF, CR, LF)
-// as "\n", so no text can start a line of its own; a backslash is written
-// "\\" so that readers give it back as typed.
+// The entry, every line ended by CR LF. One-line texts (TOC offsets, the
+// host's name, disc id, titles, year and genre) have their control characters
+// as blanks and notes their line breaks (CR LF, CR, LF) as "\n", so no text
+// can start a line of its own; a backslash in a value is written "\\" so
+// that readers give it back as typed.
 QString writeEntry(const EntryFields &fields);
 
 struct EntryCheck {

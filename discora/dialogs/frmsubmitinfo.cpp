@@ -121,11 +121,18 @@ void frmSubmitInfo::setTrackLabel(int track) {
 }
 
 void frmSubmitInfo::makeTrackCurrent(int track) {
-  SubmitInfoWindow &f = form();
-  f.lstList->setCurrentRow(track - 1);
+  form().lstList->setCurrentRow(track - 1);
+  showTrack(track);
+}
+
+// The notes box follows the track in every view: left with another track's
+// note, the next key would store that note under this track.
+void frmSubmitInfo::showTrack(int track) {
+  SubmitInfoWindow &f = *window_;
   CurrentTrack = static_cast<qint16>(track);
-  f.strTrack->setText(listItem(track - 1));
   setTrackLabel(track);
+  f.strTrack->setText(listItem(track - 1));
+  f.strTrkNotes->setText(ExtNotes.value(track));
 }
 
 void frmSubmitInfo::strTrack_Click() {
@@ -174,27 +181,19 @@ void frmSubmitInfo::selectTrackListView() {
 }
 
 void frmSubmitInfo::cmdTrack_Click(int Index) {
-  SubmitInfoWindow &f = *window_;
-  setBackground(f.lstList, kWhite);
+  setBackground(window_->lstList, kWhite);
   CommitTrackTitle();
   int track = Index == 0 ? CurrentTrack - 1 : CurrentTrack + 1;
   if (track < 1) track = TrackCount;
   if (track > TrackCount) track = 1;
-  CurrentTrack = static_cast<qint16>(track);
-  setTrackLabel(track);
-  f.lstList->setCurrentRow(track - 1);
-  f.strTrack->setText(listItem(track - 1));
-  f.strTrkNotes->setText(ExtNotes.value(track));
+  makeTrackCurrent(track);
 }
 
 void frmSubmitInfo::lstList_MouseDown() {
   CommitTrackTitle();
   const QList<QListWidgetItem *> selected = window_->lstList->selectedItems();
   if (selected.isEmpty()) return;
-  const int row = window_->lstList->row(selected.first());
-  CurrentTrack = static_cast<qint16>(row + 1);
-  setTrackLabel(row + 1);
-  window_->strTrack->setText(selected.first()->text());
+  showTrack(window_->lstList->row(selected.first()) + 1);
 }
 
 void frmSubmitInfo::strTrkNotes_KeyUp(int, int) {

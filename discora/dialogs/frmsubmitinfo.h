@@ -111,12 +111,14 @@ class frmSubmitInfo final : public QObject {
 
   void CommitTrackTitle();
   bool ValidateEntry();
-  void ImportCdText(const QString &text);
+  void ImportCdText(const QStringList &parts);
   QString buildEntry();
   // Track label rule: lblTrack names this track.
   void setTrackLabel(int track);
-  // Select item k - 1, CurrentTrack = k, its title into the title box.
+  // Select item k - 1, then showTrack(k).
   void makeTrackCurrent(int track);
+  // CurrentTrack = k, named by the label, its title and note in their boxes.
+  void showTrack(int track);
   void selectTrackListView();
   QString listItem(int row) const;
   void replaceListItem(int row, const QString &text);

@@ -4,7 +4,6 @@
 #include <QComboBox>
 
 #include "discora/dialogs/dialogtexts.h"
-#include "discora/dialogs/entrywriter.h"
 #include "discora/dialogs/frmsubmitinfo.h"
 #include "discora/dialogs/limitededits.h"
 #include "discora/discsource.h"
@@ -21,22 +20,23 @@ void frmSubmitInfo::cmdText_Click() {
     std::unique_ptr<TocReader> reader = source->createReader(kind);
     if (!reader || !reader->InitMediaToc(state.currentDrive)) continue;
     // A reader that reads the disc ends the search, CD-Text or not.
-    const QString text = reader->GetTEXT();
+    const QStringList fields = reader->GetTextFields();
     reader.reset();
-    ImportCdText(text);
+    ImportCdText(fields);
     return;
   }
   showMessage(inLanguage(texts::kNoCdTextOnDisc, state.currentLanguage), true);
 }
 
-void frmSubmitInfo::ImportCdText(const QString &text) {
+// The fields come from the reader one by one: cutting its text at "|" again
+// would move every field after a "|" of a title into the next one.
+void frmSubmitInfo::ImportCdText(const QStringList &parts) {
   SubmitInfoWindow &f = *window_;
   const qint32 language = libraryState().currentLanguage;
   const auto notAvailable = [&] {
     showMessage(inLanguage(texts::kNoCdTextImported, language), true);
   };
-  if (text.isEmpty()) return notAvailable();
-  const QStringList parts = splitAtMost(text, u'|', kCdTextParts);
+  if (parts.isEmpty()) return notAvailable();
   const auto fill = [&parts](int index, auto setter) {
     if (index < parts.size() && !parts[index].isEmpty()) setter(parts[index]);
   };

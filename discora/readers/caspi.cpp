@@ -95,7 +95,10 @@ bool cASPI::InitMediaToc(const QString &strDrive) {
         toc_ = *toc;
         if (!mciToc.contains(u' ')) return false;
         if (!sameDisc(toc_, mciToc)) continue;
-        if (SendAspiTocCommand(a, t, l, 1)) cdText_ = CdTextToString(cdTextData_);
+        if (SendAspiTocCommand(a, t, l, 1)) {
+          cdTextFields_ = CdTextToFields(cdTextData_);
+          cdText_ = CdTextFieldsToString(cdTextFields_);
+        }
         return true;
       }
     }

@@ -31,6 +31,7 @@ class cASPI : public TocReader {
   bool InitMediaToc(const QString &strDrive) override;
   QString GetTOC() override { return toc_; }
   QString GetTEXT() override { return cdText_; }
+  QStringList GetTextFields() override { return cdTextFields_; }
 
  private:
   bool SendAspiTocCommand(qint16 Adapter, qint16 Target, qint16 Lun, qint16 Kind);
@@ -41,6 +42,7 @@ class cASPI : public TocReader {
   MciSend mci_;
   QString toc_;
   QString cdText_;
+  QStringList cdTextFields_;
   TocData tocData_{};
   CdTextData cdTextData_{};
 };

@@ -43,7 +43,10 @@ bool cSPTI::InitMediaToc(const QString &strDrive) {
   if (!toc) return false;
   toc_ = *toc;
   // A disc without CD-Text keeps its table of contents.
-  if (SendTocCommand(strDrive, 1)) cdText_ = CdTextToString(cdTextData_);
+  if (SendTocCommand(strDrive, 1)) {
+    cdTextFields_ = CdTextToFields(cdTextData_);
+    cdText_ = CdTextFieldsToString(cdTextFields_);
+  }
   return true;
 }
 

@@ -25,6 +25,7 @@ class cSPTI : public TocReader {
   bool InitMediaToc(const QString &strDrive) override;
   QString GetTOC() override { return toc_; }
   QString GetTEXT() override { return cdText_; }
+  QStringList GetTextFields() override { return cdTextFields_; }
 
  private:
   bool CheckSptiSupport();
@@ -33,6 +34,7 @@ class cSPTI : public TocReader {
   ScsiDeviceOpener openDevice_;
   QString toc_;
   QString cdText_;
+  QStringList cdTextFields_;
   TocData tocData_{};
   CdTextData cdTextData_{};
 };

@@ -15,17 +15,26 @@ constexpr std::size_t kPackCount = 256;
 constexpr std::uint8_t kPackTitle = 0x80;
 constexpr std::uint8_t kPackPerformer = 0x81;
 constexpr std::uint8_t kPackMessage = 0x85;
+constexpr std::uint8_t kPackSizeInfo = 0x8F;
 
 // What the walk over the packs keeps.
 struct CdTextWalk {
+  // The disc's first and last track; the strings after the disc's own go
+  // to the first track, and title k of the text is the disc's k-th track.
+  int firstTrack = 1;
+  int lastTrack = 0;
   QString albumTitle;
   QString albumPerformer;
   QString message;
   std::array<QString, kMaxTracks + 1> titles;
-  int highest = 0;  // the highest track with a pack or a title
+  int highest = 0;  // the highest field with a pack or a title
   bool found = false;
   QByteArray collected;
   int counter = 0;
+
+  // The field of a track number: 1 for the disc's first track.
+  int fieldOf(int track) const { return track - firstTrack + 1; }
+  void nextString() { counter = counter == 0 ? firstTrack : counter + 1; }
 
   void finishString(std::uint8_t type) {
     const QString text = fromAnsi(collected);
@@ -33,15 +42,16 @@ struct CdTextWalk {
     if (type == kPackTitle) {
       // A title past track 99 is dropped instead of failing the whole read.
       if (counter == 0) albumTitle = text;
-      if (counter >= 1 && counter <= kMaxTracks) {
-        titles[std::size_t(counter)] = text;
+      const int field = fieldOf(counter);
+      if (counter >= 1 && field >= 1 && field <= kMaxTracks) {
+        titles[std::size_t(field)] = text;
         // The zero bytes that fill a pack are no titles.
-        if (!text.isEmpty()) highest = std::max(highest, counter);
+        if (!text.isEmpty()) highest = std::max(highest, field);
       }
-      ++counter;
+      nextString();
     } else if (type == kPackPerformer) {
       if (counter == 0) albumPerformer = text;
-      ++counter;
+      nextString();
     } else if (type == kPackMessage) {
       message += text;
     }
@@ -68,8 +78,39 @@ std::optional<QString> TocToString(const TocData &toc) {
   return valid ? text.mid(1) : QString();
 }
 
+namespace {
+
+// The first and last track of the first block's size information, when
+// the packs carry it and it makes sense.
+void readSizeInfo(const CdTextData &packs, CdTextWalk &walk) {
+  for (std::size_t i = 0; i < kPackCount; ++i) {
+    const std::uint8_t *pack = packs.data() + 4 + kPackBytes * i;
+    if (pack[2] != i) return;
+    if (pack[0] != kPackSizeInfo || pack[1] != 0) continue;
+    const int first = pack[5];
+    const int last = pack[6];
+    if (first < 1 || last < first || last > kMaxTracks) return;
+    walk.firstTrack = first;
+    walk.lastTrack = last;
+    return;
+  }
+}
+
+}  // namespace
+
 QString CdTextToString(const CdTextData &packs) {
+  return CdTextFieldsToString(CdTextToFields(packs));
+}
+
+QString CdTextFieldsToString(const QStringList &fields) {
+  QString text;
+  for (const QString &field : fields) text += field + u'|';
+  return text;
+}
+
+QStringList CdTextToFields(const CdTextData &packs) {
   CdTextWalk walk;
+  readSizeInfo(packs, walk);
   for (std::size_t i = 0; i < kPackCount; ++i) {
     const std::uint8_t *pack = packs.data() + 4 + kPackBytes * i;
     if (pack[2] != i) break;
@@ -78,7 +119,7 @@ QString CdTextToString(const CdTextData &packs) {
     // A track byte past 99 (the extension flag) is no track of this disc.
     if (pack[1] > kMaxTracks) continue;
     walk.found = true;
-    walk.highest = std::max(walk.highest, int(pack[1]));
+    if (pack[1] > 0) walk.highest = std::max(walk.highest, walk.fieldOf(pack[1]));
     walk.counter = pack[1];
     for (int b = 4; b < 16; ++b) {
       if (pack[b] != 0)
@@ -88,9 +129,12 @@ QString CdTextToString(const CdTextData &packs) {
     }
   }
   if (!walk.found) return {};
-  QString text = walk.albumPerformer + u'|' + walk.albumTitle + u"|||" + walk.message + u'|';
-  for (int k = 1; k <= walk.highest; ++k) text += walk.titles[std::size_t(k)] + u'|';
-  return text;
+  // Every track of the disc has its field, also one whose title begins and
+  // ends inside an earlier track's pack.
+  if (walk.lastTrack > 0) walk.highest = std::max(walk.highest, walk.fieldOf(walk.lastTrack));
+  QStringList fields{walk.albumPerformer, walk.albumTitle, QString(), QString(), walk.message};
+  for (int k = 1; k <= walk.highest; ++k) fields.append(walk.titles[std::size_t(k)]);
+  return fields;
 }
 
 QString PadWithZeros(const QString &text, qint16 width) {

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include <QString>
+#include <QStringList>
 
 namespace varelune::discora {
 
@@ -23,6 +24,11 @@ std::optional<QString> TocToString(const TocData &toc);
 // The CdTextString of the packs: performer|album|||message|title1|...|,
 // an empty text when there is no CD-Text. Text bytes are in the ANSI code page.
 QString CdTextToString(const CdTextData &packs);
+// The fields of that text, each without its "|": a "|" inside a field is the
+// field's own. Empty when there is no CD-Text.
+QStringList CdTextToFields(const CdTextData &packs);
+// The CdTextString of such fields: each followed by "|".
+QString CdTextFieldsToString(const QStringList &fields);
 // Text with leading zeros up to width characters.
 QString PadWithZeros(const QString &text, qint16 width);
 // The message of an error number, else "UnKnown Error" in the language.

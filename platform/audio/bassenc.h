@@ -40,11 +40,13 @@ BASSDEF BOOL BASS_Encode_GetExitCode(HENCODE handle, int *code);
 
 /* BASS_WMA_EncodeOpenFile flags */
 #define BASS_WMA_ENCODE_TAGS 0x10000 /* tags are set before the first write */
+/* The lowest bit rate the WMA encoder takes (FFmpeg's wmav2). */
+#define BASS_WMA_ENCODE_MINRATE 24000
 
 /* A WMA (wmav2 in ASF) file at path, freq Hz, chans channels (1 or 2), at
-   bitrate bits per second (at least 24000). flags: BASS_WMA_ENCODE_TAGS,
-   BASS_SAMPLE_8BITS for 8-bit input. Returns 0 when the file or the encoder
-   cannot be made. */
+   bitrate bits per second (at least BASS_WMA_ENCODE_MINRATE, else 0 with
+   BASS_ERROR_CODEC). flags: BASS_WMA_ENCODE_TAGS, BASS_SAMPLE_8BITS for
+   8-bit input. Returns 0 when the file or the encoder cannot be made. */
 BASSDEF HWMENCODE BASS_WMA_EncodeOpenFile(DWORD freq, DWORD chans, DWORD flags, DWORD bitrate,
                                           const char *file);
 /* The format of the data that BASS_WMA_EncodeWrite receives, when it is not

@@ -21,7 +21,7 @@ namespace varelune::audio {
 
 namespace {
 
-constexpr DWORD kMinimumBitrate = 24000;  // wmav2 refuses less
+constexpr DWORD kMinimumBitrate = BASS_WMA_ENCODE_MINRATE;  // wmav2 refuses less
 
 // The tag names of the WMA format and FFmpeg's names for them.
 struct TagName {

@@ -48,15 +48,21 @@ class Iconv {
   bool valid() const { return handle_ != reinterpret_cast<iconv_t>(-1); }
   // Converts all of in; false when some input could not be converted.
   bool convert(const QByteArray &in, QByteArray &out) {
-    out.resize(in.size() * 4 + 8);
-    char *inPtr = const_cast<char *>(in.constData());
-    size_t inLeft = static_cast<size_t>(in.size());
+    return convertPrefix(in, 0, out) == in.size();
+  }
+  // Converts in from byte `from` up to the first byte that does not decode
+  // (or an incomplete character at the end); returns the bytes taken.
+  qsizetype convertPrefix(const QByteArray &in, qsizetype from, QByteArray &out) {
+    const qsizetype length = in.size() - from;
+    out.resize(length * 4 + 8);
+    char *inPtr = const_cast<char *>(in.constData()) + from;
+    size_t inLeft = static_cast<size_t>(length);
     char *outPtr = out.data();
     size_t outLeft = static_cast<size_t>(out.size());
-    const size_t rc = iconv(handle_, &inPtr, &inLeft, &outPtr, &outLeft);
+    iconv(handle_, &inPtr, &inLeft, &outPtr, &outLeft);
     out.resize(out.size() - static_cast<qsizetype>(outLeft));
     iconv(handle_, nullptr, nullptr, nullptr, nullptr);
-    return rc != static_cast<size_t>(-1) && inLeft == 0;
+    return length - static_cast<qsizetype>(inLeft);
   }
 
  private:
@@ -121,10 +127,21 @@ qsizetype ansiPrefixLength(const QString &text, int maxBytes) {
 
 QString fromAnsi(const QByteArray &bytes) {
   Iconv converter("UTF-8", iconvName(ansiCodePage()));
-  QByteArray out;
   if (!converter.valid()) return QString::fromLatin1(bytes);
-  if (converter.convert(bytes, out)) return QString::fromUtf8(out);
-  return QString::fromUtf8(out) + QChar(QChar::ReplacementCharacter);
+  QString text;
+  QByteArray out;
+  qsizetype at = 0;
+  while (at < bytes.size()) {
+    const qsizetype taken = converter.convertPrefix(bytes, at, out);
+    text += QString::fromUtf8(out);
+    at += taken;
+    if (at < bytes.size()) {
+      // Only the byte that does not decode is replaced; the rest goes on.
+      text += QChar(QChar::ReplacementCharacter);
+      ++at;
+    }
+  }
+  return text;
 }
 
 }  // namespace varelune

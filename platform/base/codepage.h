@@ -20,7 +20,8 @@ QByteArray toAnsi(const QString &text, int maxBytes = -1);
 // How many UTF-16 units at the start of text fit maxBytes ANSI bytes,
 // counted in whole characters.
 qsizetype ansiPrefixLength(const QString &text, int maxBytes);
-// ANSI bytes to text; bytes that do not decode become U+FFFD.
+// ANSI bytes to text; each byte that does not decode becomes one U+FFFD
+// and the text after it is kept.
 QString fromAnsi(const QByteArray &bytes);
 
 }  // namespace varelune

@@ -63,6 +63,44 @@ std::vector<CdTextPack> packsOfKind(const CueSheet &sheet, const PackKind &kind)
   return packs;
 }
 
+bool kindHasText(const CueSheet &sheet, const PackKind &kind) {
+  return !(sheet.text.*kind.field).empty() ||
+         std::any_of(sheet.tracks.begin(), sheet.tracks.end(),
+                     [&](const CueTrack &t) { return !(t.text.*kind.field).empty(); });
+}
+
+// The text packs the sheet needs: each kind with text holds every string of
+// the disc and its tracks, zero byte included.
+std::size_t textPacksNeeded(const CueSheet &sheet) {
+  std::size_t packs = 0;
+  for (const PackKind &kind : kKinds) {
+    if (!kindHasText(sheet, kind)) continue;
+    std::size_t bytes = (sheet.text.*kind.field).size() + 1;
+    for (const CueTrack &track : sheet.tracks) bytes += (track.text.*kind.field).size() + 1;
+    packs += (bytes + kPayload - 1) / kPayload;
+  }
+  return packs;
+}
+
+// Cuts the longest strings by whole packs until the text fits, so that one
+// long field cannot push the others out of the block.
+void fitText(CueSheet &sheet, std::size_t maxPacks) {
+  for (std::size_t needed = textPacksNeeded(sheet); needed > maxPacks;
+       needed = textPacksNeeded(sheet)) {
+    std::string *longest = nullptr;
+    for (const PackKind &kind : kKinds) {
+      std::string *disc = &(sheet.text.*kind.field);
+      if (!longest || disc->size() > longest->size()) longest = disc;
+      for (CueTrack &track : sheet.tracks) {
+        std::string *text = &(track.text.*kind.field);
+        if (text->size() > longest->size()) longest = text;
+      }
+    }
+    const std::size_t cut = std::min(longest->size(), (needed - maxPacks) * kPayload);
+    longest->resize(longest->size() - cut);
+  }
+}
+
 }  // namespace
 
 std::uint16_t cdTextCrc(const std::uint8_t *bytes, std::size_t length) {
@@ -76,17 +114,15 @@ std::uint16_t cdTextCrc(const std::uint8_t *bytes, std::size_t length) {
   return static_cast<std::uint16_t>(~crc);
 }
 
-std::vector<CdTextPack> cdTextPacks(const CueSheet &sheet) {
+std::vector<CdTextPack> cdTextPacks(const CueSheet &original) {
   std::vector<CdTextPack> packs;
-  if (!sheet.hasCdText()) return packs;
+  if (!original.hasCdText()) return packs;
+  CueSheet sheet = original;
+  fitText(sheet, kMaxPacks - kSizePacks);
   std::array<std::uint8_t, 16> counts{};
   for (const PackKind &kind : kKinds) {
-    const bool any = !(sheet.text.*kind.field).empty() ||
-                     std::any_of(sheet.tracks.begin(), sheet.tracks.end(),
-                                 [&](const CueTrack &t) { return !(t.text.*kind.field).empty(); });
-    if (!any) continue;
+    if (!kindHasText(sheet, kind)) continue;
     for (const CdTextPack &pack : packsOfKind(sheet, kind)) {
-      if (packs.size() == kMaxPacks - kSizePacks) break;
       packs.push_back(pack);
       ++counts[kind.type - 0x80];
     }

@@ -13,6 +13,8 @@ namespace {
 
 constexpr std::uint32_t kFramesPerSecond = 75;
 constexpr std::size_t kMaxCueBytes = 1 << 20;  // a cue sheet is text of a few KiB
+// The last address a READ TOC answer can give: one byte of minutes, 255:59:74.
+constexpr std::uint64_t kMaxMsfFrames = 256 * 60 * kFramesPerSecond - 1;
 
 struct Line {
   std::string command;  // upper case
@@ -70,6 +72,10 @@ std::optional<int> parseNumber(const std::string &text, int low, int high) {
   return value;
 }
 
+std::string twoDigits(int number) {
+  return (number < 10 ? "0" : "") + std::to_string(number);
+}
+
 std::optional<std::size_t> sectorBytesOf(const std::string &mode) {
   static const std::pair<const char *, std::size_t> kModes[] = {
       {"AUDIO", 2352},      {"CDG", 2448},        {"MODE1/2048", 2048}, {"MODE1/2352", 2352},
@@ -90,7 +96,6 @@ std::string folderOf(const std::string &path) {
 struct FileState {
   std::string path;
   std::uint64_t size = 0;
-  std::uint32_t discBase = 0;  // disc address of the file's first frame, gaps excluded
 };
 
 // A track while it is read: where its indexes fall in its file.
@@ -138,11 +143,15 @@ Result<CueSheet> CueParser::parse(const std::string &text) {
     ++lineNumber;
     if (!raw.empty() && raw.back() == '\r') raw.pop_back();
     if (lineNumber == 1 && raw.compare(0, 3, "\xEF\xBB\xBF") == 0) raw.erase(0, 3);
+    // A NUL would end a CD-Text string early and hand the rest to the next track.
+    if (raw.find('\0') != std::string::npos)
+      return {CueSheet{}, error(lineNumber, "NUL byte in the sheet")};
     const Line line = splitLine(raw);
     if (line.command.empty()) continue;
     Status status = onLine(line, lineNumber);
     if (!status) {
-      if (status.code == kCueSyntax && status.message.empty()) status = error(lineNumber, raw);
+      if (status.code == kCueSyntax)
+        status = error(lineNumber, status.message.empty() ? raw : status.message);
       return {CueSheet{}, status};
     }
   }
@@ -191,8 +200,12 @@ Status CueParser::onTrack(const Line &line) {
   const std::string mode = upper(line.args[1]);
   const auto bytes = sectorBytesOf(mode);
   if (!number || !bytes) return Status::failure(kCueSyntax, {});
-  if (!pending_.empty() && *number <= pending_.back().track.number)
-    return Status::failure(kCueSyntax, "track numbers must increase");
+  // The TOC numbers its tracks first to last; a skipped number leaves a
+  // descriptor the drive has no address for.
+  if (!pending_.empty() && *number != pending_.back().track.number + 1)
+    return Status::failure(kCueSyntax, "track " + twoDigits(*number) + " follows track " +
+                                           twoDigits(pending_.back().track.number) +
+                                           ": tracks must be numbered one after another");
   if (!pending_.empty() && !pending_.back().index1)
     return Status::failure(kCueSyntax, "track without INDEX 01");
   PendingTrack next;
@@ -246,16 +259,20 @@ void CueParser::onText(const Line &line) {
 
 // Places the tracks on the disc: files follow each other, PREGAP and POSTGAP
 // add frames that no file holds, and a new session starts after its gap.
+// Addresses are summed in 64 bits and must fit an MSF address, lead-in counted.
 Status CueParser::finish() {
   if (pending_.empty()) return Status::failure(kCueSyntax, "cue sheet has no tracks");
   if (!pending_.back().index1) return Status::failure(kCueSyntax, "track without INDEX 01");
-  std::uint32_t shift = 0;  // frames no file holds, before the current point
-  std::uint32_t fileFrames = 0;
+  const auto tooLong = [] {
+    return Status::failure(kCueSyntax, "the disc is longer than an MSF address can hold");
+  };
+  constexpr std::uint64_t kLastAddress = kMaxMsfFrames - kLeadInFrames;
+  std::vector<std::uint64_t> discBase(files_.size());
+  std::uint64_t fileFrames = 0;
   for (std::size_t f = 0; f < files_.size(); ++f) {
-    files_[f].discBase = fileFrames;
+    discBase[f] = fileFrames;
     // The file's length in frames, counted in the sector size of its tracks.
-    std::uint64_t bytesLeft = files_[f].size;
-    std::uint32_t frames = 0;
+    const std::uint64_t bytes = files_[f].size;
     std::uint64_t offset = 0;
     std::uint32_t lastIndex = 0;
     std::size_t lastBytes = kAudioFrameBytes;
@@ -269,38 +286,41 @@ Status CueParser::finish() {
       lastIndex = *p.index1;
       lastBytes = p.track.sectorBytes;
     }
-    if (offset > bytesLeft) return Status::failure(kCueSyntax, "index beyond the end of its file");
-    frames = lastIndex + static_cast<std::uint32_t>((bytesLeft - offset) / lastBytes);
-    fileFrames += frames;
+    if (offset > bytes) return Status::failure(kCueSyntax, "index beyond the end of its file");
+    fileFrames += lastIndex + (bytes - offset) / lastBytes;
+    if (fileFrames > kLastAddress) return tooLong();
   }
+  std::vector<std::uint64_t> starts(pending_.size());
+  std::uint64_t shift = 0;  // frames no file holds, before the current point
   int session = 1;
   for (std::size_t i = 0; i < pending_.size(); ++i) {
     PendingTrack &p = pending_[i];
     if (p.track.session != session) {
-      shift += kSessionGapFrames * static_cast<std::uint32_t>(p.track.session - session);
+      shift += std::uint64_t(kSessionGapFrames) * std::uint64_t(p.track.session - session);
       session = p.track.session;
     }
     shift += p.pregap;
-    p.track.start = files_[p.fileNumber].discBase + *p.index1 + shift;
+    starts[i] = discBase[p.fileNumber] + *p.index1 + shift;
     shift += p.postgap;
   }
   for (std::size_t i = 0; i < pending_.size(); ++i) {
     PendingTrack &p = pending_[i];
     const bool lastOfFile = i + 1 == pending_.size() || pending_[i + 1].fileNumber != p.fileNumber;
-    std::uint32_t end = 0;  // disc address where the track's own frames end
+    std::uint64_t end = 0;  // disc address where the track's own frames end
     if (lastOfFile) {
       const FileState &file = files_[p.fileNumber];
-      const std::uint64_t frames = (file.size - p.track.fileOffset) / p.track.sectorBytes;
-      end = p.track.start + static_cast<std::uint32_t>(frames) + p.postgap;
+      end = starts[i] + (file.size - p.track.fileOffset) / p.track.sectorBytes + p.postgap;
     }
     if (i + 1 < pending_.size() && pending_[i + 1].track.session == p.track.session)
-      end = pending_[i + 1].track.start;
+      end = starts[i + 1];
     else if (!lastOfFile)
-      end = pending_[i + 1].track.start - pending_[i + 1].pregap -
-            kSessionGapFrames *
-                static_cast<std::uint32_t>(pending_[i + 1].track.session - p.track.session);
-    if (end <= p.track.start) return Status::failure(kCueSyntax, "track without frames");
-    p.track.frames = end - p.track.start;
+      end = starts[i + 1] - pending_[i + 1].pregap -
+            std::uint64_t(kSessionGapFrames) *
+                std::uint64_t(pending_[i + 1].track.session - p.track.session);
+    if (end <= starts[i]) return Status::failure(kCueSyntax, "track without frames");
+    if (end > kLastAddress) return tooLong();
+    p.track.start = static_cast<std::uint32_t>(starts[i]);
+    p.track.frames = static_cast<std::uint32_t>(end - starts[i]);
     sheet_.tracks.push_back(p.track);
   }
   sheet_.leadOut = sheet_.tracks.back().start + sheet_.tracks.back().frames;

@@ -70,6 +70,9 @@ enum CueError {
 // PREGAP, POSTGAP, REM SESSION, and the CD-Text commands TITLE, PERFORMER,
 // SONGWRITER, COMPOSER, ARRANGER, MESSAGE. Relative FILE names are taken
 // beside the cue. Tracks of session 2 and later start after the session gap.
+// Refused, with the line and the reason: tracks not numbered one after
+// another, a NUL byte, and a disc whose lead-out is past the last MSF
+// address (255:59:74).
 Result<CueSheet> parseCueSheet(const std::string &cuePath);
 // The same from text; files are looked up and sized relative to folder.
 Result<CueSheet> parseCueText(const std::string &text, const std::string &folder);

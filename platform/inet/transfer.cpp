@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -19,8 +21,54 @@ struct CurlDeleter {
 struct SlistDeleter {
   void operator()(curl_slist *list) const { curl_slist_free_all(list); }
 };
+struct MultiDeleter {
+  void operator()(CURLM *multi) const { curl_multi_cleanup(multi); }
+};
 using CurlHandle = std::unique_ptr<CURL, CurlDeleter>;
 using HeaderList = std::unique_ptr<curl_slist, SlistDeleter>;
+using MultiHandle = std::unique_ptr<CURLM, MultiDeleter>;
+
+// The running task's budget (-1: none) and wait hook, per thread.
+thread_local long budgetLeftMs = -1;
+thread_local WaitHook waitHook = nullptr;
+
+// The request's whole time-out within what the budget left; 0 = none.
+long boundedTimeout(long totalTimeoutMs) {
+  if (budgetLeftMs < 0) return totalTimeoutMs;
+  if (totalTimeoutMs <= 0) return budgetLeftMs;
+  return std::min(totalTimeoutMs, budgetLeftMs);
+}
+
+// Runs the transfer while the hook keeps the thread's host alive; the
+// result is libcurl's for the one easy handle.
+CURLcode runTransfer(CURL *curl) {
+  MultiHandle multi(curl_multi_init());
+  if (!multi) return CURLE_OUT_OF_MEMORY;
+  if (curl_multi_add_handle(multi.get(), curl) != CURLM_OK) return CURLE_OUT_OF_MEMORY;
+  CURLcode result = CURLE_OK;
+  int running = 1;
+  while (running > 0) {
+    if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+      result = CURLE_OUT_OF_MEMORY;
+      break;
+    }
+    if (running == 0) break;
+    // Read before the hook runs: what it does must not change this request.
+    const WaitHook hook = waitHook;
+    if (hook) hook();
+    if (curl_multi_poll(multi.get(), nullptr, 0, static_cast<int>(hook ? kWaitSliceMs : 1000),
+                        nullptr) != CURLM_OK) {
+      result = CURLE_OUT_OF_MEMORY;
+      break;
+    }
+  }
+  int left = 0;
+  while (CURLMsg *message = curl_multi_info_read(multi.get(), &left)) {
+    if (message->msg == CURLMSG_DONE && message->easy_handle == curl) result = message->data.result;
+  }
+  curl_multi_remove_handle(multi.get(), curl);
+  return result;
+}
 
 void initialiseCurlOnce() {
   static std::once_flag once;
@@ -124,6 +172,17 @@ HeaderList headerList(const TransferRequest &request) {
 
 }  // namespace
 
+RequestScope::RequestScope(long budgetMs, WaitHook hook)
+    : savedBudgetMs_(budgetLeftMs), savedHook_(waitHook) {
+  budgetLeftMs = std::max(0L, budgetMs);
+  waitHook = hook;
+}
+
+RequestScope::~RequestScope() {
+  budgetLeftMs = savedBudgetMs_;
+  waitHook = savedHook_;
+}
+
 std::uint32_t errorForCurlCode(int curlCode) {
   switch (curlCode) {
     case CURLE_OK:
@@ -168,6 +227,10 @@ std::uint32_t errorForCurlCode(int curlCode) {
 TransferReply performTransfer(const TransferRequest &request) {
   initialiseCurlOnce();
   TransferReply reply;
+  if (budgetLeftMs == 0) {
+    reply.openError = ERROR_INTERNET_TIMEOUT;  // the task's time is spent
+    return reply;
+  }
   CurlHandle curl(curl_easy_init());
   if (!curl) {
     reply.openError = ERROR_NOT_ENOUGH_MEMORY;
@@ -185,8 +248,12 @@ TransferReply performTransfer(const TransferRequest &request) {
   curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
   if (!request.userAgent.empty()) curl_easy_setopt(c, CURLOPT_USERAGENT, request.userAgent.c_str());
   if (request.http10) curl_easy_setopt(c, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_0);
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, request.connectTimeoutMs);
-  curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, request.totalTimeoutMs);
+  const long totalTimeoutMs = boundedTimeout(request.totalTimeoutMs);
+  const long connectTimeoutMs = totalTimeoutMs > 0 && request.connectTimeoutMs > 0
+                                    ? std::min(request.connectTimeoutMs, totalTimeoutMs)
+                                    : std::max(request.connectTimeoutMs, totalTimeoutMs);
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, connectTimeoutMs);
+  curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, totalTimeoutMs);
   setProxy(c, request);
   setMethod(c, request);
   HeaderList headers = headerList(request);
@@ -196,7 +263,14 @@ TransferReply performTransfer(const TransferRequest &request) {
   curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, onHeader);
   curl_easy_setopt(c, CURLOPT_HEADERDATA, &collector);
 
-  const CURLcode code = curl_easy_perform(c);
+  const auto started = std::chrono::steady_clock::now();
+  const CURLcode code = runTransfer(c);
+  if (budgetLeftMs > 0) {
+    const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now() - started)
+                           .count();
+    budgetLeftMs = std::max(0L, budgetLeftMs - static_cast<long>(spent));
+  }
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply.status);
   std::uint32_t error =
       collector.tooLarge ? ERROR_HTTP_INVALID_SERVER_RESPONSE : errorForCurlCode(code);

@@ -68,6 +68,28 @@ struct TransferLimits {
 TransferLimits transferLimits();
 void setTransferLimits(const TransferLimits &limits);
 
+// Called on the requesting thread about every kWaitSliceMs while a request
+// waits for the network: a host keeps its window painting there.
+using WaitHook = void (*)();
+constexpr long kWaitSliceMs = 20;
+
+// One task's requests together (a lookup: its query and its read) take at
+// most budgetMs of waiting; each request gets what the earlier ones left and
+// fails with ERROR_INTERNET_TIMEOUT when it is spent. The budget and the
+// hook belong to this thread while the scope lives; the previous ones come
+// back when it ends.
+class RequestScope {
+ public:
+  RequestScope(long budgetMs, WaitHook hook);
+  ~RequestScope();
+  RequestScope(const RequestScope &) = delete;
+  RequestScope &operator=(const RequestScope &) = delete;
+
+ private:
+  long savedBudgetMs_;
+  WaitHook savedHook_;
+};
+
 // Root handle. agent becomes the User-Agent header (CR/LF refused).
 HINTERNET InternetOpenA(const char *agent, std::uint32_t accessType, const char *proxyName,
                         const char *proxyBypass, std::uint32_t flags);

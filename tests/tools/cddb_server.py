@@ -4,12 +4,15 @@
 Answers cddb.cgi (query, read, sites, lscat, hello, proto) and submit.cgi
 from a folder of xmcd files laid out as <db>/<category>/<discid>. Inexact
 matches come from <db>/fuzzy.txt, lines "<queried id> <category> <discid>".
-<db>/query-answer.txt, when present, is the answer to every query.
+<db>/query-answer.txt, when present, is the answer to every query, and
+<db>/read-answer.txt to every read.
 Every request is appended to the record file as one JSON line.
 
 Faults on demand, by --mode or by GET /control?mode=...&delay=...:
   normal      the protocol as a server speaks it
   slow        waits --delay seconds before answering
+  slowquery   answers the site list at once, waits --delay seconds before
+              answering a query or a read
   slowbody    sends the headers and half the body, then waits
   close       closes the connection without a word
   reset       resets the connection without a word
@@ -142,6 +145,10 @@ def query(db, words):
 
 
 def read(db, words):
+    override = os.path.join(db, "read-answer.txt")
+    if os.path.isfile(override):
+        with open(override, "rb") as f:
+            return f.read().decode("utf-8")
     if len(words) != 4:
         return "500 Command syntax error.\r\n"
     category, discid = words[2], words[3]
@@ -166,7 +173,9 @@ def command(state, cmd, hello, proto):
         if len(words) == 1:
             return "200 CDDB protocol level: current %d, supported 6\r\n" % proto
         return "201 OK, CDDB protocol level now: %s\r\n" % words[1]
-    if len(hello.split()) != 4:
+    # The four words of the handshake are cut at blanks alone, as a lenient
+    # server does: a line break inside a word reaches the entry's writer.
+    if len(hello.split(" ")) != 4:
         return "409 No handshake.\r\n"
     if state.mode == "email":
         return "500 Unknown developer email\r\n"
@@ -240,7 +249,10 @@ class Handler(BaseHTTPRequestHandler):
             return self.reply(200, "OK\r\n")
         if url.path.rstrip("/") == "/~cddb/cddb.cgi":
             proto = int(args.get("proto", ["1"])[0] or 1)
-            text = command(state, args.get("cmd", [""])[0], args.get("hello", [""])[0], proto)
+            cmd = args.get("cmd", [""])[0]
+            text = command(state, cmd, args.get("hello", [""])[0], proto)
+            if state.mode == "slowquery" and cmd.split()[:1] == ["cddb"]:
+                time.sleep(state.delay)
             return self.fault_or_reply(text)
         if url.path == "/~cddb/submit.cgi" and self.command == "POST":
             if state.mode == "badsubmit":

@@ -1,8 +1,10 @@
 // The CD player through the window's buttons: disc images as drives, the
 // real audio libraries and what reaches the private PulseAudio null sink.
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPushButton>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
@@ -391,6 +393,35 @@ TEST_F(CdPlayer, AStaleSyncNeverRestartsPlayback) {
   window->CDError(second);
   EXPECT_EQ(window->CDTrack, 1);
   EXPECT_EQ(window->LvCD->topLevelItemCount(), 3);
+}
+
+TEST_F(CdPlayer, AnotherDriveStopsTheOldDiscAndReleasesItsDoor) {
+  window->CmdNextTrk->click();
+  const DWORD stream = window->CDStream;
+  ASSERT_NE(stream, 0u);
+  ASSERT_TRUE(doorLocked());
+  // The user picks the next drive of the box with the keyboard.
+  ASSERT_EQ(window->CDDrive->currentIndex(), discs().plainDrive);
+  QTest::keyClick(window->CDDrive, Qt::Key_Down);
+  ASSERT_EQ(window->CDDrive->currentIndex(), discs().dataFirstDrive);
+  EXPECT_EQ(window->CDDriveNo, discs().dataFirstDrive);
+  EXPECT_EQ(window->LvCD->topLevelItemCount(), 2);
+  EXPECT_EQ(varelune::bass().BASS_ChannelIsActive(stream), DWORD(BASS_ACTIVE_STOPPED));
+  EXPECT_EQ(window->CDStream, 0u);
+  EXPECT_FALSE(doorLocked());
+  EXPECT_FALSE(varelune::cdrom::isDoorLocked(discs().dataFirstDrive));
+  window->filetimer_Timer();
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("Varelune 2005"));
+  EXPECT_EQ(window->Vel1->value(), 0);
+
+  // The new drive plays and locks its own door; quit releases it.
+  window->CmdPlay->click();
+  ASSERT_NE(window->CDStream, 0u);
+  EXPECT_TRUE(varelune::cdrom::isDoorLocked(discs().dataFirstDrive));
+  EXPECT_FALSE(doorLocked());
+  window->show();
+  window->CmdQuit->click();
+  EXPECT_FALSE(varelune::cdrom::isDoorLocked(discs().dataFirstDrive));
 }
 
 TEST_F(CdPlayer, QuitStopsAndReleasesTheDoor) {

@@ -107,6 +107,29 @@ TEST(CdWindowTracks, TheDoorOpenedEmptiesTheListAndClosedFillsItAgain) {
   EXPECT_TRUE(discCommandsEnabled(*window, true));
 }
 
+TEST(CdWindowTracks, TheTrayOpenedUnderAPlayingTrackDisablesTheDiscCommands) {
+  auto window = openWindow(discs().plainDrive);
+  const int drive = discs().plainDrive;
+  ASSERT_TRUE(discCommandsEnabled(*window, true));
+  window->CmdPlay->click();
+  ASSERT_NE(window->CDStream, 0u);
+  ASSERT_TRUE(window->filetimer->isActive());
+  // Forced out under the stream: its read error may empty the list before
+  // the status timer sees the open door.
+  ASSERT_TRUE(varelune::cdrom::setDoorLocked(drive, false));
+  ASSERT_TRUE(varelune::cdrom::setTrayOpen(drive, true));
+  EXPECT_TRUE(waitUntil([&] { return window->LvCD->topLevelItemCount() == 0; }, 60000));
+  // Within a tick of the status timer; the limit only catches a hang.
+  EXPECT_TRUE(waitUntil([&] { return discCommandsEnabled(*window, false); }, 60000));
+  window->filetimer_Timer();
+  EXPECT_TRUE(discCommandsEnabled(*window, false));
+
+  ASSERT_TRUE(varelune::cdrom::setTrayOpen(drive, false));
+  EXPECT_TRUE(waitUntil([&] { return window->LvCD->topLevelItemCount() == 3; }, 60000));
+  EXPECT_TRUE(discCommandsEnabled(*window, true));
+  window->CmdStop->click();
+}
+
 TEST(CdWindowTracks, StoppedPlayerShowsTheBareCaptionAndPositionZero) {
   auto window = openWindow(discs().plainDrive);
   window->filetimer_Timer();

@@ -1,49 +1,41 @@
-// The CD window's lookup through the real control, created by ProgID from
-// a private registration store, against the loopback CDDB server, for a
-// disc image as the drive.
+// The CD window's lookup as a user meets it: the window with a disc image as
+// its drive and the real control, created by ProgID from a private
+// registration store. The user types the loopback CDDB server and an address
+// into the window's settings boxes (or, behind a proxy, leaves them as they
+// start), clicks "專輯搜尋" or "伺服器清單" and answers the control's dialogs.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
+
+#include <cstdlib>
 
 #include "cdwindow/disclookup.h"
-#include "common/modbass.h"
-#include "platform/com/create.h"
-#include "tests/integration/cdwindow/riphelpers.h"
+#include "cdwindow/rippart.h"
+#include "tests/integration/cdwindow/cdwindow_fixture.h"
 #include "tests/support/cddbserver.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/paths.h"
 
-using namespace varelune::cdwindow;
+using namespace cdwindow_testing;
 using testing_support::CddbServer;
 
 namespace {
 
-// The track list and tag boxes as the window holds them.
-class ListView final : public LookupObserver {
- public:
-  QStringList notices;
-  QStringList items;
-  QStringList tags;
-
-  void notice(const QString &m) override { notices << m; }
-  void pumpMessages() override {}
-  int trackCount() override { return static_cast<int>(items.size()); }
-  QString trackText(int p) override { return items.value(p - 1); }
-  void setTrackText(int p, const QString &t) override {
-    if (p >= 1 && p <= items.size()) items[p - 1] = t;
-  }
-  void setTagFields(const QString &title, const QString &artist, const QString &album,
-                    const QString &year, const QString &comment) override {
-    tags = {title, artist, album, year, comment};
-  }
-};
-
 // Answers the control's dialogs as a user would: a chooser gets the row
 // asked for and its select button, the submission editor its cancel button.
+// It records which dialogs came and the rows they listed.
 class DialogAnswerer {
  public:
   explicit DialogAnswerer(int row) : row_(row) {
@@ -51,6 +43,7 @@ class DialogAnswerer {
     timer_.start(20);
   }
   QStringList seen;
+  QStringList rows;
 
  private:
   void answer() {
@@ -59,8 +52,10 @@ class DialogAnswerer {
       const QString name = w->objectName();
       if (name == QLatin1String("frmServerSites") || name == QLatin1String("frmFuzzyMatch")) {
         seen << name;
-        if (auto *list = w->findChild<QListWidget *>(QStringLiteral("lstList")))
+        if (auto *list = w->findChild<QListWidget *>(QStringLiteral("lstList"))) {
+          for (int i = 0; i < list->count(); ++i) rows << list->item(i)->text();
           list->setCurrentRow(row_ - 1);
+        }
         if (auto *select = w->findChild<QPushButton *>(QStringLiteral("cmdSelect")))
           select->click();
       } else if (name == QLatin1String("frmSubmitInfo")) {
@@ -74,6 +69,17 @@ class DialogAnswerer {
   QTimer timer_;
 };
 
+// A user behind a proxy: the control reaches the server through it.
+class ProxyEnvironment {
+ public:
+  explicit ProxyEnvironment(const QString &proxy) {
+    setenv("http_proxy", proxy.toUtf8().constData(), 1);
+    unsetenv("no_proxy");
+    unsetenv("NO_PROXY");
+  }
+  ~ProxyEnvironment() { unsetenv("http_proxy"); }
+};
+
 class CdLookup : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -85,125 +91,160 @@ class CdLookup : public ::testing::Test {
         testing_support::run(testing_support::buildDir() + QStringLiteral("/regdiscora"),
                              {testing_support::buildDir() + QStringLiteral("/libDiscora.so")});
     ASSERT_EQ(reg.exitCode, 0) << reg.err.toStdString();
-    testing_support::DiscImageSpec spec = testing_support::plainDisc(3, 300);
-    drive = new rip_testing::ImageDrive;
-    ASSERT_TRUE(drive->setUp(dir->filePath(QStringLiteral("disc")), spec, false));
   }
-  static void TearDownTestSuite() {
-    delete drive;
-    delete dir;
-  }
+  static void TearDownTestSuite() { delete dir; }
+
   void SetUp() override {
     ASSERT_TRUE(db.isValid());
-    view.items = {QString::fromUtf8("音軌 1"), QString::fromUtf8("音軌 2"),
-                  QString::fromUtf8("音軌 3")};
+    unsetenv("http_proxy");
+    tray().notices.clear();
   }
+  void TearDown() override {
+    if (window) window->CmdStop_Click();
+    window.reset();
+  }
+
   bool startServer() {
     server = std::make_unique<CddbServer>(db.path());
     return server->start();
   }
-  LookupSettings settings(bool chooseMatch = false) const {
-    LookupSettings s;
-    s.server = server ? server->server() : QStringLiteral("127.0.0.1:9");
-    s.email = QStringLiteral("tester@example.org");
-    s.chooseMatch = chooseMatch;
-    return s;
+  // The window with the plain disc listed, shown as the user sees it.
+  void open() {
+    window = openWindow(discs().plainDrive);
+    ASSERT_EQ(window->LvCD->topLevelItemCount(), 3);
+    window->show();
   }
-  QString letter() const { return QString(QChar(u'D' + drive->drive())); }
-  // The control reads the image's TOC through its drive readers.
-  bool readsTheDisc(LookupControl &control) const {
-    return control.GetMediaTOC(letter()) == drive->image.tocText();
+  static void type(QLineEdit *box, const QString &text) {
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty())
+      QTest::keyClick(box, Qt::Key_Delete);
+    else
+      QTest::keyClicks(box, text);
   }
-  QString discId() const { return drive->image.discId(); }
+  // What a user types to use the loopback server.
+  void typeSettings(const QString &email = QStringLiteral("tester@example.org")) {
+    type(window->txtServer, server ? server->server() : QStringLiteral("127.0.0.1:9"));
+    type(window->txtEmail, email);
+  }
+  // A click, then the notice it ends with.
+  bool clickAndWait(QPushButton *button, const QString &notice) {
+    button->click();
+    return waitUntil([&] { return tray().messages().contains(notice); }, 60000);
+  }
+  QStringList itemTexts() const {
+    QStringList texts;
+    for (int i = 0; i < window->LvCD->topLevelItemCount(); ++i)
+      texts << window->LvCD->topLevelItem(i)->text(0);
+    return texts;
+  }
+  QStringList tagBoxes() const {
+    QStringList texts;
+    for (const char *name : {"txtArtiste", "txtAlbum", "txtAnnee", "txtCommentaire"})
+      texts << window->findChild<QLineEdit *>(QLatin1String(name))->text();
+    return texts;
+  }
+  QString discId() const { return discs().plain.discId(); }
   QStringList entry(const QString &title, const QStringList &tracks) const {
     QStringList lines = {QStringLiteral("# xmcd"), QStringLiteral("DISCID=") + discId(),
                          QStringLiteral("DTITLE=") + title, QStringLiteral("DYEAR=1999")};
     for (int i = 0; i < tracks.size(); ++i) lines << QStringLiteral("TTITLE%1=").arg(i) + tracks[i];
     return lines;
   }
+  bool writeCjkAlbum() const {
+    return testing_support::writeXmcdEntry(
+        db.path(), QStringLiteral("rock"), discId(),
+        entry(QString::fromUtf8("周杰倫 / 葉惠美"),
+              {QString::fromUtf8("以父之名"), QString::fromUtf8("晴天: Sunny Day?"), QString()}));
+  }
+  QStringList cjkNames() const {
+    return {QString::fromUtf8("以父之名"), QString::fromUtf8("晴天- Sunny Day."),
+            QString::fromUtf8("音軌 3")};
+  }
 
   static QTemporaryDir *dir;
-  static rip_testing::ImageDrive *drive;
   QTemporaryDir db;
   std::unique_ptr<CddbServer> server;
-  ListView view;
+  std::unique_ptr<frmConvert> window;
 };
 
 QTemporaryDir *CdLookup::dir = nullptr;
-rip_testing::ImageDrive *CdLookup::drive = nullptr;
 
-TEST_F(CdLookup, TheControlIsCreatedByProgId) {
-  QString why;
-  LookupControl control = LookupControl::create(&why);
-  EXPECT_TRUE(control.valid()) << why.toStdString();
-}
-
-TEST_F(CdLookup, AnUnregisteredControlGivesANoticeAndNothingElse) {
-  const QByteArray saved = qgetenv("VARELUNE_COM_REGISTRY");
-  qputenv("VARELUNE_COM_REGISTRY", db.filePath(QStringLiteral("empty.reg")).toUtf8());
-  QString why;
-  LookupControl control = LookupControl::create(&why);
-  qputenv("VARELUNE_COM_REGISTRY", saved);
-  EXPECT_FALSE(control.valid());
-  EXPECT_FALSE(why.isEmpty());
-  lookUpDisc(control, settings(), letter(), view);
-  EXPECT_EQ(chooseServer(control, settings(), view), QString());
-  EXPECT_EQ(view.notices, (QStringList{lookupMissingNotice(), lookupMissingNotice()}));
-  EXPECT_EQ(view.items.at(0), QString::fromUtf8("音軌 1"));
+TEST_F(CdLookup, TheWindowHoldsTheControlCreatedByProgId) {
+  open();
+  const auto *part = window->findChild<varelune::cdwindow::CdRipPart *>();
+  ASSERT_NE(part, nullptr);
+  EXPECT_TRUE(part->lookupControl().valid());
+  // Its site on the window: the control's own size and banner.
+  const auto *site = window->findChild<QLabel *>(QStringLiteral("FREEDB"));
+  ASSERT_NE(site, nullptr);
+  EXPECT_EQ(site->size(), QSize(88, 31));
+  const QImage shown = site->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+  const varelune::cdwindow::ControlPicture picture = part->lookupControl().picture();
+  ASSERT_EQ(picture.pixels.size(), 88u * 31u);
+  ASSERT_EQ(shown.size(), QSize(88, 31));
+  for (int y = 0; y < 31; ++y)
+    for (int x = 0; x < 88; ++x)
+      ASSERT_EQ(shown.pixel(x, y), picture.pixels[std::size_t(y * 88 + x)]) << x << "," << y;
+  const QString folder = testing_support::buildDir() + QStringLiteral("/screenshots");
+  QDir().mkpath(folder);
+  EXPECT_TRUE(shown.scaled(88 * 4, 31 * 4).save(folder + QStringLiteral("/Discora-Image1.png")));
 }
 
 TEST_F(CdLookup, AnExactMatchNamesTheTracksAndFillsTheTags) {
-  ASSERT_TRUE(testing_support::writeXmcdEntry(
-      db.path(), QStringLiteral("rock"), discId(),
-      entry(QStringLiteral("Artist / Album"),
-            {QStringLiteral("Blue/Green: Part 1?"), QStringLiteral("Rock & Roll (Live)"),
-             QStringLiteral("")})));
+  ASSERT_TRUE(writeCjkAlbum());
   ASSERT_TRUE(startServer()) << server->error().toStdString();
-  LookupControl control = LookupControl::create();
-  ASSERT_TRUE(control.valid());
-  ASSERT_TRUE(readsTheDisc(control)) << "the control reads no TOC of the image";
-  lookUpDisc(control, settings(), letter(), view);
-  EXPECT_EQ(view.items,
-            (QStringList{QStringLiteral("Blue-Green- Part 1."),
-                         QStringLiteral("Rock . Roll .Live."), QString::fromUtf8("音軌 3")}));
-  EXPECT_EQ(view.notices, QStringList{namesUpdatedNotice()});
-  EXPECT_EQ(view.tags,
-            (QStringList{QStringLiteral("rock"), QStringLiteral("Artist"), QStringLiteral("Album"),
+  open();
+  typeSettings();
+  ASSERT_TRUE(clickAndWait(window->CmdFreeDB, varelune::cdwindow::namesUpdatedNotice()))
+      << tray().messages().join(u'|').toStdString();
+  EXPECT_EQ(itemTexts(), cjkNames());
+  EXPECT_EQ(tagBoxes(),
+            (QStringList{QString::fromUtf8("周杰倫"), QString::fromUtf8("葉惠美"),
                          QStringLiteral("1999"), QString::fromUtf8("本專輯共有 3 首歌曲")}));
+  EXPECT_EQ(tray().notices.back().title, QStringLiteral("Varelune 2005"));
+  // The control asked the typed server, with the typed address and the disc
+  // the window's drive holds.
+  const QList<QJsonObject> queries = server->requestsTo(QStringLiteral("/~cddb/cddb.cgi"));
+  ASSERT_FALSE(queries.isEmpty());
+  bool queried = false;
+  for (const QJsonObject &request : queries) {
+    const QString path = request.value(QStringLiteral("path")).toString();
+    EXPECT_TRUE(path.contains(QStringLiteral("hello=tester+example.org+"))) << path.toStdString();
+    queried = queried || path.contains(QStringLiteral("cmd=cddb+query+") + discId());
+  }
+  EXPECT_TRUE(queried);
 }
 
-TEST_F(CdLookup, ServerDownGivesTheNoticeAndLeavesTheList) {
-  LookupControl control = LookupControl::create();
-  ASSERT_TRUE(control.valid());
-  lookUpDisc(control, settings(), letter(), view);
-  EXPECT_EQ(chooseServer(control, settings(), view), QString());
-  EXPECT_EQ(view.notices, (QStringList{notConnectedNotice(), notConnectedNotice()}));
-  EXPECT_EQ(view.items.at(1), QString::fromUtf8("音軌 2"));
-  EXPECT_TRUE(view.tags.isEmpty());
-}
-
-TEST_F(CdLookup, NoMatchKeepsTheNamesAndSaysSo) {
+TEST_F(CdLookup, BehindAProxyTheBoxesAsTheyStartNameTheTracksAndListTheSites) {
+  ASSERT_TRUE(writeCjkAlbum());
   ASSERT_TRUE(startServer()) << server->error().toStdString();
-  LookupControl control = LookupControl::create();
-  ASSERT_TRUE(readsTheDisc(control)) << "the control reads no TOC of the image";
-  // No match offers the submission editor; the user cancels it.
-  DialogAnswerer user(1);
-  lookUpDisc(control, settings(), letter(), view);
-  EXPECT_EQ(view.notices, QStringList{noAlbumNotice()});
-  EXPECT_EQ(view.items.at(0), QString::fromUtf8("音軌 1"));
-  EXPECT_EQ(view.tags.value(4), QString::fromUtf8("本專輯共有 3 首歌曲"));
-}
-
-TEST_F(CdLookup, TheServerListGivesTheChosenHost) {
-  ASSERT_TRUE(startServer()) << server->error().toStdString();
-  LookupControl control = LookupControl::create();
-  DialogAnswerer user(2);
-  const QString host = chooseServer(control, settings(), view);
-  // The chooser lists the HTTP sites only: its second row is the mirror; a
-  // control without its dialogs takes the first.
-  EXPECT_EQ(host, user.seen.isEmpty() ? QStringLiteral("gnudb.gnudb.org")
-                                      : QStringLiteral("mirror.example.org"));
-  EXPECT_TRUE(view.notices.isEmpty());
+  ProxyEnvironment proxy(QStringLiteral("http://") + server->server());
+  open();
+  // Nothing typed: the server and the address the window starts with.
+  {
+    DialogAnswerer user(1);
+    ASSERT_TRUE(clickAndWait(window->CmdFreeDB, varelune::cdwindow::namesUpdatedNotice()))
+        << tray().messages().join(u'|').toStdString();
+  }
+  EXPECT_EQ(itemTexts(), cjkNames());
+  {
+    DialogAnswerer user(2);
+    window->CmdLoadServers->click();
+    ASSERT_TRUE(waitUntil(
+        [&] { return window->txtServer->text() != QStringLiteral("gnudb.gnudb.org"); }, 60000));
+    EXPECT_EQ(user.seen.value(0), QStringLiteral("frmServerSites"));
+  }
+  EXPECT_EQ(window->txtServer->text(), QStringLiteral("mirror.example.org"));
+  const QList<QJsonObject> requests = server->requests();
+  ASSERT_FALSE(requests.isEmpty());
+  for (const QJsonObject &request : requests) {
+    const QString path = request.value(QStringLiteral("path")).toString();
+    if (path.startsWith(QStringLiteral("/control"))) continue;
+    EXPECT_TRUE(path.startsWith(QStringLiteral("http://gnudb.gnudb.org/~cddb/cddb.cgi")))
+        << path.toStdString();
+    EXPECT_TRUE(path.contains(QStringLiteral("&hello=user+example.org+"))) << path.toStdString();
+  }
+  EXPECT_FALSE(tray().messages().contains(varelune::cdwindow::notConnectedNotice()));
 }
 
 TEST_F(CdLookup, SeveralMatchesWithAndWithoutTheChoice) {
@@ -212,22 +253,110 @@ TEST_F(CdLookup, SeveralMatchesWithAndWithoutTheChoice) {
       entry(QStringLiteral("First / One"), {QStringLiteral("a"), QStringLiteral("b")})));
   ASSERT_TRUE(testing_support::writeXmcdEntry(
       db.path(), QStringLiteral("rock"), discId(),
-      entry(QStringLiteral("Second / Two"), {QStringLiteral("x"), QStringLiteral("y")})));
+      entry(QString::fromUtf8("第二 / 二"), {QString::fromUtf8("甲"), QString::fromUtf8("乙")})));
   ASSERT_TRUE(startServer()) << server->error().toStdString();
-  LookupControl control = LookupControl::create();
-  ASSERT_TRUE(readsTheDisc(control)) << "the control reads no TOC of the image";
-  // 專輯選擇 unticked: the first match, no dialog.
+  open();
+  typeSettings();
+  struct Row {
+    bool tickedChoice;  // 專輯選擇
+    bool chooserShown;
+    QStringList names;
+    QString album;
+  };
+  const Row rows[] = {
+      {true, true, {QString::fromUtf8("甲"), QString::fromUtf8("乙")}, QString::fromUtf8("二")},
+      {false, false, {QStringLiteral("a"), QStringLiteral("b")}, QStringLiteral("One")},
+  };
+  for (const Row &row : rows) {
+    if (window->chkFuzzy->isChecked() != row.tickedChoice) window->chkFuzzy->click();
+    tray().notices.clear();
+    DialogAnswerer user(2);
+    ASSERT_TRUE(clickAndWait(window->CmdFreeDB, varelune::cdwindow::namesUpdatedNotice()))
+        << row.tickedChoice;
+    EXPECT_EQ(user.seen.contains(QStringLiteral("frmFuzzyMatch")), row.chooserShown)
+        << row.tickedChoice;
+    if (row.chooserShown) {
+      EXPECT_EQ(user.rows,
+                (QStringList{QStringLiteral("First / One"), QString::fromUtf8("第二 / 二")}));
+    }
+    EXPECT_EQ(itemTexts().mid(0, 2), row.names) << row.tickedChoice;
+    EXPECT_EQ(tagBoxes().value(1), row.album) << row.tickedChoice;
+  }
+}
+
+TEST_F(CdLookup, NoMatchOpensTheSubmissionEditorAndKeepsTheNames) {
+  ASSERT_TRUE(startServer()) << server->error().toStdString();
+  open();
+  typeSettings();
+  DialogAnswerer user(1);
+  ASSERT_TRUE(clickAndWait(window->CmdFreeDB, varelune::cdwindow::noAlbumNotice()));
+  EXPECT_EQ(user.seen, QStringList{QStringLiteral("frmSubmitInfo")});
+  EXPECT_EQ(itemTexts().value(0), QString::fromUtf8("音軌 1"));
+  EXPECT_EQ(tagBoxes().value(3), QString::fromUtf8("本專輯共有 3 首歌曲"));
+}
+
+TEST_F(CdLookup, TheServerListListsTheSitesAndTakesTheChosenHost) {
+  ASSERT_TRUE(startServer()) << server->error().toStdString();
+  open();
+  typeSettings();
   DialogAnswerer user(2);
-  lookUpDisc(control, settings(false), letter(), view);
-  EXPECT_TRUE(user.seen.isEmpty());
-  EXPECT_EQ(view.items.mid(0, 2), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
-  EXPECT_EQ(view.tags.value(2), QStringLiteral("One"));
-  // Ticked: the user picks the second in the control's chooser.
-  lookUpDisc(control, settings(true), letter(), view);
-  ASSERT_FALSE(user.seen.isEmpty()) << "no match chooser was shown";
-  EXPECT_EQ(user.seen.value(0), QStringLiteral("frmFuzzyMatch"));
-  EXPECT_EQ(view.items.mid(0, 2), (QStringList{QStringLiteral("x"), QStringLiteral("y")}));
-  EXPECT_EQ(view.tags.value(2), QStringLiteral("Two"));
+  window->CmdLoadServers->click();
+  ASSERT_TRUE(waitUntil([&] { return window->txtServer->text() != server->server(); }, 60000));
+  EXPECT_EQ(user.seen.value(0), QStringLiteral("frmServerSites"));
+  // The HTTP sites, each with its place and description.
+  ASSERT_EQ(user.rows.size(), 2);
+  EXPECT_EQ(user.rows.value(0), QStringLiteral("gnudb.gnudb.org\tN000.00\tW000.00\t Main server"));
+  EXPECT_TRUE(user.rows.value(1).startsWith(QStringLiteral("mirror.example.org\t")));
+  EXPECT_EQ(window->txtServer->text(), QStringLiteral("mirror.example.org"));
+  EXPECT_TRUE(tray().notices.empty());
+}
+
+TEST_F(CdLookup, NoServerOrNoAddressGivesTheNoticeAndLeavesTheWindow) {
+  struct Row {
+    const char *what;
+    bool serverUp;
+    QString email;
+  };
+  const Row rows[] = {{"server down", false, QStringLiteral("tester@example.org")},
+                      {"address erased", true, QString()}};
+  for (const Row &row : rows) {
+    if (row.serverUp) {
+      ASSERT_TRUE(startServer()) << server->error().toStdString();
+    }
+    open();
+    typeSettings(row.email);
+    const QString typedServer = window->txtServer->text();
+    tray().notices.clear();
+    ASSERT_TRUE(clickAndWait(window->CmdFreeDB, varelune::cdwindow::notConnectedNotice()))
+        << row.what;
+    ASSERT_TRUE(clickAndWait(window->CmdLoadServers, varelune::cdwindow::notConnectedNotice()))
+        << row.what;
+    EXPECT_EQ(tray().messages(), (QStringList{varelune::cdwindow::notConnectedNotice(),
+                                              varelune::cdwindow::notConnectedNotice()}))
+        << row.what;
+    EXPECT_EQ(itemTexts().value(1), QString::fromUtf8("音軌 2")) << row.what;
+    EXPECT_EQ(window->txtServer->text(), typedServer) << row.what;
+    EXPECT_EQ(tagBoxes().value(0), QString()) << row.what;
+    if (server) {
+      EXPECT_TRUE(server->requestsTo(QStringLiteral("/~cddb")).isEmpty()) << row.what;
+    }
+    window->CmdStop_Click();
+    window.reset();
+  }
+}
+
+TEST_F(CdLookup, AnUnregisteredControlGivesANoticeAndNothingElse) {
+  const QByteArray saved = qgetenv("VARELUNE_COM_REGISTRY");
+  qputenv("VARELUNE_COM_REGISTRY", db.filePath(QStringLiteral("empty.reg")).toUtf8());
+  open();
+  qputenv("VARELUNE_COM_REGISTRY", saved);
+  typeSettings();
+  window->CmdFreeDB->click();
+  window->CmdLoadServers->click();
+  EXPECT_TRUE(waitUntil([] { return tray().notices.size() >= 2; }));
+  EXPECT_EQ(tray().messages(), (QStringList{varelune::cdwindow::lookupMissingNotice(),
+                                            varelune::cdwindow::lookupMissingNotice()}));
+  EXPECT_EQ(itemTexts().value(0), QString::fromUtf8("音軌 1"));
 }
 
 }  // namespace

@@ -9,7 +9,7 @@ add_dependencies(cdwindow_rip_targets_test audio_libraries plugins)
 
 varelune_add_test(cdwindow_lookup_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/lookup_test.cpp
-  LIBS cdwindow_rip_test_support cddb_test_support
+  LIBS cdwindow_test_fixture cddb_test_support Qt6::Test
   GUI TIMEOUT 300)
 add_dependencies(cdwindow_lookup_test regdiscora Discora audio_libraries)
 

@@ -208,7 +208,7 @@ TEST_F(RipTargets, HostileTrackNamesStayInsideTheFolder) {
     EXPECT_GT(decodedSeconds(out.filePath(f)), 1.5) << f.toStdString();
   }
   EXPECT_TRUE(files.contains(QStringLiteral("a -quoted- ..touch pwned. .id..mp3")));
-  EXPECT_TRUE(files.contains(QStringLiteral("..-..-escape.mp3")));
+  EXPECT_TRUE(files.contains(QStringLiteral("-..-escape.mp3")));  // not hidden
   EXPECT_FALSE(QFile::exists(QStringLiteral("pwned")));
 }
 

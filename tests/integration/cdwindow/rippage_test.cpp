@@ -237,6 +237,21 @@ TEST_F(RipPage, AWavRipThroughTheButton) {
             drive->image.samples[2]);
 }
 
+// Track texts as the user edits them in the list: none gives a hidden
+// file, and one of full stops only rips under the untitled track's name.
+TEST_F(RipPage, TrackTextsNeverGiveHiddenFiles) {
+  ASSERT_TRUE(streamsWork()) << "the CD library opens no decode stream of the image";
+  target(0);
+  const char *texts[] = {"...Baby", ".", "?"};
+  for (int row = 0; row < 3; ++row)
+    window->LvCD->topLevelItem(row)->setText(0, QString::fromUtf8(texts[row]));
+  tick({0, 1, 2});
+  window->CmdConvert->click();
+  EXPECT_EQ(tray.messages, (QStringList{kBegin, kDone}));
+  EXPECT_EQ(made(), (QStringList{QStringLiteral("Baby.wav"), QString::fromUtf8("音軌 2.wav"),
+                                 QString::fromUtf8("音軌 3.wav")}));
+}
+
 TEST_F(RipPage, AStopClickDuringTheSecondTrack) {
   ASSERT_TRUE(streamsWork()) << "the CD library opens no decode stream of the image";
   target(5);
@@ -289,6 +304,44 @@ TEST_F(RipPage, AWmaRipWithNothingTickedEndsWithTheFinishNotice) {
             (QStringList{QString::fromUtf8("Varelune 2005 正在轉換音樂中...請稍後 ..."), kDone}));
   EXPECT_TRUE(made().isEmpty());
   EXPECT_EQ(window->CmdConvertWma->text(), QString::fromUtf8("轉 換"));
+}
+
+// The WMA rates the encoder here cannot take (8 and 16 kbit) end with a
+// notice that names the rate, not the drive; the lowest it takes rips.
+TEST_F(RipPage, WmaRatesTheEncoderCannotTakeNameTheCause) {
+  ASSERT_TRUE(streamsWork()) << "the CD library opens no decode stream of the image";
+  const QString begin = QString::fromUtf8("Varelune 2005 正在轉換音樂中...請稍後 ...");
+  const struct {
+    int position;  // in ComWav1, the WMA list
+    const char *notice;
+  } rows[] = {
+      {1,
+       "Varelune 2005 無法以 8 kbit 編碼 WMA：WMA 編碼器最低只支援 24 kbit，"
+       "請改選 24 kbit 以上的位元率..."},
+      {2,
+       "Varelune 2005 無法以 16 kbit 編碼 WMA：WMA 編碼器最低只支援 24 kbit，"
+       "請改選 24 kbit 以上的位元率..."},
+      {3, nullptr},
+  };
+  target(9);
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.position);
+    part->selectEntry(part->ComWav1, row.position);
+    tick({0});
+    tray.messages.clear();
+    window->CmdConvertWma->click();
+    if (row.notice) {
+      EXPECT_EQ(tray.messages, (QStringList{begin, QString::fromUtf8(row.notice)}));
+      EXPECT_TRUE(made().isEmpty()) << made().join(u',').toStdString();
+    } else {
+      EXPECT_EQ(tray.messages, (QStringList{begin, kDone}));
+      ASSERT_EQ(made(), QStringList{QString::fromUtf8("音軌 1.Wma")});
+      EXPECT_EQ(testing_support::probeStream(out.filePath(QString::fromUtf8("音軌 1.Wma"))).codec,
+                QStringLiteral("wmav2"));
+    }
+    EXPECT_EQ(window->CmdConvertWma->text(), QString::fromUtf8("轉 換"));
+    EXPECT_TRUE(part->ComCodeSet->isEnabled());
+  }
 }
 
 TEST_F(RipPage, ScreenshotOfTheRipPage) {

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -39,10 +40,21 @@ class CdTextImages : public ::testing::Test {
                        {120, QStringLiteral("Closing"), {}}};
     DiscImageSpec plain = testing_support::plainDisc(3, 90);
     plain.name = QStringLiteral("plain");
+    // "|" is the separator of the CD-Text's text form, and a title may hold it.
+    DiscImageSpec bars;
+    bars.name = QStringLiteral("bars");
+    bars.title = QStringLiteral("Live | Loud");
+    bars.performer = QStringLiteral("AC|DC");
+    // Lengths of its own: the ASPI reader picks its device by the TOC.
+    bars.tracks = {{130, QStringLiteral("One|Two"), {}},
+                   {140, QStringLiteral("Three"), {}},
+                   {150, QStringLiteral("|Four|"), {}}};
     images_ = new std::vector<DiscImage>{testing_support::makeDiscImage(dir_->path(), withText),
-                                         testing_support::makeDiscImage(dir_->path(), plain)};
-    setenv("VARELUNE_CD_IMAGES", qPrintable(images_->at(0).cuePath + u':' + images_->at(1).cuePath),
-           1);
+                                         testing_support::makeDiscImage(dir_->path(), plain),
+                                         testing_support::makeDiscImage(dir_->path(), bars)};
+    QStringList cues;
+    for (const DiscImage &image : *images_) cues << image.cuePath;
+    setenv("VARELUNE_CD_IMAGES", qPrintable(cues.join(u':')), 1);
     cdrom::rescanDriveTable();
   }
   static void TearDownTestSuite() {
@@ -74,7 +86,7 @@ class CdTextImages : public ::testing::Test {
   }
   // Opens the editor over toc, presses CD-Text and gives what it shows.
   struct Shown {
-    QString artist, album, message, track;
+    QString artist, album, year, genre, notes, message, track;
     QStringList titles;
     qint16 currentTrack = 0;
   };
@@ -85,6 +97,9 @@ class CdTextImages : public ::testing::Test {
       w.cmdText->click();
       shown.artist = w.strArtist->text();
       shown.album = w.strAlbum->text();
+      shown.year = w.strYear->text();
+      shown.genre = w.cboGenre->currentText();
+      shown.notes = w.strNotes->text();
       shown.message = w.lblError->text();
       shown.track = w.strTrack->text();
       for (int i = 0; i < w.lstList->count(); ++i) shown.titles << w.lstList->item(i)->text();
@@ -114,6 +129,24 @@ TEST_F(CdTextImages, AnImageWithCdTextFillsTheEditor) {
         << kind;
     EXPECT_EQ(shown.currentTrack, 1) << kind;
     EXPECT_EQ(shown.track, QStringLiteral("Opening")) << kind;
+    EXPECT_EQ(shown.message, QStringLiteral("CD-Text imported successfully...")) << kind;
+  }
+}
+
+TEST_F(CdTextImages, ABarInsideAFieldKeepsEveryFieldInItsPlace) {
+  for (qint32 kind : {AUTO, SPTI, ASPI}) {
+    const QString toc = readDrive(images_->at(2), kind);
+    ASSERT_EQ(toc, images_->at(2).tocText());
+    const Shown shown = importInto(toc);
+    EXPECT_EQ(shown.artist, QStringLiteral("AC|DC")) << kind;
+    EXPECT_EQ(shown.album, QStringLiteral("Live | Loud")) << kind;
+    EXPECT_EQ(shown.year, QString()) << kind;
+    EXPECT_EQ(shown.genre, QString()) << kind;
+    EXPECT_EQ(shown.notes, QString()) << kind;
+    EXPECT_EQ(shown.titles, (QStringList{QStringLiteral("One|Two"), QStringLiteral("Three"),
+                                         QStringLiteral("|Four|")}))
+        << kind;
+    EXPECT_EQ(shown.track, QStringLiteral("One|Two")) << kind;
     EXPECT_EQ(shown.message, QStringLiteral("CD-Text imported successfully...")) << kind;
   }
 }

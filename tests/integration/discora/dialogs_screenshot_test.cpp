@@ -10,12 +10,14 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
 #include "discora/dialogs/chooserdialogs.h"
 #include "discora/dialogs/frmsubmitinfo.h"
 #include "discora/dialogs/limitededits.h"
+#include "discora/dialogs/sitelist.h"
 #include "discora/librarystate.h"
 #include "tests/support/modaldriver.h"
 #include "tests/support/paths.h"
@@ -68,14 +70,51 @@ class DialogScreenshots : public ::testing::Test {
   void TearDown() override { libraryState() = LibraryState{}; }
 };
 
+// Every tab-separated part of every row in a cell at least as wide and as
+// high as its text, inside its row and the list, no two cells overlapping,
+// and no horizontal scroll bar.
+void expectColumnsReadable(QDialog &window) {
+  auto *list = window.findChild<QListWidget *>(QStringLiteral("lstList"));
+  ASSERT_NE(list, nullptr);
+  EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+  EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0);
+  auto *delegate = qobject_cast<SiteListDelegate *>(list->itemDelegate());
+  ASSERT_NE(delegate, nullptr);
+  const QFontMetrics metrics(list->font());
+  for (int row = 0; row < list->count(); ++row) {
+    const QModelIndex index = list->model()->index(row, 0);
+    const QStringList parts = list->item(row)->text().split(u'\t');
+    const QList<QRect> cells = delegate->cellRects(list->visualRect(index), index);
+    ASSERT_EQ(cells.size(), parts.size()) << row;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+      const std::string what = parts[i].toStdString();
+      EXPECT_GE(cells[i].width(), metrics.horizontalAdvance(parts[i])) << what;
+      // Drawn whole: eliding goes by the fractional width.
+      EXPECT_EQ(metrics.elidedText(parts[i], Qt::ElideRight, cells[i].width()), parts[i]) << what;
+      EXPECT_GE(cells[i].height(), metrics.height()) << what;
+      EXPECT_TRUE(list->visualRect(index).contains(cells[i])) << what;
+      EXPECT_GE(cells[i].left(), 0) << what;
+      EXPECT_LE(cells[i].right(), list->viewport()->width() - 1) << what;
+      for (qsizetype j = 0; j < i; ++j) EXPECT_FALSE(cells[i].intersects(cells[j])) << what;
+    }
+  }
+}
+
 TEST_F(DialogScreenshots, ServerChooser) {
+  const QStringList rows = {
+      QStringLiteral("gnudb.gnudb.org\tN000.00\tW000.00\t Random gnudb server"),
+      QStringLiteral("127.0.0.1:8080\tN000.00\tW000.00\t Probe server one"),
+      QStringLiteral("mirror.example.org\tN037.47\tW122.26\t Mirror, Second site"),
+      QString::fromUtf8("cddb.example.tw\tN025.03\tE121.56\t 台北 鏡像站 第二"),
+      QStringLiteral("site.only.example.org"),
+  };
   for (qint32 language : {0, 1, 2}) {
     libraryState().currentLanguage = language;
     frmServerSites chooser;
-    chooser.AddItem(QStringLiteral("gnudb.gnudb.org\tN000.00\tW000.00\t Main server"));
-    chooser.AddItem(QString::fromUtf8("cddb.example.tw\tN025.03\tE121.56\t 台北 鏡像站"));
+    for (const QString &row : rows) chooser.AddItem(row);
     testing_support::whenShown("frmServerSites", std::function<void(QDialog &)>([&](QDialog &w) {
                                  expectTextsFit(w);
+                                 expectColumnsReadable(w);
                                  save(w, QStringLiteral("frmServerSites-%1").arg(language));
                                  w.close();
                                }));

@@ -8,6 +8,7 @@
 #include <QInputMethodEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -164,6 +165,31 @@ TEST_F(SubmissionTest, TheServerReceivesWhatTheUserWrote) {
   // The control took the entry it submitted as its match.
   EXPECT_EQ(host->text(id::GetAlbumCategory), QStringLiteral("misc"));
   EXPECT_EQ(host->trackName(1), QString::fromUtf8("以父之名"));
+}
+
+// A host whose name or version holds line breaks adds no lines of its own
+// to the entry the server receives.
+TEST_F(SubmissionTest, TheHostsNameCannotAddLinesToTheEntry) {
+  host->put(id::AppName, Variant::bstr(QStringLiteral("Varelune\r\nDTITLE=Evil / Evil")));
+  host->put(id::AppVersion, Variant::bstr(QStringLiteral("2005\r\nDISCID=ffffffff\n#")));
+  testing_support::whenShown<SubmitInfoWindow>("frmSubmitInfo", writeEntryByHand);
+  EXPECT_EQ(host->lookup(kToc), MATCH_EXACT);
+  const QList<QJsonObject> posts = submissions();
+  ASSERT_EQ(posts.size(), 1);
+  const QString entry = QString::fromUtf8(
+      QByteArray::fromBase64(posts[0].value(QStringLiteral("body_base64")).toString().toLatin1()));
+  QStringList lines = entry.split(QStringLiteral("\r\n"));
+  EXPECT_EQ(lines.takeLast(), QString());
+  EXPECT_TRUE(lines.contains(
+      QStringLiteral("# Submitted via: Varelune  DTITLE=Evil_/_Evil 2005  DISCID=ffffffff #")))
+      << entry.toStdString();
+  for (const QString &key : {QStringLiteral("DTITLE="), QStringLiteral("DISCID=")}) {
+    EXPECT_EQ(lines.filter(QRegularExpression(u'^' + key)).size(), 1) << key.toStdString();
+  }
+  EXPECT_TRUE(lines.contains(QStringLiteral("DISCID=") + kDiscId));
+  for (const QString &line : lines) {
+    EXPECT_FALSE(line.contains(u'\r') || line.contains(u'\n')) << line.toStdString();
+  }
 }
 
 TEST_F(SubmissionTest, ARefusedEntryIsNoSubmission) {

@@ -1,10 +1,13 @@
 // Closing the window while a run works, through the window and the real
 // drivers: the run ends as the stop command ends it, every output is closed,
 // and only then does the program end.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -96,6 +99,69 @@ TEST_F(CloseDuringRun, APipedEncodeIsClosedByItsProgram) {
   EXPECT_GT(seconds, 0.5);
   EXPECT_LT(seconds, 59.0);
   EXPECT_FALSE(testing_support::decodeWithFfmpeg(out).isEmpty());
+}
+
+// A start clicked while a stopped run is still to delete its temporary WAV
+// files (the stop has enabled the button again), then a quit: the program
+// ends only after the run, once every temporary file is gone.
+TEST_F(CloseDuringRun, AQuitAfterANestedStartWaitsForTheDeletions) {
+  FrmMain window;
+  window.show();
+  window.selectEntry(window.ComIntSet, 6);  // WV: decoded by wvunpack first
+  window.selectEntry(window.ComOutSet, 0);  // MP3 from the WAV files
+  window.ChkDelWav->setChecked(true);
+  const QString out = dir.path() + QStringLiteral("/out");
+  window.FilePath->setText(out);
+  QDir().mkpath(dir.path() + QStringLiteral("/src"));
+  for (const char *name : {"a", "b", "c", "d"}) {
+    const QString wav =
+        dir.path() + QStringLiteral("/src/") + QLatin1String(name) + QStringLiteral(".wav");
+    ASSERT_TRUE(testing_support::makeTone(wav, {44100, 2, 16, 20.0, 440.0}));
+    const QString wv =
+        dir.path() + QStringLiteral("/src/") + QLatin1String(name) + QStringLiteral(".wv");
+    ASSERT_EQ(testing_support::run(testing_support::pluginsDir() + QStringLiteral("/wavpack"),
+                                   {QStringLiteral("-h"), QStringLiteral("-y"), wav, wv})
+                  .exitCode,
+              0);
+    QFile::remove(wav);
+    window.AddSingleFile(wv);
+  }
+  ASSERT_EQ(window.rowCount(), 4);
+
+  // What the output folder holds besides MP3 files when the program ends.
+  QStringList leftAtEnd{QStringLiteral("(not ended)")};
+  varelune::setTerminateHandler([&](int exitCode) {
+    leftAtEnd = QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    leftAtEnd = leftAtEnd.filter(QRegularExpression(QStringLiteral("^(?!.*\\.Mp3$)")));
+    throw varelune::ProgramTerminated{exitCode};
+  });
+  boxes.answer = varelune::MessageAnswer::Yes;
+  bool stopped = false;
+  bool quit = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (stopped || !window.CmdWavStop->isEnabled() || window.EncProg->value() < 10) return;
+    // All in one pump step of the first file: the driver has its deletions
+    // still to do when the quit comes.
+    stopped = true;
+    window.CmdWavStop->click();
+    if (!window.CmdWavStart->isEnabled()) return;
+    window.CmdWavStart->click();
+    quit = true;
+    window.CmdCodeQuit->click();
+  });
+  poll.start(1);
+  bool ended = false;
+  try {
+    window.CmdWavStart->click();
+  } catch (const varelune::ProgramTerminated &) {
+    ended = true;
+  }
+  poll.stop();
+  ASSERT_TRUE(stopped);
+  ASSERT_TRUE(quit);
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(leftAtEnd, QStringList()) << leftAtEnd.join(QLatin1Char(' ')).toStdString();
 }
 
 }  // namespace

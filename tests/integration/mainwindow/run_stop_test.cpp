@@ -149,4 +149,51 @@ TEST_F(RunStop, AFileNotNamedAsItsSourceGetsTheTargetsExtension) {
   EXPECT_EQ(tray.messages().count(kEndNotice), 1);
 }
 
+// The WMA rates the encoder here cannot take (8 and 16 kbit) end with a
+// notice that names the rate, not the source; the lowest it takes encodes.
+TEST_F(RunStop, WmaRatesTheEncoderCannotTakeNameTheCause) {
+  const QString shortSource = dir.path() + QStringLiteral("/short.wav");
+  ASSERT_TRUE(testing_support::makeTone(shortSource, {44100, 2, 16, 1.0, 440.0}));
+  const QString readNotice =
+      QString::fromUtf8("Varelune 2005 無法讀取來源檔案，請確定清單中是否有載入檔案...");
+  const struct {
+    int position;  // in ComWav3, the WMA list
+    const char *notice;
+  } rows[] = {
+      {1,
+       "Varelune 2005 無法以 8 kbit 編碼 WMA：WMA 編碼器最低只支援 24 kbit，"
+       "請改選 24 kbit 以上的位元率..."},
+      {2,
+       "Varelune 2005 無法以 16 kbit 編碼 WMA：WMA 編碼器最低只支援 24 kbit，"
+       "請改選 24 kbit 以上的位元率..."},
+      {3, nullptr},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.position);
+    FrmMain window;
+    window.selectEntry(window.ComIntSet, 0);
+    window.selectEntry(window.ComOutSet, 9);  // WMA
+    window.selectEntry(window.ComWav3, row.position);
+    const QString folder = dir.path() + QStringLiteral("/wma%1").arg(row.position);
+    window.FilePath->setText(folder);
+    window.AddSingleFile(shortSource);
+    tray.notices.clear();
+    window.CmdWavStart->click();
+    const QStringList made = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_FALSE(tray.messages().contains(readNotice));
+    if (row.notice) {
+      EXPECT_TRUE(tray.messages().contains(QString::fromUtf8(row.notice)))
+          << tray.messages().join(QLatin1Char('\n')).toStdString();
+      EXPECT_EQ(tray.messages().count(kEndNotice), 0);
+      EXPECT_EQ(made, QStringList());
+    } else {
+      EXPECT_EQ(tray.messages().count(kEndNotice), 1);
+      ASSERT_EQ(made, QStringList{QStringLiteral("short.Wma")});
+      EXPECT_EQ(testing_support::probeStream(folder + QStringLiteral("/short.Wma")).codec,
+                QStringLiteral("wmav2"));
+    }
+    EXPECT_TRUE(window.CmdWavStart->isEnabled());
+  }
+}
+
 }  // namespace

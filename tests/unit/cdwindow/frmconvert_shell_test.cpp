@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTimer>
 #include <QTreeWidget>
@@ -49,6 +50,17 @@ TEST(CdWindowShell, EveryDesignedControlIsFoundByName) {
     EXPECT_GE(hidden->y(), window.height()) << hidden->objectName().toStdString();
   EXPECT_TRUE(window.chkFuzzy->isChecked());
   EXPECT_EQ(window.lstInterfaces->count(), 4);
+}
+
+TEST(CdWindowShell, TheLookupBoxesStartWithAServerAndAnAddress) {
+  frmConvert window;
+  EXPECT_EQ(window.txtServer->text(), QStringLiteral("gnudb.gnudb.org"));
+  // An address the control takes: an "@", a letter or digit, a "." after it.
+  const QString email = window.txtEmail->text();
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^[^@\\s]+@[A-Za-z0-9][^@\\s]*\\.[a-z]+$"))
+                  .match(email)
+                  .hasMatch())
+      << email.toStdString();
 }
 
 TEST(CdWindowShell, CommandsAreOffUntilADiscIsRead) {

@@ -4,6 +4,7 @@
 
 #include "cdwindow/ripcommandlines.h"
 #include "cdwindow/ripformats.h"
+#include "mainwindow/formattables.h"
 
 using namespace varelune::cdwindow;
 using varelune::CommandLine;
@@ -72,7 +73,7 @@ TEST(RipCommandLines, EveryListPositionOfEveryTarget) {
         " -hb224 -m -y",  " -hb256 -m -y",  " -hb320 -m -y",  " -hb352 -m -y",  " -hb384 -m -y",
         " -hb416 -m -y",  " -hb448 -m -y",  " -hb480 -m -y",  " -hb512 -m -y",  " -hb128x -m -y",
         " -hb144x -m -y", " -hb160x -m -y", " -hb192x -m -y", " -hb224x -m -y", " -hb256x -m -y",
-        " -hb320x -m -y", " -hb352x -m -y", " -hb384x -m -y", " -hb416x -m -y", " -hb448x -m -y",
+        " -hb320x -m -y", " -b384x -m -y",  " -hb384x -m -y", " -hb416x -m -y", " -hb448x -m -y",
         " -hb480x -m -y", " -hb512x -m -y"},
        " %w %o"},
       {13, "Plugins/lpac", {" -3", " -2", " -3", " -4", " -5"}, " %w %o"},
@@ -87,6 +88,20 @@ TEST(RipCommandLines, EveryListPositionOfEveryTarget) {
       EXPECT_EQ(lineFor(target(c.target, static_cast<int>(i))), expected)
           << t->entry << " position " << i;
     }
+  }
+}
+
+// Both windows give each WavPack entry the same switches; the rip adds only
+// its -m (the MD5 sum) before -y.
+TEST(RipCommandLines, WavPackEntriesSendWhatTheMainWindowsSend) {
+  const auto mainList = varelune::mainwindow::wvBitRateList();
+  const RipOptionList ripList = ripWvModes();
+  ASSERT_EQ(ripList.size(), mainList.size());
+  for (size_t i = 0; i < ripList.size(); ++i) {
+    EXPECT_STREQ(ripList[i].label, mainList[i].label) << i;
+    QString withoutMd5 = QString::fromLatin1(ripList[i].arguments);
+    withoutMd5.replace(QStringLiteral(" -m -y"), QStringLiteral(" -y"));
+    EXPECT_EQ(withoutMd5, QString::fromLatin1(mainList[i].arguments)) << mainList[i].label;
   }
 }
 

@@ -307,7 +307,8 @@ TEST_F(RipDriverTest, NamesAreSafeAndDistinctInsideTheFolder) {
   request.tracks[1].text = QStringLiteral("../x");
   request.tracks[2].text = QString();
   EXPECT_EQ(rip(1), RipOutcome::Finished);
-  EXPECT_EQ(files(), (QStringList{QStringLiteral("..-x (2).mp3"), QStringLiteral("..-x.mp3"),
+  // The leading full stops go: no hidden file.
+  EXPECT_EQ(files(), (QStringList{QStringLiteral("-x (2).mp3"), QStringLiteral("-x.mp3"),
                                   QString::fromUtf8("音軌 3.mp3")}));
 }
 

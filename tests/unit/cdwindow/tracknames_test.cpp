@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "cdwindow/ripfiles.h"
+#include "cdwindow/ripformats.h"
 #include "cdwindow/tracknames.h"
 
 using namespace varelune::cdwindow;
@@ -29,10 +31,10 @@ TEST(TrackNames, TheWindowsCleanUp) {
 
 TEST(TrackNames, HostileNamesBecomeSafeFileNames) {
   const Case cases[] = {
-      {"$(rm -rf ~)", "..rm -rf .."},
-      {"`reboot`", ".reboot."},
-      {"../../etc/passwd", "..-..-etc-passwd"},
-      {"..", ".."},
+      {"$(rm -rf ~)", "rm -rf .."},
+      {"`reboot`", "reboot."},
+      {"../../etc/passwd", "-..-etc-passwd"},
+      {"..", ""},
       {"a\tb\nc\x7f"
        "d",
        "a-b-c-d"},
@@ -50,6 +52,32 @@ TEST(TrackNames, HostileNamesBecomeSafeFileNames) {
   EXPECT_EQ(lookedUpItemText(QString(), QString::fromUtf8("音軌 3")), QString::fromUtf8("音軌 3"));
   EXPECT_EQ(lookedUpItemText(QStringLiteral("A/B"), QString::fromUtf8("音軌 3")),
             QStringLiteral("A-B"));
+}
+
+// No title makes a hidden file: leading full stops go, and a title of
+// nothing but full stops (also after the clean-up) names the track as an
+// untitled one.
+TEST(TrackNames, NoTitleGivesAHiddenFile) {
+  const Case cases[] = {
+      {"...Baby", "Baby"},    {".hidden", "hidden"}, {"?Why", "Why"},    {"?", "音軌 4"},
+      {"...", "音軌 4"},      {"!?.", "音軌 4"},     {"..  ", "音軌 4"}, {"", "音軌 4"},
+      {"Baby...", "Baby..."}, {"A.B", "A.B"},        {" .x", " .x"},
+  };
+  const RipTarget &mp3 = *ripTarget(1);
+  for (const Case &c : cases) {
+    RipNames names(QStringLiteral("/music"));
+    const TrackFiles files = names.plan(mp3, {4, 3, true, QString::fromUtf8(c.title)});
+    EXPECT_EQ(files.output,
+              QStringLiteral("/music/") + QString::fromUtf8(c.text) + QStringLiteral(".mp3"))
+        << c.title;
+    const QString name = safeTrackFileName(QString::fromUtf8(c.title));
+    EXPECT_FALSE(name.startsWith(QLatin1Char('.'))) << c.title;
+  }
+  // A looked-up title of full stops only keeps the item's own text.
+  EXPECT_EQ(lookedUpItemText(QStringLiteral("?"), QString::fromUtf8("音軌 2")),
+            QString::fromUtf8("音軌 2"));
+  EXPECT_EQ(lookedUpItemText(QStringLiteral("...Baby"), QString::fromUtf8("音軌 2")),
+            QStringLiteral("Baby"));
 }
 
 TEST(TrackNames, LongNamesAreCutAtACharacterBoundary) {

@@ -1,14 +1,18 @@
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
@@ -73,6 +77,56 @@ TEST_F(BatchList, TheAddDialogListsEveryChosenFile) {
   window.CmdWavFiles->click();
   EXPECT_EQ(window.rowCount(), 2);
   EXPECT_EQ(window.strLastFolder, dir.path() + QStringLiteral("/none/"));
+}
+
+// Names typed or pasted into the dialog's name field, as the user does it
+// once the dialog shows its folder: every named file is listed, in the
+// typed order, also one that the dialog's type filter hides.
+TEST_F(BatchList, EveryNameTypedOrPastedIntoTheDialogIsListed) {
+  const QStringList names{QStringLiteral("3.wav"), QStringLiteral("1.wav"),
+                          QStringLiteral("other.mp3"), QStringLiteral("2.wav")};
+  for (const QString &name : names) file(name);
+  file(QStringLiteral("5.wav"));
+  QString typed;
+  for (const QString &name : names) typed += QLatin1Char('"') + name + QStringLiteral("\" ");
+  typed.chop(1);
+  enum class Entry { Typed, Pasted };
+  for (const Entry entry : {Entry::Typed, Entry::Pasted}) {
+    SCOPED_TRACE(entry == Entry::Typed ? "typed" : "pasted");
+    window.CmdWavAll2_Click();
+    window.strLastFolder = dir.path();
+    QTimer::singleShot(0, [&] {
+      auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+      auto *list = dialog->findChild<QAbstractItemView *>(QStringLiteral("listView"));
+      ASSERT_NE(name, nullptr);
+      ASSERT_NE(list, nullptr);
+      // The folder's WAV files are shown before the user types.
+      for (int i = 0; i < 200 && list->model()->rowCount(list->rootIndex()) < 4; ++i)
+        QTest::qWait(10);
+      QApplication::setActiveWindow(dialog);
+      name->setFocus();
+      if (entry == Entry::Typed) {
+        for (const QChar c : typed) {
+          QTest::keyClick(name, c.toLatin1());
+          QTest::qWait(5);
+        }
+      } else {
+        QApplication::clipboard()->setText(typed);
+        name->paste();
+        QTest::qWait(50);
+      }
+      ASSERT_EQ(name->text(), typed);
+      QTest::keyClick(name, Qt::Key_Return);
+      // A dialog still open would hang the test: close it, the check fails.
+      if (dialog->isVisible()) dialog->reject();
+    });
+    window.CmdWavFiles->click();
+    QStringList listed;
+    for (int row = 0; row < window.rowCount(); ++row) listed << window.subItem1(row);
+    EXPECT_EQ(listed, names);
+  }
 }
 
 // A drop of each source format: what the list takes and what it refuses.
@@ -176,6 +230,41 @@ TEST_F(BatchList, RemoveSelectedAndDeleteKey) {
   EXPECT_EQ(window.rowCount(), 0);
   EXPECT_FALSE(window.CmdWavAll1->isEnabled());
   EXPECT_EQ(window.ComOutSet->currentIndex(), 0);
+}
+
+// Keys pressed and released on the list with a row selected: only Delete
+// (also the keypad's) removes it. Qt's own codes are not virtual-key codes:
+// Qt's "." is 46, which is Delete's virtual-key code.
+TEST_F(BatchList, OnlyTheDeleteKeyRemovesTheSelectedRows) {
+  const struct {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    bool removes;
+  } keys[] = {
+      {Qt::Key_Period, Qt::NoModifier, false},    {Qt::Key_Period, Qt::KeypadModifier, false},
+      {Qt::Key_Comma, Qt::NoModifier, false},     {Qt::Key_Minus, Qt::NoModifier, false},
+      {Qt::Key_A, Qt::NoModifier, false},         {Qt::Key_Z, Qt::ShiftModifier, false},
+      {Qt::Key_0, Qt::NoModifier, false},         {Qt::Key_9, Qt::NoModifier, false},
+      {Qt::Key_Backspace, Qt::NoModifier, false}, {Qt::Key_Insert, Qt::NoModifier, false},
+      {Qt::Key_Delete, Qt::NoModifier, true},     {Qt::Key_Delete, Qt::KeypadModifier, true},
+      {Qt::Key_Delete, Qt::ShiftModifier, true},
+  };
+  window.show();
+  for (const auto &k : keys) {
+    SCOPED_TRACE(QKeySequence(k.key | k.modifiers).toString().toStdString());
+    window.CmdWavAll2_Click();
+    for (const char *name : {"1.wav", "2.wav", "3.wav"})
+      window.AddSingleFile(file(QLatin1String(name)));
+    window.LvEn->setFocus();
+    window.LvEn->clearSelection();
+    window.LvEn->topLevelItem(1)->setSelected(true);
+    QTest::keyClick(window.LvEn, k.key, k.modifiers);
+    ASSERT_EQ(window.rowCount(), k.removes ? 2 : 3);
+    if (k.removes) {
+      EXPECT_TRUE(window.itemText(0).endsWith(QStringLiteral("1.wav")));
+      EXPECT_TRUE(window.itemText(1).endsWith(QStringLiteral("3.wav")));
+    }
+  }
 }
 
 TEST_F(BatchList, StripesFollowTheFirstRow) {

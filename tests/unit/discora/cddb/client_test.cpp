@@ -25,9 +25,38 @@ TEST(CddbAnswers, StatusLinesAndLists) {
     EXPECT_EQ(statusCode(QString::fromLatin1(row.answer)), row.code) << row.answer;
     EXPECT_EQ(isCompleteAnswer(QString::fromLatin1(row.answer)), row.complete) << row.answer;
   }
-  // Only CR LF pairs end lines.
+  // CR LF or LF alone end lines; a CR alone does not.
   EXPECT_EQ(answerLines(QStringLiteral("a\r\nb\nc\rd")),
-            (QStringList{QStringLiteral("a"), QStringLiteral("b\nc\rd")}));
+            (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c\rd")}));
+  EXPECT_TRUE(isCompleteAnswer(QStringLiteral("210 Found\nrock 1 x\n.\n")));
+  // A server's status: three digits and a blank.
+  const struct {
+    const char *answer;
+    int status;
+  } statuses[] = {
+      {"200 rock 0a0b0c0d T\r\n", 200},
+      {"210 Found\nx", 210},
+      {"200", 0},
+      {"200\r\n", 0},
+      {"2000 rock", 0},
+      {"20 x", 0},
+      {"<html>", 0},
+      {"", 0},
+  };
+  for (const auto &row : statuses)
+    EXPECT_EQ(answerStatus(QString::fromLatin1(row.answer)), row.status) << row.answer;
+}
+
+TEST(CddbAnswers, WordsThatMayGoIntoACommand) {
+  for (const char *word : {"rock", "newage", "Misc", "data2"})
+    EXPECT_TRUE(isCategoryWord(QLatin1String(word))) << word;
+  for (const char *word : {"", "rock&cmd", "ro ck", "rock/..", "\x01", "é"})
+    EXPECT_FALSE(isCategoryWord(QString::fromUtf8(word))) << word;
+  EXPECT_FALSE(isCategoryWord(QString(33, u'a')));
+  for (const char *word : {"06019002", "0A0B0C0D"})
+    EXPECT_TRUE(isDiscIdWord(QLatin1String(word))) << word;
+  for (const char *word : {"", "0601900", "060190021", "0601900g", "0601/../"})
+    EXPECT_FALSE(isDiscIdWord(QLatin1String(word))) << word;
 }
 
 TEST(CddbCommands, HelloFromTheSettings) {

@@ -248,12 +248,13 @@ TEST_F(OnlineLookup, AnswerTextsNeverLeaveTheirUrlPiece) {
       "210 Found exact matches, list follows (until terminating `.')\r\n"
       "rock&cmd=sites 0601/../x?y Evil / Title\r\n.\r\n");
   answer.close();
-  lookup();
+  // A match whose category and disc id are no words of a command is no
+  // match: no read goes out.
+  EXPECT_EQ(lookup().matchCode, MatchCode::None);
   const QList<QJsonObject> sent = commands();
-  ASSERT_EQ(sent.size(), 2);
-  EXPECT_EQ(sent.at(1).value(QStringLiteral("path")).toString(),
-            QStringLiteral("/~cddb/cddb.cgi/?cmd=cddb+read+rock%26cmd%3Dsites+0601%2F..%2Fx%3Fy"
-                           "&hello=user+example.org+Varelune_Test+1.0&proto=6"));
+  ASSERT_EQ(sent.size(), 1);
+  ASSERT_EQ(observer_.errors.size(), 1);
+  EXPECT_EQ(observer_.errors.first().first, 12152);
   // A server name from a site list that is no host name goes nowhere.
   settings_.server = QStringLiteral("evil.example/x?");
   RecordingObserver other;
@@ -261,7 +262,7 @@ TEST_F(OnlineLookup, AnswerTextsNeverLeaveTheirUrlPiece) {
   queryOnlineDatabase(settings_, kArgs, kToc, result, other);
   ASSERT_EQ(other.errors.size(), 1);
   EXPECT_EQ(other.errors.first().first, 12005);
-  EXPECT_EQ(commands().size(), 2);
+  EXPECT_EQ(commands().size(), 1);
 }
 
 TEST_F(OnlineLookup, Latin1AnswerAtLevelSixIsReadAsLatin1) {

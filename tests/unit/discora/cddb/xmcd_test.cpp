@@ -180,14 +180,33 @@ TEST(XmcdParser, LinesEndedByLfAloneAreLines) {
   EXPECT_EQ(result.trackNames, (QStringList{QStringLiteral("one"), QStringLiteral("two")}));
 }
 
-TEST(XmcdParser, HugeInputIsCapped) {
+TEST(XmcdParser, AnEntryTooLargeToReadWholeIsNoEntry) {
   QString huge = QStringLiteral("210 rock 0a0b0c0d entry\r\nDTITLE=a / b\r\n");
   const QString line = QStringLiteral("TTITLE0=") + QString(200, u'x') + QStringLiteral("\r\n");
   while (huge.size() < 3 * kMaxEntryChars) huge += line;
+  huge += QStringLiteral(".\r\n");
+  // Never a cut entry that passes for a whole one.
   const LookupResult result = parsed(huge);
-  EXPECT_EQ(result.artistName, QStringLiteral("a"));
-  ASSERT_EQ(result.trackNames.size(), 1);  // one key: one track continued
-  EXPECT_LE(result.trackNames.first().size(), kMaxEntryChars);
+  EXPECT_EQ(result.artistName, QString());
+  EXPECT_TRUE(result.trackNames.isEmpty());
+  EXPECT_FALSE(isEntryAnswer(huge, QStringLiteral("rock"), QStringLiteral("0a0b0c0d")));
+}
+
+TEST(XmcdParser, AnEntryAnswerNamesTheDiscAskedAndHasATitle) {
+  const QString whole = QStringLiteral("210 rock 0a0b0c0d entry\r\nDTITLE=a / b\r\n.\r\n");
+  EXPECT_TRUE(isEntryAnswer(whole, QStringLiteral("rock"), QStringLiteral("0a0b0c0d")));
+  EXPECT_TRUE(isEntryAnswer(QStringLiteral("210 rock 0a0b0c0d x\nDTITLE=a\n.\n"),
+                            QStringLiteral("rock"), QStringLiteral("0a0b0c0d")));
+  EXPECT_FALSE(isEntryAnswer(whole, QStringLiteral("jazz"), QStringLiteral("0a0b0c0d")));
+  EXPECT_FALSE(isEntryAnswer(whole, QStringLiteral("rock"), QStringLiteral("0a0b0c0e")));
+  for (const char *answer :
+       {"210 rock 0a0b0c0d x\r\n.\r\n", "210 rock 0a0b0c0d x\r\nDTITLE=\r\n.\r\n",
+        "210 rock 0a0b0c0d x\r\n.\r\nDTITLE=a\r\n", "210 rock 0a0b0c0d x\r\nDTITLE=a\r\n",
+        "210\r\nDTITLE=a\r\n.\r\n", "401 rock 0a0b0c0d No such CD entry\r\n"}) {
+    EXPECT_FALSE(isEntryAnswer(QString::fromLatin1(answer), QStringLiteral("rock"),
+                               QStringLiteral("0a0b0c0d")))
+        << answer;
+  }
 }
 
 TEST(XmcdEscapes, EncodeAndDecode) {

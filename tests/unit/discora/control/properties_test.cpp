@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+#include <vector>
+
 #include "discora/librarystate.h"
+#include "platform/com/controlsize.h"
 #include "platform/com/propertybag.h"
 #include "tests/support/discorahost.h"
 
@@ -35,6 +40,45 @@ TEST_F(PropertiesTest, ANewControlHasTheDesignedDefaults) {
   size->GetExtent(&width, &height);
   EXPECT_EQ(width, 88);
   EXPECT_EQ(height, 31);
+}
+
+TEST_F(PropertiesTest, TheControlShowsItsBannerAtItsOwnSize) {
+  DiscoraHost host;
+  auto control = com::ComPtr<_Discora>::share(host.control());
+  auto size = control.as<com::IControlSize>();
+  auto picture = control.as<com::IControlPicture>();
+  ASSERT_TRUE(size);
+  ASSERT_TRUE(picture);
+  // Whatever size the host asks for, the picture is drawn at the extent.
+  size->SetExtent(300, 120);
+  int width = 0, height = 0;
+  ASSERT_EQ(size->GetExtent(&width, &height), com::S_OK);
+  ASSERT_EQ(width, 88);
+  ASSERT_EQ(height, 31);
+  std::vector<std::uint32_t> first(88 * 31, 0x12345678u);
+  ASSERT_EQ(picture->DrawPicture(first.data(), width, height), com::S_OK);
+  // A picture, not a fill: opaque, framed, and of several colours.
+  std::set<std::uint32_t> colours(first.begin(), first.end());
+  EXPECT_GE(colours.size(), 5u);
+  for (std::uint32_t pixel : first) ASSERT_EQ(pixel >> 24, 0xFFu);
+  for (int x = 0; x < 88; ++x) {
+    EXPECT_EQ(first[std::size_t(x)], first[0]) << x;
+    EXPECT_EQ(first[std::size_t(30 * 88 + x)], first[0]) << x;
+  }
+  EXPECT_NE(first[std::size_t(15 * 88 + 44)], first[0]);
+  // The same banner for every draw and every control.
+  DiscoraHost other;
+  std::vector<std::uint32_t> second(88 * 31, 0);
+  ASSERT_EQ(com::ComPtr<_Discora>::share(other.control())
+                .as<com::IControlPicture>()
+                ->DrawPicture(second.data(), 88, 31),
+            com::S_OK);
+  EXPECT_EQ(second, first);
+  // Another size is refused and the buffer left alone.
+  std::vector<std::uint32_t> wrong(300 * 120, 7u);
+  EXPECT_EQ(picture->DrawPicture(wrong.data(), 300, 120), com::E_INVALIDARG);
+  EXPECT_EQ(picture->DrawPicture(nullptr, 88, 31), com::E_POINTER);
+  EXPECT_EQ(std::count(wrong.begin(), wrong.end(), 7u), std::ptrdiff_t(wrong.size()));
 }
 
 TEST_F(PropertiesTest, TheAddressSetterStoresOnlyAddressesAndTrimsThem) {

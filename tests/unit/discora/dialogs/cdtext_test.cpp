@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -194,6 +195,27 @@ TEST_F(CdTextImportTest, MoreTitlesThanTracksStopsAtTheFirstLeftOver) {
     EXPECT_EQ(editor.currentTrack(), 2);
     EXPECT_EQ(w.lblError->text(), QStringLiteral("CD-Text not available on disc..."));
     EXPECT_TRUE(redMessage(w));
+    w.cmdCancel->click();
+  });
+}
+
+// The import makes track 1 current while the notes view may be open: the
+// notes box then holds track 1's note, and typing goes to track 1.
+TEST_F(CdTextImportTest, TheNotesBoxFollowsTrackOneAfterTheImport) {
+  source->readers[SPTI] = {true, QStringLiteral("A|B||||One|Two|Three|")};
+  run(3, [&](SubmitInfoWindow &w) {
+    w.cmdTrack[1]->click();
+    w.cmdTrack[1]->click();
+    w.optExt->click();
+    QTest::mouseClick(w.strTrkNotes, Qt::LeftButton);
+    QTest::keyClicks(w.strTrkNotes, QStringLiteral("third"));
+    w.cmdText->click();
+    ASSERT_EQ(editor.currentTrack(), 1);
+    EXPECT_EQ(w.strTrkNotes->text(), QString());
+    QTest::mouseClick(w.strTrkNotes, Qt::LeftButton);
+    QTest::keyClicks(w.strTrkNotes, QStringLiteral("one"));
+    EXPECT_EQ(editor.extNote(1), QStringLiteral("one"));
+    EXPECT_EQ(editor.extNote(3), QStringLiteral("third"));
     w.cmdCancel->click();
   });
 }

@@ -127,6 +127,44 @@ TEST(EntryWriter, ControlCharactersOfOneLineFieldsBecomeBlanks) {
   EXPECT_EQ(linesOf(entry).size(), 22);
 }
 
+// The TOC, the host's name and the disc id come from outside the editor: a
+// line break there must not add lines either.
+TEST(EntryWriter, TocHostAndDiscIdStayOnTheirLines) {
+  struct Row {
+    const char *name;
+    void (*spoil)(EntryFields &);
+    const char *line;
+  };
+  const Row rows[] = {
+      {"toc", [](EntryFields &f) { f.tocParts[1] = QStringLiteral("15150\r\nDTITLE=x / y"); },
+       "#   15150  DTITLE=x / y"},
+      {"app",
+       [](EntryFields &f) { f.app = QStringLiteral("Tagger\r\nDISCID=ffffffff\n# Revision: 9"); },
+       "# Submitted via: Tagger  DISCID=ffffffff # Revision: 9"},
+      {"app with a backslash", [](EntryFields &f) { f.app = QStringLiteral("C:\\Tagger\x01"); },
+       "# Submitted via: C:\\Tagger "},
+      {"disc id", [](EntryFields &f) { f.discId = QStringLiteral("06019002\rTTITLE0=x"); },
+       "DISCID=06019002 TTITLE0=x"},
+  };
+  for (const Row &row : rows) {
+    EntryFields fields = workedExample();
+    row.spoil(fields);
+    const QStringList lines = linesOf(writeEntry(fields));
+    EXPECT_EQ(lines.size(), 22) << row.name;
+    EXPECT_TRUE(lines.contains(QString::fromUtf8(row.line))) << row.name;
+    for (const char *key : {"DTITLE=", "DISCID=", "TTITLE0="}) {
+      EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                              [key](const QString &l) { return l.startsWith(QLatin1String(key)); }),
+                1)
+          << row.name << " " << key;
+    }
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const QString &l) { return l.startsWith(u"# Revision:"); }),
+              1)
+        << row.name;
+  }
+}
+
 TEST(EntryWriter, BackslashesAreEscapedSoReadersGiveThemBack) {
   EntryFields fields = workedExample();
   fields.titles = {QStringLiteral("C:\\new"), QStringLiteral("Two")};

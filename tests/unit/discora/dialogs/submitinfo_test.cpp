@@ -332,6 +332,35 @@ TEST_F(SubmitInfoTest, BlankTitlesCancelReturnsToTheFirstBlankTrack) {
   EXPECT_EQ(result, QString());
 }
 
+// The blank-title question's Cancel makes another track current while the
+// notes view is open: the notes box shows that track's note, and what is
+// typed next is submitted as that track's note.
+TEST_F(SubmitInfoTest, TheNotesBoxFollowsTheTrackThatCancelMakesCurrent) {
+  answer = MessageAnswer::Cancel;
+  const QString result = run(toc(4), [&](SubmitInfoWindow &w) {
+    fillAlbum(w);
+    setTitles(w,
+              {QStringLiteral("One"), QString(), QStringLiteral("Three"), QStringLiteral("Four")});
+    w.cmdTrack[1]->click();
+    w.cmdTrack[1]->click();
+    w.optExt->click();
+    typeInto(w.strTrkNotes, QStringLiteral("third"));
+    w.cmdSubmit->click();
+    ASSERT_EQ(questions.size(), 1);
+    ASSERT_EQ(editor.currentTrack(), 2);
+    EXPECT_TRUE(w.strTrkNotes->isVisible());
+    EXPECT_EQ(w.strTrkNotes->text(), QString());
+    typeInto(w.strTrkNotes, QStringLiteral("second"));
+    EXPECT_EQ(editor.extNote(2), QStringLiteral("second"));
+    EXPECT_EQ(editor.extNote(3), QStringLiteral("third"));
+    answer = MessageAnswer::Ok;
+    w.cmdSubmit->click();
+  });
+  EXPECT_TRUE(
+      result.contains(QStringLiteral("\r\nEXTT0=\r\nEXTT1=second\r\nEXTT2=third\r\nEXTT3=\r\n")))
+      << result.toStdString();
+}
+
 TEST_F(SubmitInfoTest, SecondSeparatorStopsAtItsTrack) {
   run(toc(3), [&](SubmitInfoWindow &w) {
     fillAlbum(w);

@@ -116,6 +116,28 @@ TEST(CdTextToString, Table) {
        "|||||One|Two|"},
       // Over 99: the pack is skipped, the rest of the text stands.
       {"track byte over 99", packsOf({{0x80, 0, "Album\0"s}, {0x80, 0x81, "X\0"s}}), "|Album||||"},
+      // With the block's size information the strings after the disc's own
+      // go to its first track, and every track up to its last has a field:
+      // title k is the disc's k-th track, as the TOC counts them.
+      {"first track five",
+       packsOf({{0x80, 0, "Album\0Five\0S"s}, {0x80, 6, "ix\0"s}, {0x8F, 0, "\0\x05\x06"s}}),
+       "|Album||||Five|Six|"},
+      {"first track five, performers too",
+       packsOf({{0x80, 0, "\0T5\0T6\0"s}, {0x81, 0, "Band\0Singer\0"s}, {0x8F, 0, "\0\x05\x06"s}}),
+       "Band|||||T5|T6|"},
+      {"titles inside the disc's pack",
+       packsOf({{0x80, 0, "D\0A\0B\0C\0"s}, {0x8F, 0, "\0\x01\x03"s}}), "|D||||A|B|C|"},
+      {"tracks past the last title", packsOf({{0x80, 0, "D\0A\0"s}, {0x8F, 0, "\0\x01\x04"s}}),
+       "|D||||A||||"},
+      {"a title over packs from track 3",
+       packsOf({{0x80, 0, "\0Over two pa"s}, {0x80, 3, "cks\0Four\0"s}, {0x8F, 0, "\0\x03\x04"s}}),
+       "|||||Over two packs|Four|"},
+      // Size information that makes no sense is passed over.
+      {"first track 0", packsOf({{0x80, 0, "D\0A\0"s}, {0x8F, 0, "\0\x00\x02"s}}), "|D||||A|"},
+      {"last below first", packsOf({{0x80, 0, "D\0A\0"s}, {0x8F, 0, "\0\x05\x02"s}}), "|D||||A|"},
+      {"last past 99", packsOf({{0x80, 0, "D\0A\0"s}, {0x8F, 0, "\0\x01\x64"s}}), "|D||||A|"},
+      {"second size pack only", packsOf({{0x80, 0, "D\0A\0"s}, {0x8F, 1, "\0\x05\x06"s}}),
+       "|D||||A|"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -125,6 +147,22 @@ TEST(CdTextToString, Table) {
   const QString last = CdTextToString(packsOf({{0x80, 99, "Last\0Extra\0"s}}));
   EXPECT_EQ(last.count(u'|'), 5 + 99);
   EXPECT_TRUE(last.endsWith(QStringLiteral("|Last|")));
+  setAnsiCodePage(0);
+}
+
+// The text form cannot tell a "|" of a title from a separator; the fields
+// keep it inside the field it belongs to.
+TEST(CdTextToFields, ABarStaysInsideItsField) {
+  setAnsiCodePage(1252);
+  const CdTextData packs = packsOf({{0x81, 0, "AC|DC\0"s},
+                                    {0x80, 0, "Live|\0"s},
+                                    {0x80, 1, "One|Two\0"s},
+                                    {0x80, 2, "|Three|\0"s}});
+  EXPECT_EQ(CdTextToFields(packs),
+            (QStringList{QStringLiteral("AC|DC"), QStringLiteral("Live|"), QString(), QString(),
+                         QString(), QStringLiteral("One|Two"), QStringLiteral("|Three|")}));
+  EXPECT_EQ(CdTextToString(packs), QStringLiteral("AC|DC|Live|||||One|Two||Three||"));
+  EXPECT_EQ(CdTextToFields(CdTextData{}), QStringList());
   setAnsiCodePage(0);
 }
 

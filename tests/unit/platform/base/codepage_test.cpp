@@ -75,3 +75,31 @@ TEST(CodePage, EachLocalesCodePageEncodesItsOwnScript) {
   }
   setAnsiCodePage(0);
 }
+
+// A byte that does not decode is one U+FFFD; the text after it stays.
+TEST(CodePage, ABadByteIsReplacedAloneAndTheRestKept) {
+  const QString bad(QChar::ReplacementCharacter);
+  const struct {
+    int codePage;
+    QByteArray bytes;
+    QString text;
+  } rows[] = {
+      {1252, "Before \x81 after", QStringLiteral("Before ") + bad + QStringLiteral(" after")},
+      {1252, "\x81\x8D\x8F\x90\x9D", QString(5, QChar::ReplacementCharacter)},
+      {1252, "Caf\xE9 \x81", QStringLiteral("Café ") + bad},
+      {950, "\xA4\xA4\xFF\xA4\xE5", QStringLiteral("中") + bad + QStringLiteral("文")},
+      {950, "\xA4\xA4\xA4", QStringLiteral("中") + bad},  // half a character at the end
+      {950,
+       "a\x81"
+       "b",
+       QStringLiteral("a") + bad + QStringLiteral("b")},  // a lead byte with no trail it takes
+      {932, "\x82\xA0\xFF\x82\xA2", QStringLiteral("あ") + bad + QStringLiteral("い")},
+      {1251, "\xCF\xF0\x98\xE8", QStringLiteral("Пр") + bad + QStringLiteral("и")},
+      {1252, "", QString()},
+  };
+  for (const auto &row : rows) {
+    setAnsiCodePage(row.codePage);
+    EXPECT_EQ(fromAnsi(row.bytes), row.text) << row.codePage << " " << row.bytes.toHex().data();
+  }
+  setAnsiCodePage(0);
+}

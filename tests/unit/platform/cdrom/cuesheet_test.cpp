@@ -155,3 +155,68 @@ TEST(CueSheet, UnreadableFiles) {
   EXPECT_EQ(parseCueSheet(dir.filePath(QStringLiteral("empty.cue")).toStdString()).status.code,
             kCueUnreadable);
 }
+
+// Sheets refused for what their TOC could not say, each with its reason.
+TEST(CueSheet, RefusedSheetsNameTheLineAndTheReason) {
+  QTemporaryDir dir;
+  testing_support::writeFile(dir.filePath(QStringLiteral("a.bin")), QByteArray(300 * 2352, '\0'));
+  const std::string head = "FILE \"a.bin\" BINARY\n";
+  const std::string pregaps = head +
+                              " TRACK 01 AUDIO\n INDEX 01 00:00:00\n"
+                              " TRACK 02 AUDIO\n PREGAP 99:00:00\n INDEX 01 00:01:00\n"
+                              " TRACK 03 AUDIO\n PREGAP 99:00:00\n INDEX 01 00:02:00\n"
+                              " TRACK 04 AUDIO\n PREGAP 57:54:00\n INDEX 01 00:03:00\n";
+  const struct {
+    const char *name;
+    std::string text;
+    const char *message;
+  } cases[] = {
+      {"number skipped",
+       head + " TRACK 01 AUDIO\n INDEX 01 00:00:00\n TRACK 03 AUDIO\n INDEX 01 00:01:00\n",
+       "cue sheet line 4: track 03 follows track 01: tracks must be numbered one after another"},
+      {"number repeated",
+       head + " TRACK 02 AUDIO\n INDEX 01 00:00:00\n TRACK 02 AUDIO\n INDEX 01 00:01:00\n",
+       "cue sheet line 4: track 02 follows track 02: tracks must be numbered one after another"},
+      {"NUL in a title",
+       head + " TRACK 01 AUDIO\n TITLE \"One" + std::string(1, '\0') + "CD\"\n INDEX 01 00:00:00\n",
+       "cue sheet line 3: NUL byte in the sheet"},
+      {"NUL outside quotes", head + std::string(1, '\0') + " TRACK 01 AUDIO\n",
+       "cue sheet line 2: NUL byte in the sheet"},
+      {"one frame past 255:59:74", pregaps, "the disc is longer than an MSF address can hold"},
+      {"three pregaps of 99 minutes",
+       head + " TRACK 01 AUDIO\n PREGAP 99:00:00\n INDEX 01 00:00:00\n"
+              " TRACK 02 AUDIO\n PREGAP 99:00:00\n INDEX 01 00:01:00\n"
+              " TRACK 03 AUDIO\n PREGAP 99:00:00\n INDEX 01 00:02:00\n",
+       "the disc is longer than an MSF address can hold"},
+      {"many sessions past it",
+       head + " TRACK 01 AUDIO\n PREGAP 99:00:00\n INDEX 01 00:00:00\n REM SESSION 99\n"
+              " TRACK 02 MODE1/2352\n PREGAP 99:00:00\n INDEX 01 00:01:00\n",
+       "the disc is longer than an MSF address can hold"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto sheet = parseCueText(c.text, dir.path().toStdString());
+    EXPECT_FALSE(sheet.ok());
+    EXPECT_EQ(sheet.status.code, kCueSyntax);
+    EXPECT_EQ(sheet.status.message, c.message);
+  }
+}
+
+// Up to the last MSF address the disc stands, minutes past 99 and 255 too
+// close to call for a byte that wraps.
+TEST(CueSheet, AddressesUpToTheLastMsfAddress) {
+  QTemporaryDir dir;
+  testing_support::writeFile(dir.filePath(QStringLiteral("a.bin")), QByteArray(300 * 2352, '\0'));
+  const std::string text =
+      "FILE \"a.bin\" BINARY\n"
+      " TRACK 07 AUDIO\n INDEX 01 00:00:00\n"
+      " TRACK 08 AUDIO\n PREGAP 99:00:00\n INDEX 01 00:01:00\n"
+      " TRACK 09 AUDIO\n PREGAP 99:00:00\n INDEX 01 00:02:00\n"
+      " TRACK 10 AUDIO\n PREGAP 57:53:74\n INDEX 01 00:03:00\n";
+  const auto sheet = parseCueText(text, dir.path().toStdString());
+  ASSERT_TRUE(sheet.ok()) << sheet.status.message;
+  EXPECT_EQ(asList(sheet.value.tocOffsets()),
+            (QList<int>{150, 445725, 891300, 1151924, 255 * 4500 + 59 * 75 + 74}));
+  EXPECT_EQ(sheet.value.firstTrack(), 7);
+  EXPECT_EQ(sheet.value.lastTrack(), 10);
+}

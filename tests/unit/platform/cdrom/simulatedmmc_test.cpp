@@ -185,3 +185,110 @@ TEST(CdTextPacks, CrcIsTheInvertedCcittCrc) {
   const std::uint8_t check[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
   EXPECT_EQ(cdTextCrc(check, sizeof check), 0xCE3C);
 }
+
+namespace {
+
+CueSheet sheetOf(std::string discTitle, std::string discPerformer, int firstTrack,
+                 std::vector<std::string> titles) {
+  CueSheet sheet;
+  sheet.text.title = std::move(discTitle);
+  sheet.text.performer = std::move(discPerformer);
+  for (std::size_t i = 0; i < titles.size(); ++i) {
+    CueTrack track;
+    track.number = firstTrack + int(i);
+    track.text.title = titles[i];
+    sheet.tracks.push_back(track);
+  }
+  return sheet;
+}
+
+// The bytes of the packs of one type, payloads joined.
+std::string payloadOf(const std::vector<CdTextPack> &packs, std::uint8_t type) {
+  std::string bytes;
+  for (const CdTextPack &pack : packs)
+    if (pack[0] == type) bytes.append(reinterpret_cast<const char *>(pack.data() + 4), 12);
+  return bytes;
+}
+
+}  // namespace
+
+// As a drive sends them: a pack's track byte is the track of its first text
+// byte, byte 3 how many bytes of that string came before it.
+TEST(CdTextPacks, TrackBytesAndCharacterPositions) {
+  using namespace std::string_literals;
+  struct Text {
+    int track, position;
+    std::string payload;
+  };
+  const struct {
+    const char *name;
+    CueSheet sheet;
+    std::vector<Text> titles;
+    int first, last;
+  } cases[] = {
+      {"first track five",
+       sheetOf("Album", "", 5, {"Five", "Six"}),
+       {{0, 0, "Album\0Five\0S"s}, {6, 1, "ix\0"s + std::string(9, '\0')}},
+       5,
+       6},
+      {"disc title of one pack",
+       sheetOf("Twelve bytes", "", 1, {"One"}),
+       {{0, 0, "Twelve bytes"s}, {0, 12, "\0One\0"s + std::string(7, '\0')}},
+       1,
+       1},
+      {"title over three packs",
+       sheetOf("", "", 3, {"A title that runs over three packs"}),
+       {{0, 0, "\0A title tha"s}, {3, 11, "t runs over "s}, {3, 15, "three packs\0"s}},
+       3,
+       3},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<CdTextPack> packs = cdTextPacks(c.sheet);
+    ASSERT_EQ(packs.size(), c.titles.size() + 3);
+    for (std::size_t i = 0; i < c.titles.size(); ++i) {
+      EXPECT_EQ(packs[i][0], 0x80);
+      EXPECT_EQ(packs[i][1], c.titles[i].track) << i;
+      EXPECT_EQ(packs[i][3], c.titles[i].position) << i;
+      EXPECT_EQ(std::string(packs[i].begin() + 4, packs[i].begin() + 16), c.titles[i].payload) << i;
+    }
+    const CdTextPack &size = packs[c.titles.size()];
+    EXPECT_EQ(size[0], 0x8F);
+    EXPECT_EQ(size[5], c.first);
+    EXPECT_EQ(size[6], c.last);
+  }
+}
+
+// A field too long for the block loses whole packs at its end; every other
+// field and every string end stays.
+TEST(CdTextPacks, ALongFieldIsCutAndTheOthersStay) {
+  using namespace std::string_literals;
+  const struct {
+    const char *name;
+    CueSheet sheet;
+    std::string titles, performers;
+  } cases[] = {
+      {"disc title of 4000 bytes", sheetOf(std::string(4000, 'L'), "Band", 1, {"One", "Two"}),
+       std::string(3004, 'L') + "\0One\0Two\0"s, "Band\0\0\0"s},
+      {"track title of 5000 bytes",
+       sheetOf("", "Band", 1, {"First", std::string(5000, 'M'), "Third"}),
+       "\0First\0"s + std::string(3008, 'M') + "\0Third\0"s, "Band\0\0\0\0"s},
+      {"two long titles", sheetOf(std::string(2000, 'A'), "", 1, {std::string(2500, 'B')}),
+       std::string(2000, 'A') + "\0"s + std::string(1024, 'B') + "\0"s, ""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<CdTextPack> packs = cdTextPacks(c.sheet);
+    ASSERT_EQ(packs.size(), 256u);
+    for (std::size_t i = 0; i < packs.size(); ++i) {
+      EXPECT_EQ(packs[i][2], i);
+      EXPECT_EQ(cdTextCrc(packs[i].data(), 16), (packs[i][16] << 8 | packs[i][17])) << i;
+    }
+    std::string titles = payloadOf(packs, 0x80);
+    titles.resize(titles.find_last_not_of('\0') + 2);
+    EXPECT_EQ(titles, c.titles);
+    std::string performers = payloadOf(packs, 0x81);
+    EXPECT_EQ(performers.substr(0, c.performers.size()), c.performers);
+    EXPECT_EQ(packs.back()[0], 0x8F);
+  }
+}

@@ -207,6 +207,38 @@ TEST_F(Inet, TimeoutOptionOfTheRootHandle) {
   EXPECT_EQ(GetLastError(), ERROR_INTERNET_TIMEOUT);
 }
 
+namespace {
+int waits = 0;
+void countWait() {
+  ++waits;
+}
+}  // namespace
+
+TEST_F(Inet, ATasksRequestsShareItsBudgetAndTheHookRunsWhileTheyWait) {
+  setTransferLimits({30000, 30000, 1 << 20});
+  ASSERT_TRUE(server_.setMode(QStringLiteral("slow"), 20));
+  const qsizetype before = server_.requests().size();
+  waits = 0;
+  {
+    const RequestScope task(1500, countWait);
+    // The first request spends the budget, well before the 30-second limit.
+    EXPECT_EQ(InternetOpenUrlA(root_, url(kRead).c_str(), nullptr, 0, 0, 0), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_INTERNET_TIMEOUT);
+    // About every 20 ms of the 1.5 s; a loaded machine calls it less often.
+    EXPECT_GE(waits, 10);
+    // The next one gets nothing left and asks nothing of the server.
+    EXPECT_EQ(InternetOpenUrlA(root_, url(kRead).c_str(), nullptr, 0, 0, 0), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_INTERNET_TIMEOUT);
+  }
+  EXPECT_EQ(server_.requests().size(), before + 1);  // the first request alone
+  // Outside the task: no budget, no hook.
+  ASSERT_TRUE(server_.setMode(QStringLiteral("normal")));
+  const int waitsBefore = waits;
+  Closer file{InternetOpenUrlA(root_, url(kRead).c_str(), nullptr, 0, 0, 0)};
+  EXPECT_NE(file.handle, nullptr) << GetLastError();
+  EXPECT_EQ(waits, waitsBefore);
+}
+
 TEST_F(Inet, HandlesAreCheckedAndClosedWithTheirParent) {
   HINTERNET root = InternetOpenA("Discora", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
   HINTERNET file = InternetOpenUrlA(root, url(kRead).c_str(), nullptr, 0, 0, 0);
