@@ -240,16 +240,19 @@ void frmConvert::createSliders() {
   struct Range {
     velSlider **member;
     const char16_t *name;
+    const char16_t *spoken;  // the name a screen reader gives
     TwipsRect place;
     int min, max, value;
   };
   const Range sliders[] = {
-      {&Vel1, u"Vel1", layout::kPositionSlider, 0, varelune::cdwindow::kPositionMax, 0},
-      {&Vel2, u"Vel2", layout::kVolumeSlider, 0, 100, 30},
-      {&Vel3, u"Vel3", layout::kBalanceSlider, -100, 100, 0},
+      {&Vel1, u"Vel1", u"播放位置", layout::kPositionSlider, 0, varelune::cdwindow::kPositionMax,
+       0},
+      {&Vel2, u"Vel2", u"音量", layout::kVolumeSlider, 0, 100, 30},
+      {&Vel3, u"Vel3", u"平衡", layout::kBalanceSlider, -100, 100, 0},
   };
   for (const Range &r : sliders) {
     auto *s = makeControl<velSlider>(Frm1, QString::fromUtf16(r.name));
+    s->setAccessibleName(QString::fromUtf16(r.spoken));
     place(s, r.place);
     s->setOrientation(slider::kHorizontal);
     s->setSliderIcon(slider::sliderThumbPicture(slider::kHorizontal));

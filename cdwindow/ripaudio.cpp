@@ -1,5 +1,7 @@
 #include "cdwindow/ripaudio.h"
 
+#include <QFile>
+
 #include "common/cmacaudiosimple.h"
 #include "common/modbass.h"
 #include "common/process.h"
@@ -43,13 +45,17 @@ std::uint64_t BassRipAudio::length(std::uint32_t stream) {
 }
 
 void BassRipAudio::free(std::uint32_t stream) {
-  bass().BASS_StreamFree(stream);
+  // The driver decided already: an encoder still there keeps what it got
+  // (a stream freed before its end would otherwise abandon it).
   bass().BASS_Encode_Stop(stream);
+  bass().BASS_StreamFree(stream);
 }
 
 std::uint32_t BassRipAudio::startPiped(std::uint32_t stream, const CommandLine &line) {
   return StartEncoder(stream, line.argv());
 }
+
+void BassRipAudio::abandonPiped(std::uint32_t, std::uint32_t) {}
 
 bool BassRipAudio::pipedSucceeded(std::uint32_t encoder) {
   int code = -1;
@@ -68,10 +74,14 @@ bool BassRipAudio::compressApe(const QString &wav, const QString &ape, int level
 }
 
 std::uint32_t BassRipAudio::openWma(int bitRate, const QString &path) {
+  auto file = std::make_unique<base::PendingFile>();
+  if (!file->create(QFile::encodeName(path).toStdString()) || !file->close()) return 0;
   const HWMENCODE encoder = bass().BASS_WMA_EncodeOpenFile(
-      44100, 2, kWmaTags, static_cast<DWORD>(bitRate), path.toUtf8().constData());
+      44100, 2, kWmaTags, static_cast<DWORD>(bitRate), file->path().c_str());
+  if (!encoder) return 0;
   // One empty tag, before any audio: no tag of the window's goes in.
-  if (encoder) bass().BASS_WMA_EncodeSetTag(encoder, "", "");
+  bass().BASS_WMA_EncodeSetTag(encoder, "", "");
+  wmaFiles_[encoder] = std::move(file);
   return encoder;
 }
 
@@ -79,8 +89,16 @@ bool BassRipAudio::writeWma(std::uint32_t encoder, const char *buffer, std::uint
   return bass().BASS_WMA_EncodeWrite(encoder, buffer, length) != 0;
 }
 
-void BassRipAudio::closeWma(std::uint32_t encoder) {
+bool BassRipAudio::closeWma(std::uint32_t encoder) {
+  const bool closed = bass().BASS_WMA_EncodeClose(encoder) != 0;
+  const auto file = wmaFiles_.extract(encoder);
+  return closed && !file.empty() && file.mapped()->commit();
+}
+
+void BassRipAudio::abandonWma(std::uint32_t encoder) {
   bass().BASS_WMA_EncodeClose(encoder);
+  // The temporary goes with the pending file.
+  wmaFiles_.erase(encoder);
 }
 
 }  // namespace varelune::cdwindow

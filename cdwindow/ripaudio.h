@@ -2,6 +2,11 @@
 
 #include "cdwindow/ripdriver.h"
 
+#include <map>
+#include <memory>
+
+#include "platform/base/pendingfile.h"
+
 class cMACAudioSimple;
 
 namespace varelune::cdwindow {
@@ -22,15 +27,20 @@ class BassRipAudio final : public RipSource, public RipEncoders {
   void free(std::uint32_t stream) override;
 
   std::uint32_t startPiped(std::uint32_t stream, const CommandLine &line) override;
+  void abandonPiped(std::uint32_t stream, std::uint32_t encoder) override;
   bool pipedSucceeded(std::uint32_t encoder) override;
   ExitStatus runAndWait(const CommandLine &line) override;
   bool compressApe(const QString &wav, const QString &ape, int level) override;
   std::uint32_t openWma(int bitRate, const QString &path) override;
   bool writeWma(std::uint32_t encoder, const char *buffer, std::uint32_t length) override;
-  void closeWma(std::uint32_t encoder) override;
+  bool closeWma(std::uint32_t encoder) override;
+  void abandonWma(std::uint32_t encoder) override;
 
  private:
   cMACAudioSimple &ape_;
+  // Each WMA encoder writes a temporary file of ours, which takes the
+  // output's name only when the driver keeps it.
+  std::map<std::uint32_t, std::unique_ptr<base::PendingFile>> wmaFiles_;
 };
 
 }  // namespace varelune::cdwindow

@@ -2,12 +2,11 @@
 // encoder or written into a WAV file that the target's maker then reads.
 #include "cdwindow/ripdriver.h"
 
-#include <QFile>
-
 #include "cdwindow/ripcommandlines.h"
 #include "cdwindow/ripfiles.h"
 #include "common/id3v1.h"
 #include "common/wmanotice.h"
+#include "drivers/olderoutput.h"
 #include "mainwindow/encoderengine.h"
 
 namespace varelune::cdwindow {
@@ -38,12 +37,15 @@ bool endedShort(RipSource &source, std::uint32_t stream) {
   return source.position(stream) < source.length(stream);
 }
 
-// RateRefused: the WMA encoder here cannot take the chosen bit rate.
-enum class TrackEnd { Made, ReadError, DeviceError, MakeError, RateRefused };
+// Made: the output is whole under its name. Dropped: a stop over an older
+// file, which stays; nothing was made. RateRefused: the WMA encoder here
+// cannot take the chosen bit rate (no track can be made).
+enum class TrackEnd { Made, Dropped, ReadError, MakeError, RateRefused };
 
 struct Pumped {
   bool readError = false;
   bool writeFailed = false;
+  bool stopped = false;
 };
 
 Pumped pump(TrackRun &run, std::uint32_t stream, std::uint32_t block, RipWavFile *wav) {
@@ -59,51 +61,64 @@ Pumped pump(TrackRun &run, std::uint32_t stream, std::uint32_t block, RipWavFile
     showProgress(run.source, run.observer, stream);
     run.observer.pumpMessages();
   }
-  if (!result.readError && !run.observer.stopAsked() && endedShort(run.source, stream))
+  result.stopped = !result.readError && run.observer.stopAsked() && endedShort(run.source, stream);
+  if (!result.readError && !result.stopped && endedShort(run.source, stream))
     result.readError = true;
   return result;
 }
 
+// A failed or dropped track leaves no file of its own; an older one stays.
+TrackEnd unmade(const drivers::OlderOutput &older, TrackEnd end) {
+  older.removeNew();
+  return end;
+}
+
 TrackEnd pipedTrack(TrackRun &run, std::uint32_t stream, const TrackFiles &files) {
+  // The older file waits aside while the encoder runs: whatever the encoder
+  // keeps of a track that is not made, the older one comes back over it.
+  drivers::OlderOutput older(files.output);
+  older.setAside();
   const CommandLine line = ripCommandLine(run.request.options, files.output, QString());
   run.observer.encoderStarting(line);
   const std::uint32_t encoder = run.encoders.startPiped(stream, line);
   if (encoder == 0) {
     run.source.free(stream);
-    return TrackEnd::DeviceError;
+    return unmade(older, TrackEnd::MakeError);
   }
   const Pumped pumped = pump(run, stream, kWavBlock, nullptr);
+  // The end of its input would read as a whole track to the encoder.
+  const bool drop = pumped.stopped && older.existed();
+  if (pumped.readError || drop) run.encoders.abandonPiped(stream, encoder);
   run.source.free(stream);
-  if (pumped.readError) {
-    removeFile(files.output);
-    return TrackEnd::ReadError;
-  }
-  if (!run.encoders.pipedSucceeded(encoder) || !outputMade(files.output))
-    return TrackEnd::MakeError;
+  if (pumped.readError) return unmade(older, TrackEnd::ReadError);
+  if (drop) return unmade(older, TrackEnd::Dropped);
+  if (!run.encoders.pipedSucceeded(encoder) || !older.isNew() || !outputMade(files.output))
+    return unmade(older, TrackEnd::MakeError);
   return TrackEnd::Made;
 }
 
 TrackEnd makeFromWav(TrackRun &run, const TrackFiles &files) {
-  switch (run.target.kind) {
-    case RipKind::Ape: {
-      run.observer.setProgressBar(0);
-      // The wrapper refuses to write over a file; the old output goes now.
-      removeFile(files.output);
-      const bool made =
-          run.encoders.compressApe(files.wav, files.output, ripApeLevel(run.request.options));
-      removeFile(files.wav);
-      return made && outputMade(files.output) ? TrackEnd::Made : TrackEnd::MakeError;
-    }
-    case RipKind::WavProgram: {
-      const CommandLine line = ripCommandLine(run.request.options, files.output, files.wav);
-      run.observer.encoderStarting(line);
-      const ExitStatus status = run.encoders.runAndWait(line);
-      removeFile(files.wav);
-      return status.succeeded() && outputMade(files.output) ? TrackEnd::Made : TrackEnd::MakeError;
-    }
-    default:
-      return TrackEnd::Made;
+  drivers::OlderOutput older(files.output);
+  bool made = false;
+  if (run.target.kind == RipKind::Ape) {
+    run.observer.setProgressBar(0);
+    // The wrapper refuses to write over a file: the older one goes aside
+    // and comes back unless a whole new output took its name.
+    older.setAside();
+    made = run.encoders.compressApe(files.wav, files.output, ripApeLevel(run.request.options));
+  } else {
+    const CommandLine line = ripCommandLine(run.request.options, files.output, files.wav);
+    run.observer.encoderStarting(line);
+    made = run.encoders.runAndWait(line).succeeded();
   }
+  removeFile(files.wav);
+  if (!made || !older.isNew() || !outputMade(files.output)) {
+    older.removeNew();
+    older.settle();
+    return TrackEnd::MakeError;
+  }
+  older.settle();
+  return TrackEnd::Made;
 }
 
 TrackEnd wavTrack(TrackRun &run, std::uint32_t stream, const TrackFiles &files) {
@@ -122,26 +137,29 @@ TrackEnd wavTrack(TrackRun &run, std::uint32_t stream, const TrackFiles &files) 
     wav.discard();
     return TrackEnd::ReadError;
   }
-  if (pumped.writeFailed || !wav.finish()) {
+  if (pumped.writeFailed) {
     wav.discard();
     return TrackEnd::MakeError;
   }
-  return makeFromWav(run, files);
+  // A stopped track is made from what was read, unless that would replace
+  // an older output.
+  if (pumped.stopped && drivers::OlderOutput(files.output).existed()) {
+    wav.discard();
+    return TrackEnd::Dropped;
+  }
+  if (!wav.finish()) {
+    wav.discard();
+    return TrackEnd::MakeError;
+  }
+  return run.target.kind == RipKind::Wav ? TrackEnd::Made : makeFromWav(run, files);
 }
 
-void writeTag(const RipRequest &request, const RipTarget &target, const QString &output) {
+// False when the tag could not be written.
+bool writeTag(const RipRequest &request, const RipTarget &target, const QString &output) {
   const RipTags &t = request.tags;
   // Only MP3 rips can have the box ticked; the tag never goes elsewhere.
-  if (!t.write || QLatin1String(target.extension) != QLatin1String(".mp3")) return;
-  WriteID3v1Tag(output, t.title, t.artist, t.album, t.year, t.comment, t.genre);
-}
-
-RipOutcome failureEnd(const TrackRun &run, TrackEnd end) {
-  if (end == TrackEnd::RateRefused)
-    run.observer.notice(wmaBitRateNotice(ripWmaBitRate(run.request.options)));
-  else
-    run.observer.notice(end == TrackEnd::MakeError ? ripErrorNotice() : cannotReadDeviceNotice());
-  return RipOutcome::Failed;
+  if (!t.write || QLatin1String(target.extension) != QLatin1String(".mp3")) return true;
+  return WriteID3v1Tag(output, t.title, t.artist, t.album, t.year, t.comment, t.genre);
 }
 
 // After every item: the bar drops, a stop ends the loop.
@@ -165,11 +183,12 @@ QString ripErrorNotice() {
 namespace {
 
 TrackEnd wmaTrack(TrackRun &run, std::uint32_t stream, const TrackFiles &files) {
+  const drivers::OlderOutput older(files.output);
   const int bitRate = ripWmaBitRate(run.request.options);
   const std::uint32_t encoder = run.encoders.openWma(bitRate, files.output);
   if (encoder == 0) {
     run.source.free(stream);
-    return wmaEncodesBitRate(bitRate) ? TrackEnd::DeviceError : TrackEnd::RateRefused;
+    return unmade(older, wmaEncodesBitRate(bitRate) ? TrackEnd::MakeError : TrackEnd::RateRefused);
   }
   std::vector<char> buffer(kWmaBlock);
   bool readError = false;
@@ -188,16 +207,21 @@ TrackEnd wmaTrack(TrackRun &run, std::uint32_t stream, const TrackFiles &files) 
     run.observer.pumpMessages();
     run.observer.pumpMessages();
   }
-  if (!readError && !writeFailed && !run.observer.stopAsked() && endedShort(run.source, stream))
-    readError = true;
-  run.encoders.closeWma(encoder);
+  const bool shortEnd = !readError && !writeFailed && endedShort(run.source, stream);
+  const bool stopped = shortEnd && run.observer.stopAsked();
+  readError = readError || (shortEnd && !stopped);
+  const bool drop = stopped && older.existed();
+  bool closed = false;
+  if (readError || writeFailed || drop)
+    run.encoders.abandonWma(encoder);
+  else
+    closed = run.encoders.closeWma(encoder);
   run.source.free(stream);
-  if (readError) {
-    removeFile(files.output);
-    return TrackEnd::ReadError;
-  }
-  if (writeFailed) return TrackEnd::DeviceError;
-  return outputMade(files.output) ? TrackEnd::Made : TrackEnd::MakeError;
+  if (readError) return unmade(older, TrackEnd::ReadError);
+  if (drop) return unmade(older, TrackEnd::Dropped);
+  if (writeFailed || !closed || !older.isNew() || !outputMade(files.output))
+    return unmade(older, TrackEnd::MakeError);
+  return TrackEnd::Made;
 }
 
 using TrackMaker = TrackEnd (*)(TrackRun &, std::uint32_t, const TrackFiles &);
@@ -205,20 +229,37 @@ using TrackMaker = TrackEnd (*)(TrackRun &, std::uint32_t, const TrackFiles &);
 RipOutcome ripLoop(TrackRun &run, TrackMaker make) {
   RipNames names(run.request.folder);
   const bool wma = run.target.kind == RipKind::Wma;
+  bool failed = false;
+  // The first failed track says so; the rip goes on with the next one.
+  auto trackFailed = [&] {
+    if (!failed) run.observer.notice(ripErrorNotice());
+    failed = true;
+  };
   for (const RipTrack &track : run.request.tracks) {
     if (track.checked) {
       const TrackFiles files = names.plan(run.target, track);
       const std::uint32_t stream = run.source.open(run.request.drive, track.trackNumber);
       if (wma) run.observer.ripStreamChanged(stream);
-      if (stream == 0) return failureEnd(run, TrackEnd::DeviceError);
+      if (stream == 0) {
+        run.observer.notice(cannotReadDeviceNotice());
+        return RipOutcome::Failed;
+      }
       const TrackEnd end = make(run, stream, files);
       if (wma) run.observer.ripStreamChanged(0);
-      if (end != TrackEnd::Made) return failureEnd(run, end);
-      writeTag(run.request, run.target, files.output);
+      if (end == TrackEnd::ReadError || end == TrackEnd::RateRefused) {
+        run.observer.notice(end == TrackEnd::ReadError
+                                ? cannotReadDeviceNotice()
+                                : wmaBitRateNotice(ripWmaBitRate(run.request.options)));
+        return RipOutcome::Failed;
+      }
+      if (end == TrackEnd::MakeError ||
+          (end == TrackEnd::Made && !writeTag(run.request, run.target, files.output)))
+        trackFailed();
     }
     if (!itemDone(run.observer)) break;
   }
-  return run.observer.stopAsked() ? RipOutcome::Cancelled : RipOutcome::Finished;
+  if (run.observer.stopAsked()) return RipOutcome::Cancelled;
+  return failed ? RipOutcome::Failed : RipOutcome::Finished;
 }
 
 }  // namespace

@@ -62,13 +62,19 @@ class RipEncoders {
  public:
   virtual ~RipEncoders() = default;
   virtual std::uint32_t startPiped(std::uint32_t stream, const CommandLine &line) = 0;
+  // Before the stream is freed: ends the encoder so that it keeps nothing of
+  // what it wrote (its output is not committed).
+  virtual void abandonPiped(std::uint32_t stream, std::uint32_t encoder) = 0;
   // After the stream was freed: the program ended with success.
   virtual bool pipedSucceeded(std::uint32_t encoder) = 0;
   virtual ExitStatus runAndWait(const CommandLine &line) = 0;
   virtual bool compressApe(const QString &wav, const QString &ape, int level) = 0;
   virtual std::uint32_t openWma(int bitRate, const QString &path) = 0;
   virtual bool writeWma(std::uint32_t encoder, const char *buffer, std::uint32_t length) = 0;
-  virtual void closeWma(std::uint32_t encoder) = 0;
+  // Completes the file; false when it could not be written whole.
+  virtual bool closeWma(std::uint32_t encoder) = 0;
+  // Ends the encoder without a file.
+  virtual void abandonWma(std::uint32_t encoder) = 0;
 };
 
 // How the rip reaches the window: EncProg, LabCD(15), notices, the message
@@ -93,7 +99,11 @@ QString ripErrorNotice();          // "Varelune 2005 在轉換檔案時發生錯
 
 // The rip of the ticked tracks into every target but WMA (CmdConvert), and
 // into WMA (CmdConvertWma). The form does the checks and the brackets
-// around it; the outcome chooses the end.
+// around it; the outcome chooses the end. A read error ends the rip; a
+// track that cannot be made is reported, leaves nothing, and the rip goes
+// on: its end is then Failed, never Finished. An older output is replaced
+// only by a whole new one (a stopped track keeps its shorter output only
+// where no older file had the name).
 RipOutcome ripTracks(const RipRequest &request, RipSource &source, RipEncoders &encoders,
                      RipObserver &observer);
 RipOutcome ripTracksToWma(const RipRequest &request, RipSource &source, RipEncoders &encoders,

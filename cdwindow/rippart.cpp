@@ -88,9 +88,9 @@ constexpr LabelPlace kLabels[] = {
 // part list owns it and deletes it before the page.
 CdRipPart::CdRipPart(QFrame *page, frmConvert &window)
     : QObject(page),
+      m_cMACAudio(std::make_unique<cMACAudioSimple>()),
       page_(page),
-      window_(window),
-      m_cMACAudio(std::make_unique<cMACAudioSimple>()) {
+      window_(window) {
   audio_ = std::make_unique<BassRipAudio>(*m_cMACAudio);
   createLabels();
   createControls();

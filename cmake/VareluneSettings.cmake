@@ -1,6 +1,9 @@
 # Compiler settings shared by every target of the project.
 add_library(varelune_settings INTERFACE)
 target_compile_options(varelune_settings INTERFACE -Wall -Wextra -pedantic)
+if(VARELUNE_WERROR)
+  target_compile_options(varelune_settings INTERFACE -Werror)
+endif()
 target_compile_definitions(varelune_settings INTERFACE
   QT_NO_CAST_FROM_ASCII
   QT_NO_CAST_TO_ASCII

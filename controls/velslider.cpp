@@ -1,5 +1,6 @@
 #include "controls/velslider.h"
 
+#include <QAccessible>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -7,6 +8,7 @@
 #include <algorithm>
 
 #include "controls/frmvaluetip.h"
+#include "controls/velslider_accessible.h"
 #include "controls/velslider_paint.h"
 
 using varelune::slider::nearestEven;
@@ -39,6 +41,11 @@ int shiftCode(Qt::KeyboardModifiers modifiers) {
 }  // namespace
 
 velSlider::velSlider(QWidget *parent) : QWidget(parent), model_(this, this) {
+  static const bool accessible = [] {
+    QAccessible::installFactory(velSliderAccessible);
+    return true;
+  }();
+  Q_UNUSED(accessible);
   setAttribute(Qt::WA_OpaquePaintEvent);
   thumb_ = varelune::slider::defaultSliderIcon();
   model_.setThumbPicture(true, thumb_.width(), thumb_.height());
@@ -64,6 +71,7 @@ void velSlider::setRailPicture(const QImage &picture) {
 
 void velSlider::InitProperties() {
   model_.initProperties();
+  setEnabled(model_.enabled());
 }
 
 void velSlider::ReadProperties(const StoredProperties &bag) {
@@ -84,13 +92,16 @@ void velSlider::ReadProperties(const StoredProperties &bag) {
   model_.setThumbPicture(!thumb_.isNull(), thumb_.width(), thumb_.height());
   model_.setRailPicture(!rail_.isNull(), rail_.width(), rail_.height());
   model_.load(fields);
+  setEnabled(fields.enabled);
   // The resize the toolkit delivers after a load.
   model_.resized(width(), height());
 }
 
 StoredProperties velSlider::WriteProperties() const {
   const SliderFields defaults;
-  const SliderFields &fields = model_.fields();
+  SliderFields fields = model_.fields();
+  // The flag the host set, not one a disabled parent gives.
+  fields.enabled = !testAttribute(Qt::WA_ForceDisabled);
   StoredProperties bag;
   auto keep = [&bag](const char *key, const QVariant &value, const QVariant &defaultValue) {
     if (value != defaultValue) bag.write(QString::fromLatin1(key), value);
@@ -151,6 +162,31 @@ void velSlider::closeValueTip() {
 
 void velSlider::resizeControl(int width, int height) {
   resize(width, height);
+}
+
+void velSlider::raiseValueChanged() {
+  emit ValueChanged();
+  if (QAccessible::isActive()) {
+    QAccessibleValueChangeEvent change(this, model_.value());
+    QAccessible::updateAccessibility(&change);
+  }
+}
+
+bool velSlider::event(QEvent *event) {
+  // The toolkit keeps mouse input from a disabled widget; the release that
+  // clicks whatever Enabled says is taken here.
+  if (event->type() == QEvent::MouseButtonRelease && !isEnabled()) {
+    mouseReleaseEvent(static_cast<QMouseEvent *>(event));
+    return true;
+  }
+  return QWidget::event(event);
+}
+
+void velSlider::changeEvent(QEvent *event) {
+  // The model's press handling follows the widget's flag, however it
+  // changed (a disabled parent included).
+  if (event->type() == QEvent::EnabledChange) model_.setEnabled(isEnabled());
+  QWidget::changeEvent(event);
 }
 
 void velSlider::paintEvent(QPaintEvent *) {

@@ -18,10 +18,8 @@ class velSlider : public QWidget,
  public:
   explicit velSlider(QWidget *parent = nullptr);
 
-  // Enabled is the slider's own flag, apart from the widget's: while it is
+  // Enabled is the widget's own flag (isEnabled, setEnabled): while it is
   // false a press does nothing, but a release inside still clicks.
-  bool isEnabled() const { return model_.enabled(); }
-  void setEnabled(bool enabled) { model_.setEnabled(enabled); }
   std::uint32_t backcolor() const { return backColor_; }
   void setBackcolor(std::uint32_t color);
   int max() const { return model_.max(); }
@@ -61,6 +59,8 @@ class velSlider : public QWidget,
   void MouseUp(int shift);
 
  protected:
+  bool event(QEvent *event) override;
+  void changeEvent(QEvent *event) override;
   void paintEvent(QPaintEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
   void showEvent(QShowEvent *event) override;
@@ -81,7 +81,7 @@ class velSlider : public QWidget,
   void raiseClick() override { emit click(); }
   void raiseArrivedFirst() override { emit ArrivedFirst(); }
   void raiseArrivedLast() override { emit ArrivedLast(); }
-  void raiseValueChanged() override { emit ValueChanged(); }
+  void raiseValueChanged() override;
   void raiseMouseDown(int shift) override { emit MouseDown(shift); }
   void raiseMouseUp(int shift) override { emit MouseUp(shift); }
 

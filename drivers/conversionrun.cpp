@@ -1,4 +1,5 @@
 #include "drivers/conversionrun.h"
+#include "drivers/olderoutput.h"
 
 #include "common/paths.h"
 #include "platform/base/fd.h"
@@ -35,67 +36,6 @@ QString pathArgument(const QString &path) {
 
 // The size of the WAV header: a WAV file no longer than it holds no audio.
 constexpr qint64 kWavHeaderBytes = 44;
-
-// What a path named before a writer ran. Every writer puts a whole new file
-// in place by renaming it onto the name, so the driver removes only a file
-// the writer made and never the one that was there: a failed encode leaves
-// an older output as it was.
-class OlderOutput {
- public:
-  explicit OlderOutput(const QString &path) : path_(QFile::encodeName(path)) {
-    struct stat info {};
-    if (::lstat(path_.constData(), &info) == 0 && S_ISREG(info.st_mode))
-      before_ = {info.st_dev, info.st_ino};
-  }
-  ~OlderOutput() { settle(); }
-  OlderOutput(const OlderOutput &) = delete;
-  OlderOutput &operator=(const OlderOutput &) = delete;
-
-  // For a writer that refuses an existing file: the older one moves to a
-  // hidden name in its folder (a crash leaves it there, never deletes it).
-  void setAside() {
-    if (!before_) return;
-    QByteArray hidden =
-        QFile::encodeName(QFileInfo(QFile::decodeName(path_)).path()) + "/.vl-XXXXXX";
-    const int fd = ::mkstemp(hidden.data());
-    if (fd < 0) return;
-    ::close(fd);
-    if (::rename(path_.constData(), hidden.constData()) != 0) {
-      ::unlink(hidden.constData());
-      return;
-    }
-    aside_ = hidden;
-  }
-
-  // After the writer: a file set aside comes back when nothing took its
-  // name, and goes when a new output did.
-  void settle() {
-    if (aside_.isEmpty()) return;
-    const QByteArray aside = std::exchange(aside_, QByteArray());
-    // A hard link never replaces a file.
-    if (::link(aside.constData(), path_.constData()) == 0) {
-      ::unlink(aside.constData());
-      return;
-    }
-    if (errno == EEXIST || ::access(path_.constData(), F_OK) == 0)
-      ::unlink(aside.constData());  // a new output has the name
-    else
-      ::rename(aside.constData(), path_.constData());  // no hard links here
-  }
-
-  // Removes the file at the path unless it is the one from before.
-  void removeNew() const {
-    struct stat info {};
-    if (::lstat(path_.constData(), &info) != 0 || !S_ISREG(info.st_mode)) return;
-    if (before_ && before_->first == info.st_dev && before_->second == info.st_ino) return;
-    ::unlink(path_.constData());
-  }
-
- private:
-  QByteArray path_;
-  std::optional<std::pair<dev_t, ino_t>> before_;
-  QByteArray aside_;
-};
 
 // A WAV source in an encoding the target's encoder does not read as it is
 // (ADPCM, A-law, float, 32-bit PCM). A file that is no WAV at all goes to

@@ -5,11 +5,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/install-deps.sh"
-launcher=()
-if command -v ccache >/dev/null; then
-  export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
-  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-fi
+source "$root/scripts/ccache-launcher.sh"
 # Half the cores: a sanitized compile takes much more memory and time.
 jobs=$(( $(nproc) > 1 ? $(nproc) / 2 : 1 ))
 cmake -S "$root" -B "$root/build-asan" -G Ninja "${launcher[@]}" -DVARELUNE_SANITIZE=ON \

@@ -10,11 +10,11 @@ QString trimSpaces(const QString &text) {
   return text.mid(first, last - first);
 }
 
-QStringList splitLimited(const QString &line, int limit) {
-  QStringList parts = line.split(u' ');
-  if (parts.size() > limit) {
-    const QString rest = parts.mid(limit - 1).join(u' ');
-    parts = parts.mid(0, limit - 1);
+QStringList splitLimited(const QString &line, qsizetype limit, QChar sep) {
+  QStringList parts = line.split(sep);
+  if (limit > 0 && parts.size() > limit) {
+    const QString rest = parts.mid(limit - 1).join(sep);
+    parts.resize(limit - 1);
     parts.append(rest);
   }
   return parts;

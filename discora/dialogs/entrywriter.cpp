@@ -78,16 +78,6 @@ bool isYearOutOfRange(const QString &year) {
 
 }  // namespace
 
-QStringList splitAtMost(const QString &text, QChar sep, qsizetype limit) {
-  QStringList parts = text.split(sep);
-  if (limit > 0 && parts.size() > limit) {
-    const QString rest = parts.mid(limit - 1).join(sep);
-    parts.resize(limit - 1);
-    parts.append(rest);
-  }
-  return parts;
-}
-
 QString leftChars(const QString &text, qsizetype count) {
   if (count >= text.size()) return text;
   if (count > 0 && text.at(count - 1).isHighSurrogate()) --count;

@@ -15,8 +15,6 @@ inline constexpr qsizetype kNoteLineChars = 80;
 // Parts of a MediaTOC that are read.
 inline constexpr qsizetype kTocParts = 100;
 
-// text cut at each sep into at most limit parts, the last keeping the rest.
-QStringList splitAtMost(const QString &text, QChar sep, qsizetype limit);
 // The first count characters; a character outside the BMP is never split.
 QString leftChars(const QString &text, qsizetype count);
 // The value of the decimal digits at the start of text (0 when none).

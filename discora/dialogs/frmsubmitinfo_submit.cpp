@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "controls/bgrcolor.h"
+#include "discora/cddb/textparts.h"
 #include "discora/dialogs/dialogtexts.h"
 #include "discora/dialogs/entrywriter.h"
 #include "discora/dialogs/frmsubmitinfo.h"
@@ -26,7 +27,7 @@ QString frmSubmitInfo::SubmitData(const QString &strTOC, const QString &strCdId,
   strCdId_ = strCdId;
   strApp_ = strApp;
   iRev_ = iRev;
-  TocParts = splitAtMost(strTOC, u' ', kTocParts);
+  TocParts = cddb::splitLimited(strTOC, kTocParts);
   TrackCount = static_cast<qint16>(TocParts.size() - 1);
 
   SubmitInfoWindow &f = form();

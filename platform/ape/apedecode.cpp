@@ -1,6 +1,5 @@
 #include "platform/ape/apedecode.h"
 
-
 #include <algorithm>
 #include <functional>
 #include <memory>

@@ -43,6 +43,13 @@ bool InputFile::readAt(std::uint64_t offset, void *buffer, std::size_t count) co
 bool OutputFile::create(const std::string &finalPath) {
   buffer_.clear();
   written_ = 0;
+  targetExisted_ = false;
+  // The target is never replaced: refuse at once rather than after the work.
+  struct stat info {};
+  if (::lstat(finalPath.c_str(), &info) == 0) {
+    targetExisted_ = true;
+    return false;
+  }
   if (!file_.create(finalPath)) return false;
   buffer_.reserve(kBufferBytes);
   return true;
@@ -72,7 +79,9 @@ bool OutputFile::writeAt(std::uint64_t offset, const void *data, std::size_t cou
 }
 
 bool OutputFile::commit() {
-  return flush() && file_.commit(base::PendingFile::Replace::Never);
+  if (flush() && file_.commit(base::PendingFile::Replace::Never)) return true;
+  targetExisted_ = file_.targetExisted();
+  return false;
 }
 
 }  // namespace varelune::ape

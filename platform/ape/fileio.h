@@ -34,10 +34,10 @@ class OutputFile {
   bool writeAt(std::uint64_t offset, const void *data, std::size_t count);
   std::uint64_t position() const { return written_ + buffer_.size(); }
   // Flushes, closes and renames; false when any step failed or the target
-  // appeared meanwhile.
+  // appeared meanwhile. create() refuses an existing target before any work.
   bool commit();
-  // Why commit() failed: true when the target exists.
-  bool targetExisted() const { return file_.targetExisted(); }
+  // Why create() or commit() failed: true when the target exists.
+  bool targetExisted() const { return targetExisted_; }
 
  private:
   bool flush();
@@ -45,6 +45,7 @@ class OutputFile {
   base::PendingFile file_;
   std::vector<std::uint8_t> buffer_;
   std::uint64_t written_ = 0;
+  bool targetExisted_ = false;
 };
 
 }  // namespace varelune::ape

@@ -178,7 +178,8 @@ DWORD BASS_ChannelIsActive(DWORD handle) {
     if (!stream->decodeOnly()) {
       if (stream->state != Stream::State::Active || !stream->voice)
         return succeed(DWORD{BASS_ACTIVE_STOPPED});
-      return succeed(DWORD{playback::paused(*stream) ? BASS_ACTIVE_PAUSED : BASS_ACTIVE_PLAYING});
+      return succeed(playback::paused(*stream) ? DWORD{BASS_ACTIVE_PAUSED}
+                                               : DWORD{BASS_ACTIVE_PLAYING});
     }
     if (stream->state == Stream::State::Active) return succeed(DWORD{BASS_ACTIVE_PLAYING});
     ended = stream->state != Stream::State::Freed;

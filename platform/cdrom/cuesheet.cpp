@@ -355,9 +355,15 @@ Result<CueSheet> parseCueText(const std::string &text, const std::string &folder
 Result<CueSheet> parseCueSheet(const std::string &cuePath) {
   std::ifstream in(cuePath, std::ios::binary);
   if (!in) return Result<CueSheet>::failure(kCueUnreadable, "cannot open " + cuePath);
-  std::string text(kMaxCueBytes + 1, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(in.gcount()));
+  // Read in pieces: the sheet is read on every drive command, and a
+  // buffer of the largest size each time costs more than the parse.
+  std::string text;
+  char piece[16384];
+  while (text.size() <= kMaxCueBytes) {
+    in.read(piece, sizeof piece);
+    text.append(piece, static_cast<std::size_t>(in.gcount()));
+    if (!in) break;
+  }
   if (text.empty()) return Result<CueSheet>::failure(kCueUnreadable, cuePath + " is empty");
   if (text.size() > kMaxCueBytes)
     return Result<CueSheet>::failure(kCueSyntax, cuePath + " is too large for a cue sheet");

@@ -106,19 +106,9 @@ int openDevice(const std::string &device) {
 
 // --- disc images: the state lives in two marker files per image ---
 
-std::string imageKey(const std::string &cuePath) {
-  char *real = realpath(cuePath.c_str(), nullptr);
-  const std::string path = real ? real : cuePath;
-  std::free(real);
-  std::uint64_t hash = 1469598103934665603ull;  // FNV-1a
-  for (unsigned char c : path) hash = (hash ^ c) * 1099511628211ull;
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
-  return text;
-}
-
 std::string stateFile(const Drive &drive, const char *suffix) {
-  return imageStateFolder() + "/" + imageKey(drive.device) + suffix;
+  const std::string key = drive.stateKey.empty() ? imageStateKey(drive.device) : drive.stateKey;
+  return imageStateFolder() + "/" + key + suffix;
 }
 
 bool exists(const std::string &path) {
@@ -296,6 +286,17 @@ bool setDeviceTrayOpen(const Drive &drive, bool open) {
 }
 
 }  // namespace
+
+std::string imageStateKey(const std::string &cuePath) {
+  char *real = realpath(cuePath.c_str(), nullptr);
+  const std::string path = real ? real : cuePath;
+  std::free(real);
+  std::uint64_t hash = 1469598103934665603ull;  // FNV-1a
+  for (unsigned char c : path) hash = (hash ^ c) * 1099511628211ull;
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+  return text;
+}
 
 std::string imageStateFolder() {
   if (const char *folder = std::getenv("VARELUNE_CD_STATE"); folder && *folder) return folder;

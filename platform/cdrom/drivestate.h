@@ -38,6 +38,11 @@ bool isTrayOpen(const Drive &drive);
 bool setTrayOpen(int index, bool open);
 bool setTrayOpen(const Drive &drive, bool open);
 
+// The name of an image's state files: a hash of the cue's real path, so
+// that every path to one cue gives the same state. Resolving the path costs
+// a walk of the file system; the scan does it once per image.
+std::string imageStateKey(const std::string &cuePath);
+
 // The folder of the images' state files: $VARELUNE_CD_STATE, else
 // $XDG_RUNTIME_DIR/varelune-cd, else /tmp/varelune-cd-<uid>.
 std::string imageStateFolder();

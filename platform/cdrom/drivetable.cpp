@@ -1,5 +1,7 @@
 #include "platform/cdrom/drivetable.h"
 
+#include "platform/cdrom/drivestate.h"
+
 #include <dirent.h>
 #include <sys/stat.h>
 #include <algorithm>
@@ -113,6 +115,7 @@ std::vector<Drive> scanDrives(const DriveSources &sources) {
     Drive drive;
     drive.device = path;
     drive.image = true;
+    drive.stateKey = imageStateKey(path);
     drive.vendor = kImageVendor;
     drive.model = cutUtf8(baseName(path), kModelBytes);
     drive.revision = kImageRevision;

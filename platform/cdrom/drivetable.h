@@ -12,6 +12,9 @@ struct Drive {
   char letter = 'D';   // 'D' + index
   std::string device;  // /dev/srN, or the cue file's path
   bool image = false;
+  // An image's: the name of its state files, from the cue's real path as the
+  // scan found it (empty: worked out on each use).
+  std::string stateKey;
   std::string vendor;
   std::string model;
   std::string revision;

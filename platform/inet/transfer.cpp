@@ -269,7 +269,10 @@ TransferReply performTransfer(const TransferRequest &request) {
     const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
                            std::chrono::steady_clock::now() - started)
                            .count();
-    budgetLeftMs = std::max(0L, budgetLeftMs - static_cast<long>(spent));
+    // libcurl may time out a little before our clock says the budget is
+    // gone; a time-out that the budget set spends all of it.
+    const bool budgetRanOut = code == CURLE_OPERATION_TIMEDOUT && totalTimeoutMs == budgetLeftMs;
+    budgetLeftMs = budgetRanOut ? 0 : std::max(0L, budgetLeftMs - static_cast<long>(spent));
   }
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply.status);
   std::uint32_t error =

@@ -17,6 +17,7 @@ namespace {
 
 volatile sig_atomic_t childPid = 0;
 int guardPipe = -1;
+pid_t guardPid = -1;
 
 // The guard's whole life: wait until no process holds the pipe's other end
 // (this program and the real one it started), then clean up unless told that
@@ -35,7 +36,12 @@ int guardPipe = -1;
     const ssize_t got = read(readEnd, &message, 1);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
-    if (message == 'D') finished = true;
+    // Told the output is finished: nothing is left to watch, and the
+    // program that waits to reap us goes on at once.
+    if (message == 'D') {
+      finished = true;
+      break;
+    }
   }
   if (!finished) unlink(path.c_str());
   _exit(0);
@@ -129,16 +135,21 @@ void guardOutput(const std::string &temporaryPath) {
     return;
   }
   guardPipe = ends[1];
+  guardPid = guard;
 }
 
 void releaseOutputGuard() {
-  if (guardPipe >= 0) {
-    const char finished = 'D';
-    while (write(guardPipe, &finished, 1) < 0 && errno == EINTR) {
-    }
+  if (guardPipe < 0) return;
+  const char finished = 'D';
+  while (write(guardPipe, &finished, 1) < 0 && errno == EINTR) {
   }
-  if (guardPipe >= 0) close(guardPipe);
+  close(guardPipe);
   guardPipe = -1;
+  // Reaped here: left to the parent of last resort, every encode would
+  // leave a zombie where that parent does not reap.
+  while (waitpid(guardPid, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  guardPid = -1;
 }
 
 }  // namespace varelune::plugins

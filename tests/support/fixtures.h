@@ -19,7 +19,7 @@ ProcessOutput run(const QString &program, const QStringList &args, const QByteAr
 struct ToneSpec {
   int rate = 44100;
   int channels = 2;
-  int bits = 16;         // for PCM WAV output: 8, 16, 24 or 32
+  int bits = 16;  // for PCM WAV output: 8, 16, 24 or 32
   double seconds = 2.0;
   double frequency = 440.0;
 };
@@ -31,7 +31,8 @@ bool makeTone(const QString &path, const ToneSpec &spec = {}, const QStringList 
 
 // Decodes a file with ffmpeg to raw interleaved PCM (ffmpeg -f s16le by
 // default), keeping the source's rate and channels.
-QByteArray decodeWithFfmpeg(const QString &path, const QString &rawFormat = QStringLiteral("s16le"));
+QByteArray decodeWithFfmpeg(const QString &path,
+                            const QString &rawFormat = QStringLiteral("s16le"));
 
 // Duration in seconds as ffprobe reports it (format duration); -1 on failure.
 double probeDuration(const QString &path);

@@ -225,8 +225,9 @@ TEST_F(Playback, VolumeAndPanShapeWhatIsHeard) {
     EXPECT_EQ(left == 0, c.leftSilent) << left;
     EXPECT_EQ(right == 0, c.rightSilent) << right;
     // The side that plays is the track's own channel, unchanged.
-    if (c.leftExact || c.rightExact)
+    if (c.leftExact || c.rightExact) {
       EXPECT_TRUE(heardWhole(recording, samples(1), c.leftExact ? 1 : 2));
+    }
   }
 }
 

@@ -47,12 +47,12 @@ class Environment : public ::testing::Environment {
     using testing_support::ImageTrack;
     testing_support::DiscImageSpec plain;
     // 2, 3 and 2 seconds.
-    plain.tracks = {ImageTrack{150}, ImageTrack{225}, ImageTrack{150}};
+    plain.tracks = {ImageTrack{150, {}, {}}, ImageTrack{225, {}, {}}, ImageTrack{150, {}, {}}};
     plain.name = QStringLiteral("plain");
     theDiscs.plain = testing_support::makeDiscImage(folder->path(), plain);
     ASSERT_TRUE(theDiscs.plain.ok) << theDiscs.plain.error.toStdString();
     testing_support::DiscImageSpec dataFirst;
-    dataFirst.tracks = {ImageTrack{150}, ImageTrack{150}};
+    dataFirst.tracks = {ImageTrack{150, {}, {}}, ImageTrack{150, {}, {}}};
     dataFirst.data = testing_support::DataTrack::First;
     dataFirst.name = QStringLiteral("datafirst");
     theDiscs.dataFirst = testing_support::makeDiscImage(folder->path(), dataFirst);

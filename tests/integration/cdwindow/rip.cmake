@@ -18,3 +18,29 @@ varelune_add_test(cdwindow_rippage_test
   LIBS cdwindow_rip_test_support cdwindow
   GUI TIMEOUT 300)
 add_dependencies(cdwindow_rippage_test audio_libraries plugins)
+
+# Every end of a rip through the window: one test process per group of
+# targets, so that the groups run side by side.
+varelune_add_test(cdwindow_rip_ends_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/rip_ends_test.cpp
+  LIBS cdwindow_rip_test_support cdwindow
+  GUI TIMEOUT 600)
+add_dependencies(cdwindow_rip_ends_test audio_libraries plugins)
+get_test_property(cdwindow_rip_ends_test ENVIRONMENT rip_ends_environment)
+get_test_property(cdwindow_rip_ends_test TIMEOUT rip_ends_timeout)
+set_tests_properties(cdwindow_rip_ends_test PROPERTIES DISABLED TRUE)
+foreach(group "T0_:T1_:T2_:T3_" "T4_:T5_:T6_" "T7_:T8_:T9_" "T10_:T11_:T12_:Goes*:Tag*")
+  string(REPLACE ":" ";" prefixes "${group}")
+  set(filter "")
+  foreach(prefix ${prefixes})
+    if(prefix MATCHES "^T[0-9]")
+      string(APPEND filter "Rip/EveryEnd.*/${prefix}*:")
+    else()
+      string(APPEND filter "RipWindow.${prefix}:")
+    endif()
+  endforeach()
+  string(REGEX REPLACE "[^A-Za-z0-9]+" "_" suffix "${group}")
+  add_test(NAME cdwindow_rip_ends_${suffix} COMMAND cdwindow_rip_ends_test --gtest_filter=${filter})
+  set_tests_properties(cdwindow_rip_ends_${suffix} PROPERTIES
+    ENVIRONMENT "${rip_ends_environment}" TIMEOUT ${rip_ends_timeout})
+endforeach()

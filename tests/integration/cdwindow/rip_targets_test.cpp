@@ -164,6 +164,8 @@ TEST_F(RipTargets, StopDuringTheSecondOfThreeTracks) {
   EXPECT_TRUE(recorder.notices.isEmpty());
 }
 
+// A missing program fails its tracks, not the disc: every ticked track is
+// tried, and only the one made before stays.
 TEST_F(RipTargets, AMissingEncoderAtTheSecondTrack) {
   ProgramFolder own;
   QTemporaryDir folder;
@@ -174,7 +176,8 @@ TEST_F(RipTargets, AMissingEncoderAtTheSecondTrack) {
   };
   EXPECT_EQ(rip(2), RipOutcome::Failed);
   varelune::setProgramFolder(programs->path);
-  EXPECT_EQ(recorder.notices, QStringList{cannotReadDeviceNotice()});
+  EXPECT_EQ(recorder.notices, QStringList{ripErrorNotice()});
+  EXPECT_EQ(recorder.commandLines.size(), 3);
   EXPECT_EQ(filesIn(out.path()), QStringList{QFileInfo(output(1, 2)).fileName()});
 }
 

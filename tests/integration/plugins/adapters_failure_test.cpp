@@ -161,21 +161,6 @@ TEST(PluginsFolder, HoldsEachNameOfTheProgram) {
     EXPECT_FALSE(QFileInfo::exists(plugin(QString::fromUtf8(closed)))) << closed;
 }
 
-// The processes whose parent is `pid`.
-QList<qint64> childrenOf(qint64 pid) {
-  QList<qint64> children;
-  for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-    bool number = false;
-    const qint64 candidate = entry.toLongLong(&number);
-    if (!number) continue;
-    const QByteArray stat = readFile(QStringLiteral("/proc/%1/stat").arg(candidate));
-    // "pid (name) state ppid ...": the name may hold spaces, so read after ')'.
-    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() > 1 && fields[1].toLongLong() == pid) children << candidate;
-  }
-  return children;
-}
-
 bool running(qint64 pid) {
   const QByteArray stat = readFile(QStringLiteral("/proc/%1/stat").arg(pid));
   return !stat.isEmpty() && stat.mid(stat.lastIndexOf(')') + 2, 1) != "Z";

@@ -1,6 +1,10 @@
 // Every Plugins/ name with the command lines the program writes (default
 // options and non-default ones from its option lists), run for real; FFmpeg
 // decodes each output.
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -133,6 +137,22 @@ TEST_P(RepresentativeLine, HostilePathsAreOnePathEach) {
   if (!line.piped) keep << in;
   EXPECT_EQ(leftovers(folder, keep), QStringList());
   EXPECT_EQ(leftovers(dir.path(), {hostile}), QStringList());
+}
+
+// Every process an encode starts is reaped by the one that started it. This
+// test takes the orphans of its children (a subreaper): an adapter that left
+// its output's guard to the parent of last resort would hand it to us.
+TEST_P(RepresentativeLine, LeavesNoProcessForAnotherToReap) {
+  const Line &line = GetParam();
+  QTemporaryDir dir;
+  ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  const auto run =
+      runLine(line, dir.path(), QStringLiteral("in.wav"), QString::fromUtf8(line.outputName));
+  QList<qint64> orphans = childrenOf(getpid());
+  for (qint64 orphan : orphans) waitpid(static_cast<pid_t>(orphan), nullptr, 0);
+  prctl(PR_SET_CHILD_SUBREAPER, 0);
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_EQ(orphans, QList<qint64>());
 }
 
 // A piped encoder reads a stream of unknown length (sizes 0xFFFFFFFF) to its

@@ -108,6 +108,21 @@ QString plugin(const QString &name) {
   return testing_support::pluginsDir() + u'/' + name;
 }
 
+QList<qint64> childrenOf(qint64 pid) {
+  QList<qint64> children;
+  for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+    bool number = false;
+    const qint64 candidate = entry.toLongLong(&number);
+    if (!number) continue;
+    const QByteArray stat =
+        testing_support::readFile(QStringLiteral("/proc/%1/stat").arg(candidate));
+    // "pid (name) state ppid ...": the name may hold spaces, so read after ')'.
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() > 1 && fields[1].toLongLong() == pid) children << candidate;
+  }
+  return children;
+}
+
 QStringList leftovers(const QString &folder, const QStringList &keep) {
   QStringList names =
       QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);

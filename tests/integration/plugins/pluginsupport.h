@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -35,6 +36,8 @@ testing_support::ProcessOutput runIn(const QString &folder, const QString &progr
                                      const QStringList &args, const QByteArray &input = {});
 
 QString plugin(const QString &name);
+// The processes whose parent is `pid`, zombies included.
+QList<qint64> childrenOf(qint64 pid);
 // Names in `folder` other than `keep`: what a run left behind.
 QStringList leftovers(const QString &folder, const QStringList &keep = {});
 

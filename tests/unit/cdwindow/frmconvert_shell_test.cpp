@@ -1,5 +1,6 @@
 // The CD window without a disc: its controls, tabs, select-all, and that it
 // closes only through its quit button.
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -9,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTabBar>
 #include <QTimer>
 #include <QTreeWidget>
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "cdwindow/frmconvert.h"
+#include "controls/velslider.h"
 #include "mainwindow/cdwindowlauncher.h"
 
 namespace {
@@ -50,6 +53,30 @@ TEST(CdWindowShell, EveryDesignedControlIsFoundByName) {
     EXPECT_GE(hidden->y(), window.height()) << hidden->objectName().toStdString();
   EXPECT_TRUE(window.chkFuzzy->isChecked());
   EXPECT_EQ(window.lstInterfaces->count(), 4);
+}
+
+// Every slider of the window, the equaliser's bands included, reaches a
+// screen reader as a named slider with its value.
+TEST(CdWindowShell, EverySliderIsNamedWithItsValueForAScreenReader) {
+  frmConvert window;
+  const QList<velSlider *> sliders = window.findChildren<velSlider *>();
+  EXPECT_EQ(sliders.size(), 13);
+  QSet<QString> names;
+  for (velSlider *slider : sliders) {
+    const std::string control = slider->objectName().toStdString();
+    QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(slider);
+    ASSERT_NE(reader, nullptr) << control;
+    EXPECT_EQ(reader->role(), QAccessible::Slider) << control;
+    const QString name = reader->text(QAccessible::Name);
+    EXPECT_FALSE(name.isEmpty()) << control;
+    names.insert(name);
+    ASSERT_NE(reader->valueInterface(), nullptr) << control;
+    EXPECT_EQ(reader->valueInterface()->currentValue().toInt(), slider->value()) << control;
+    EXPECT_EQ(reader->valueInterface()->maximumValue().toInt(), slider->max()) << control;
+  }
+  EXPECT_EQ(names.size(), sliders.size());
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(window.Vel2)->text(QAccessible::Value),
+            QStringLiteral("30"));
 }
 
 TEST(CdWindowShell, TheLookupBoxesStartWithAServerAndAnAddress) {

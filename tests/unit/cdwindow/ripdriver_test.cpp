@@ -4,8 +4,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <functional>
 #include <map>
 
@@ -28,6 +30,13 @@ struct FakeTrack {
   bool opens = true;
 };
 
+// As every real writer does: a new file takes the name only when whole.
+bool replaceFile(const QString &path, const QByteArray &bytes) {
+  const QString part = path + QStringLiteral(".part");
+  return testing_support::writeFile(part, bytes) &&
+         std::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) == 0;
+}
+
 struct Stream {
   int track = 0;
   qint64 position = 0;
@@ -46,6 +55,9 @@ class FakeAudio final : public RipSource, public RipEncoders {
   std::vector<int> opened;
   int frees = 0;
   std::map<std::uint32_t, QByteArray> piped;  // encoder -> bytes received
+  std::vector<std::uint32_t> abandoned;       // encoders ended without a file
+  bool wmaWriteFails = false;
+  bool apeFails = false;
 
   std::uint32_t open(int, int track) override {
     opened.push_back(track);
@@ -84,8 +96,9 @@ class FakeAudio final : public RipSource, public RipEncoders {
     ++frees;
     auto it = streams_.find(s);
     if (it == streams_.end()) return;
-    if (it->second.encoder)
-      testing_support::writeFile(outputs_[it->second.encoder], piped[it->second.encoder]);
+    // A failed program keeps nothing.
+    if (it->second.encoder && programsSucceed)
+      replaceFile(outputs_[it->second.encoder], piped[it->second.encoder]);
     streams_.erase(it);
   }
 
@@ -100,6 +113,10 @@ class FakeAudio final : public RipSource, public RipEncoders {
       if (a.startsWith(QLatin1Char('/'))) outputs_[encoder] = a;
     return encoder;
   }
+  void abandonPiped(std::uint32_t s, std::uint32_t encoder) override {
+    abandoned.push_back(encoder);
+    streams_.at(s).encoder = 0;
+  }
   bool pipedSucceeded(std::uint32_t) override { return programsSucceed; }
   ExitStatus runAndWait(const CommandLine &line) override {
     commandLines.push_back(line.display());
@@ -107,35 +124,42 @@ class FakeAudio final : public RipSource, public RipEncoders {
     if (!programsSucceed) return ExitStatus::notStarted("missing");
     // Copies the WAV file to the output, as a stand-in encoder.
     for (const QString &a : args)
-      if (a.endsWith(QStringLiteral(".wav"))) QFile::copy(a, args.last());
+      if (a.endsWith(QStringLiteral(".wav")))
+        replaceFile(args.last(), testing_support::readFile(a));
     return ExitStatus{ExitStatus::Kind::Exited, 0, {}};
   }
   bool compressApe(const QString &wav, const QString &ape, int level) override {
     commandLines.push_back(QStringLiteral("APE %1").arg(level));
-    if (QFile::exists(ape)) return false;
+    if (apeFails || QFile::exists(ape)) return false;
     return QFile::copy(wav, ape);
   }
   std::uint32_t openWma(int bitRate, const QString &path) override {
     commandLines.push_back(QStringLiteral("WMA %1").arg(bitRate));
-    QFile *file = new QFile(path);
-    if (!file->open(QIODevice::WriteOnly)) {
-      delete file;
-      return 0;
-    }
-    wma_[++wmaNext_].reset(file);
+    if (!QFileInfo(QFileInfo(path).path()).isDir()) return 0;
+    wma_[++wmaNext_] = {path, {}};
     return wmaNext_;
   }
   bool writeWma(std::uint32_t e, const char *buffer, std::uint32_t length) override {
-    return wma_.at(e)->write(buffer, length) == length;
+    if (wmaWriteFails) return false;
+    wma_.at(e).second.append(buffer, length);
+    return true;
   }
-  void closeWma(std::uint32_t e) override { wma_.erase(e); }
+  bool closeWma(std::uint32_t e) override {
+    const auto file = wma_.at(e);
+    wma_.erase(e);
+    return replaceFile(file.first, file.second);
+  }
+  void abandonWma(std::uint32_t e) override {
+    abandoned.push_back(e);
+    wma_.erase(e);
+  }
 
  private:
   std::uint32_t next_ = 1;
   int starts_ = 0;
   std::map<std::uint32_t, Stream> streams_;
   std::map<std::uint32_t, QString> outputs_;
-  std::map<std::uint32_t, std::unique_ptr<QFile>> wma_;
+  std::map<std::uint32_t, std::pair<QString, QByteArray>> wma_;  // path, bytes
   std::uint32_t wmaNext_ = 0;
 };
 
@@ -237,14 +261,14 @@ TEST_F(RipDriverTest, StopDuringTheSecondTrack) {
   EXPECT_TRUE(recorder.notices.isEmpty());
 }
 
-TEST_F(RipDriverTest, AMissingEncoderAtTheSecondTrackEndsTheRip) {
+TEST_F(RipDriverTest, AMissingEncoderFailsItsTrackAndTheRipGoesOn) {
   audio.missingEncoderAt = {2};
   EXPECT_EQ(rip(5), RipOutcome::Failed);
-  EXPECT_EQ(recorder.notices, QStringList{cannotReadDeviceNotice()});
-  EXPECT_TRUE(QFile::exists(path(QString::fromUtf8("音軌 1.Flac"))));
-  EXPECT_EQ(files().size(), 1);
-  EXPECT_EQ(audio.opened, (std::vector<int>{0, 1}));
-  EXPECT_EQ(audio.frees, 2);  // the failed track's stream too
+  EXPECT_EQ(recorder.notices, QStringList{ripErrorNotice()});
+  EXPECT_EQ(files(),
+            (QStringList{QString::fromUtf8("音軌 1.Flac"), QString::fromUtf8("音軌 3.Flac")}));
+  EXPECT_EQ(audio.opened, (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(audio.frees, 3);  // the failed track's stream too
 }
 
 TEST_F(RipDriverTest, AReadErrorMidTrackIsAFailureNotAShortTrack) {
@@ -291,15 +315,77 @@ TEST_F(RipDriverTest, WavInputTargetsRemoveTheirTemporaryWavAndKeepAUsersWav) {
   EXPECT_EQ(files().size(), 1 + 3 * 3);
 }
 
-TEST_F(RipDriverTest, AFailingProgramIsAFailedRip) {
+TEST_F(RipDriverTest, FailingProgramsFailEachTrackOnceSaidAndLeaveNothing) {
   audio.programsSucceed = false;
-  for (int target : {13, 1}) {
+  for (int target : {13, 1, 7}) {
     recorder = Recorder();
-    EXPECT_EQ(rip(target), RipOutcome::Failed);
-    EXPECT_EQ(recorder.notices, QStringList{ripErrorNotice()});
+    audio.opened.clear();
+    EXPECT_EQ(rip(target), RipOutcome::Failed) << target;
+    // Said once; every ticked track was tried.
+    EXPECT_EQ(recorder.notices, QStringList{ripErrorNotice()}) << target;
+    EXPECT_EQ(audio.opened, (std::vector<int>{0, 1, 2})) << target;
   }
-  EXPECT_TRUE(files().size() <= 1);  // the MP3 encoder's own output at most, never a WAV
-  for (const QString &f : files()) EXPECT_FALSE(f.endsWith(QStringLiteral(".wav")));
+  EXPECT_EQ(files(), QStringList());
+}
+
+// Track 2 alone, with or without an older output of its name, ends in a
+// read error, a stop or a failed encoder.
+TEST_F(RipDriverTest, AnOlderOutputSurvivesEveryEndButAWholeTrack) {
+  enum End { ReadError, Stop, EncoderFails };
+  struct Case {
+    int target;
+    End end;
+  };
+  const QByteArray older("the older output, byte for byte");
+  for (const Case c :
+       {Case{0, ReadError}, Case{0, Stop}, Case{1, ReadError}, Case{1, Stop}, Case{1, EncoderFails},
+        Case{3, ReadError}, Case{3, Stop}, Case{3, EncoderFails}, Case{7, ReadError}, Case{7, Stop},
+        Case{7, EncoderFails}, Case{9, ReadError}, Case{9, Stop}, Case{9, EncoderFails}}) {
+    for (const bool hadOlder : {true, false}) {
+      SCOPED_TRACE(testing::Message()
+                   << "target " << c.target << " end " << c.end << " older " << hadOlder);
+      QDir(dir.path()).removeRecursively();
+      QDir().mkpath(dir.path());
+      recorder = Recorder();
+      audio = FakeAudio();
+      for (int t = 0; t < 3; ++t) audio.tracks.push_back({samples(600000, t)});
+      for (int t = 0; t < 3; ++t) request.tracks[t].checked = t == 1;
+      const QString output =
+          path(QString::fromUtf8("音軌 2") + QString::fromLatin1(ripTarget(c.target)->extension));
+      if (hadOlder) testing_support::writeFile(output, older);
+      if (c.end == ReadError) audio.tracks[1].readErrorAt = 300000;
+      if (c.end == Stop) recorder.onPump = [&](int pumps) { recorder.stop = pumps == 3; };
+      if (c.end == EncoderFails) {
+        audio.programsSucceed = false;
+        audio.apeFails = true;
+        audio.wmaWriteFails = true;
+      }
+      const RipOutcome outcome = rip(c.target);
+      EXPECT_EQ(outcome, c.end == Stop ? RipOutcome::Cancelled : RipOutcome::Failed);
+      EXPECT_EQ(recorder.notices, c.end == Stop
+                                      ? QStringList()
+                                      : QStringList{c.end == ReadError ? cannotReadDeviceNotice()
+                                                                       : ripErrorNotice()});
+      const QString name = QFileInfo(output).fileName();
+      if (hadOlder) {
+        EXPECT_EQ(files(), QStringList{name});
+        EXPECT_EQ(testing_support::readFile(output), older);
+      } else if (c.end == Stop) {
+        // Nothing is replaced: the shorter output stays.
+        EXPECT_EQ(files(), QStringList{name});
+        const qint64 size = QFileInfo(output).size();
+        EXPECT_GT(size, 0);
+        EXPECT_LT(size, 600000);
+      } else {
+        EXPECT_EQ(files(), QStringList());
+      }
+      // The encoders fed by the stream end without a file, never with a cut one.
+      const bool fed = c.target == 1 || c.target == 9;
+      const bool abandon = fed && (c.end == ReadError || (c.end == Stop && hadOlder) ||
+                                   (c.target == kWmaTarget && c.end == EncoderFails));
+      EXPECT_EQ(audio.abandoned.size(), abandon ? 1u : 0u);
+    }
+  }
 }
 
 TEST_F(RipDriverTest, NamesAreSafeAndDistinctInsideTheFolder) {

@@ -1,8 +1,10 @@
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QStringList>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -127,20 +129,97 @@ TEST(VelSlider, DragByMouseRaisesEventsInOrder) {
   EXPECT_EQ(slider.value(), 10);
 }
 
+// Enabled is the widget's one flag, whoever sets it: the slider itself, code
+// holding a QWidget pointer, or a disabled parent. A press then does nothing
+// and a release inside still clicks, with the mouse as the window system
+// delivers it.
 TEST(VelSlider, DisabledSliderStillClicks) {
+  struct Row {
+    const char *name;
+    void (*disable)(QWidget &form, velSlider &slider);
+    bool stored;  // the Enabled the form data keeps
+  };
+  const Row rows[] = {
+      {"slider", [](QWidget &, velSlider &s) { s.setEnabled(false); }, false},
+      {"widget pointer",
+       [](QWidget &, velSlider &s) { static_cast<QWidget &>(s).setEnabled(false); }, false},
+      {"form data",
+       [](QWidget &, velSlider &s) {
+         StoredProperties bag = horizontalBag(0, 10, 0, false);
+         bag.write(QStringLiteral("Enabled"), false);
+         s.ReadProperties(bag);
+       },
+       false},
+      {"parent", [](QWidget &form, velSlider &) { form.setEnabled(false); }, true},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    QWidget form;
+    velSlider slider(&form);
+    slider.ReadProperties(horizontalBag(0, 10, 0, false));
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    row.disable(form, slider);
+    const QWidget &asWidget = slider;
+    EXPECT_FALSE(asWidget.isEnabled());
+    EXPECT_FALSE(slider.model().enabled());
+    EXPECT_EQ(slider.WriteProperties().read(QStringLiteral("Enabled"), true).toBool(), row.stored);
+    EventLog events(&slider);
+    QTest::mousePress(&slider, Qt::LeftButton, {}, {100, 9});
+    QTest::mouseMove(&slider, {110, 9});
+    QTest::mouseRelease(&slider, Qt::LeftButton, {}, {110, 9});
+    EXPECT_EQ(events.log, QStringList{QStringLiteral("click")});
+    EXPECT_EQ(slider.value(), 0);
+
+    form.setEnabled(true);
+    slider.setEnabled(true);
+    EXPECT_TRUE(slider.model().enabled());
+    events.log.clear();
+    QTest::mousePress(&slider, Qt::LeftButton, {}, {100, 9});
+    QTest::mouseRelease(&slider, Qt::LeftButton, {}, {100, 9});
+    EXPECT_TRUE(events.log.contains(QStringLiteral("MouseDown 0")))
+        << events.log.join(u',').toStdString();
+  }
+}
+
+// A screen reader finds each slider as a slider with its name and value,
+// reads its range and moves it.
+TEST(VelSlider, AScreenReaderSeesASliderWithNameAndValue) {
   QWidget form;
-  velSlider slider(&form);
-  slider.ReadProperties(horizontalBag(0, 10, 0, false));
+  velSlider volume(&form);
+  volume.ReadProperties(horizontalBag(-100, 100, 30, false));
+  volume.setAccessibleName(QStringLiteral("Volume"));
+  velSlider band(&form);
+  band.setToolTip(QStringLiteral("60 Hz"));
   form.show();
-  slider.setEnabled(false);
-  EXPECT_FALSE(slider.isEnabled());
-  EXPECT_TRUE(slider.QWidget::isEnabled());  // input still reaches it
-  EventLog events(&slider);
-  sendMouse(&slider, QEvent::MouseButtonPress, Qt::LeftButton, {100, 9});
-  sendMouse(&slider, QEvent::MouseMove, Qt::LeftButton, {110, 9});
-  sendMouse(&slider, QEvent::MouseButtonRelease, Qt::LeftButton, {110, 9});
-  EXPECT_EQ(events.log, QStringList{QStringLiteral("click")});
-  EXPECT_EQ(slider.value(), 0);
+  QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(&volume);
+  ASSERT_NE(reader, nullptr);
+  EXPECT_EQ(reader->role(), QAccessible::Slider);
+  EXPECT_EQ(reader->text(QAccessible::Name), QStringLiteral("Volume"));
+  EXPECT_EQ(reader->text(QAccessible::Value), QStringLiteral("30"));
+  QAccessibleValueInterface *value = reader->valueInterface();
+  ASSERT_NE(value, nullptr);
+  EXPECT_EQ(value->currentValue().toInt(), 30);
+  EXPECT_EQ(value->minimumValue().toInt(), -100);
+  EXPECT_EQ(value->maximumValue().toInt(), 100);
+  EXPECT_EQ(value->minimumStepSize().toInt(), 1);
+
+  EventLog events(&volume);
+  value->setCurrentValue(-40);
+  EXPECT_EQ(volume.value(), -40);
+  EXPECT_EQ(events.log, QStringList{QStringLiteral("ValueChanged -40")});
+  value->setCurrentValue(500);
+  EXPECT_EQ(volume.value(), 100);
+
+  volume.setEnabled(false);
+  EXPECT_TRUE(reader->state().disabled);
+  value->setCurrentValue(0);
+  EXPECT_EQ(volume.value(), 100);
+
+  QAccessibleInterface *unnamed = QAccessible::queryAccessibleInterface(&band);
+  ASSERT_NE(unnamed, nullptr);
+  EXPECT_EQ(unnamed->role(), QAccessible::Slider);
+  EXPECT_EQ(unnamed->text(QAccessible::Name), QStringLiteral("60 Hz"));
 }
 
 TEST(VelSlider, ValueTipFollowsTheDragAndCloses) {

@@ -54,7 +54,7 @@ TEST(DiscId, KnownTablesOfContents) {
 }
 
 TEST(DiscId, TextWithoutASpaceGivesTheEmptyValues) {
-  for (const QString toc :
+  for (const QString &toc :
        {QString(), QStringLiteral("150"), QStringLiteral("   "), QStringLiteral(" 150 ")}) {
     EXPECT_TRUE(calMediaId(toc).value.isEmpty()) << toc.toStdString();
     EXPECT_EQ(calAlbumLength(toc).value, 0);

@@ -210,17 +210,6 @@ TEST(EntryWriter, RevisionAndDiscLengthLines) {
   EXPECT_TRUE(lines.contains(QStringLiteral("EXTT0=")));
 }
 
-TEST(EntryWriter, SplitAtMostKeepsTheRestInTheLastPart) {
-  EXPECT_EQ(splitAtMost(QStringLiteral("a|b|c|d"), u'|', 3),
-            (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c|d")}));
-  EXPECT_EQ(splitAtMost(QStringLiteral("a|b|"), u'|', 120).size(), 3);
-  QStringList many;
-  for (int i = 0; i < 105; ++i) many << QString::number(i);
-  const QStringList parts = splitAtMost(many.join(u' '), u' ', kTocParts);
-  ASSERT_EQ(parts.size(), 100);
-  EXPECT_EQ(parts.last(), QStringLiteral("99 100 101 102 103 104"));
-}
-
 EntryCheck validCheck() {
   EntryCheck check;
   check.artist = QStringLiteral("Artist");

@@ -186,10 +186,16 @@ TEST_F(ApeFormatTest, AnExistingOutputIsNeverReplaced) {
   const QString out = dir.filePath(QStringLiteral("taken.ape"));
   writeFile(in, wav);
   writeFile(out, "the user's own file");
-  const int code =
-      macdll::CompressFile(QFile::encodeName(in).constData(), QFile::encodeName(out).constData(),
-                           2000, nullptr, nullptr, nullptr);
+  // Refused before any work: no progress is ever reported.
+  static int reports;
+  reports = 0;
+  std::int32_t percent = 0;
+  const int code = macdll::CompressFile(
+      QFile::encodeName(in).constData(), QFile::encodeName(out).constData(), 2000, &percent,
+      [](std::int32_t) { ++reports; }, nullptr);
   EXPECT_EQ(code, varelune::ape::kErrorInvalidOutputFile);
+  EXPECT_EQ(reports, 0);
+  EXPECT_EQ(percent, 0);
   EXPECT_EQ(readFile(out), QByteArray("the user's own file"));
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }

@@ -220,3 +220,36 @@ TEST(CueSheet, AddressesUpToTheLastMsfAddress) {
   EXPECT_EQ(sheet.value.firstTrack(), 7);
   EXPECT_EQ(sheet.value.lastTrack(), 10);
 }
+
+// A sheet is read whole however long, up to 1 MiB; past that it is refused.
+TEST(CueSheet, LongSheetsAreReadWholeUpToTheLimit) {
+  QTemporaryDir dir;
+  testing_support::writeFile(dir.filePath(QStringLiteral("a.bin")), QByteArray(150 * 2352, '\0'));
+  const QByteArray tracks =
+      "FILE \"a.bin\" BINARY\n TRACK 01 AUDIO\n INDEX 01 00:00:00\n"
+      " TRACK 02 AUDIO\n TITLE \"Last line\"\n INDEX 01 00:01:00\n";
+  const struct {
+    const char *name;
+    qsizetype remarks;  // bytes of REM lines before the tracks
+    bool ok;
+  } cases[] = {{"three read pieces", 40000, true},
+               {"just under 1 MiB", (1 << 20) - 200, true},
+               {"over 1 MiB", 1 << 20, false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    QByteArray text;
+    while (text.size() + 10 <= c.remarks) text += "REM 45678\n";
+    text += tracks;
+    const QString path = dir.filePath(QStringLiteral("long.cue"));
+    ASSERT_TRUE(testing_support::writeFile(path, text));
+    const auto sheet = parseCueSheet(path.toStdString());
+    EXPECT_EQ(sheet.ok(), c.ok) << sheet.status.message;
+    if (c.ok) {
+      EXPECT_EQ(asList(sheet.value.tocOffsets()), (QList<int>{150, 225, 300}));
+      EXPECT_EQ(sheet.value.tracks.back().text.title, "Last line");
+    } else {
+      EXPECT_EQ(sheet.status.code, kCueSyntax);
+      EXPECT_NE(sheet.status.message.find("too large"), std::string::npos);
+    }
+  }
+}

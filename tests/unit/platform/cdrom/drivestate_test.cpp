@@ -5,6 +5,7 @@
 #include <csignal>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "platform/cdrom/drivestate.h"
@@ -75,6 +76,34 @@ TEST_F(ImageDriveState, LockedDoorRefusesToOpen) {
   ASSERT_TRUE(setDoorLocked(drive_, false));
   EXPECT_FALSE(isDoorLocked(drive_));
   EXPECT_TRUE(setTrayOpen(drive_, true));
+}
+
+// A drive of the table names its state by the cue it had when the table was
+// read: the link to the cue moving later does not lose the door's lock, and
+// every other path to that cue sees the same state.
+TEST_F(ImageDriveState, AScannedDriveKeepsItsStateWhenItsLinkMoves) {
+  QDir folder(dir_.path());
+  ASSERT_TRUE(folder.mkdir(QStringLiteral("other")) && folder.mkdir(QStringLiteral("dev")));
+  const testing_support::DiscImage other = testing_support::makeDiscImage(
+      folder.filePath(QStringLiteral("other")), testing_support::plainDisc(3));
+  ASSERT_TRUE(other.ok);
+  const QString link = folder.filePath(QStringLiteral("drive.cue"));
+  ASSERT_TRUE(QFile::link(image_.cuePath, link));
+  DriveSources sources;
+  sources.devFolder = folder.filePath(QStringLiteral("dev")).toStdString();
+  sources.sysBlockFolder = sources.devFolder;
+  sources.images = link.toStdString();
+  const std::vector<Drive> table = scanDrives(sources);
+  ASSERT_EQ(table.size(), 1u);
+  const Drive &scanned = table.front();
+
+  ASSERT_TRUE(setDoorLocked(scanned, true));
+  EXPECT_TRUE(isDoorLocked(drive_));  // the cue by its own path
+  ASSERT_TRUE(QFile::remove(link) && QFile::link(other.cuePath, link));
+  EXPECT_TRUE(isDoorLocked(scanned));
+  EXPECT_FALSE(setTrayOpen(scanned, true));
+  ASSERT_TRUE(setDoorLocked(scanned, false));
+  EXPECT_FALSE(isDoorLocked(drive_));
 }
 
 TEST_F(ImageDriveState, MediumThatIsGoneOrBroken) {

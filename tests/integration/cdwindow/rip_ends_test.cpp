@@ -1,0 +1,414 @@
+// Every way a rip can end, worked through the CD window's own buttons with
+// the real encoders and a disc image as the drive: a read error in the
+// middle of a track, a stop click, a full disk and the close box, each with
+// and without an older file of the output's name.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <functional>
+
+#include "cdwindow/frmconvert.h"
+#include "cdwindow/ripdriver.h"
+#include "cdwindow/ripformats.h"
+#include "cdwindow/rippart.h"
+#include "common/id3v1.h"
+#include "common/tray.h"
+#include "controls/xp_progressbar.h"
+#include "platform/shell/programfolder.h"
+#include "tests/integration/cdwindow/riphelpers.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/paths.h"
+
+// Texts in failure messages as text.
+void PrintTo(const QString &text, std::ostream *os) {
+  *os << '"' << text.toStdString() << '"';
+}
+
+using namespace varelune::cdwindow;
+using namespace rip_testing;
+
+namespace {
+
+constexpr int kFrames = 150;  // two seconds a track
+constexpr double kSeconds = kFrames / 75.0;
+// Below the size of every target's output of one track: the disk is full
+// long before a track is done.
+constexpr rlim_t kFullDiskBytes = 16 * 1024;
+
+class NoticeRecorder final : public varelune::TrayShell {
+ public:
+  bool addIcon(const QString &, const QString &) override { return true; }
+  bool updateIcon(const QString &, const QString &) override { return true; }
+  void removeIcon() override {}
+  void showNotice(const varelune::TrayNotice &notice) override { messages << notice.message; }
+  QStringList messages;
+};
+
+const QString kDone =
+    QString::fromUtf8("CD 音軌轉換成功，您可以開啟轉換後的檔案並聆聽轉換後的效果！");
+const QString kStopped = QString::fromUtf8("CD 音軌轉換被使用者中止！");
+
+QString beginNotice(int target) {
+  return QString::fromUtf8(target == kWmaTarget
+                               ? "Varelune 2005 正在轉換音樂中...請稍後 ..."
+                               : "正在轉換音樂中，請稍後...轉換時請勿強行中斷程式的運作！");
+}
+
+// The processes a process started and that are still there (zombies too).
+QStringList childProcesses(const QString &pid = QStringLiteral("self")) {
+  QStringList children;
+  const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+  for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile file(tasks.filePath(task) + QStringLiteral("/children"));
+    if (file.open(QIODevice::ReadOnly))
+      children << QString::fromLatin1(file.readAll()).split(u' ', Qt::SkipEmptyParts);
+  }
+  return children;
+}
+
+// Kills the first process under this one that runs `program`.
+bool killDescendant(const QByteArray &program) {
+  QStringList pending = childProcesses();
+  while (!pending.isEmpty()) {
+    const QString pid = pending.takeFirst();
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == program)
+      return ::kill(pid.toInt(), SIGKILL) == 0;
+    pending << childProcesses(pid);
+  }
+  return false;
+}
+
+// A run of the process with at most `bytes` in any file it writes, its
+// children included; writing past it fails (EFBIG) as on a full disk.
+class FullDisk {
+ public:
+  explicit FullDisk(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FullDisk() { ::setrlimit(RLIMIT_FSIZE, &saved_); }
+
+ private:
+  rlimit saved_{};
+};
+
+enum class End { ReadError, Stop, FullDisk, Close };
+
+const char *endName(End end) {
+  switch (end) {
+    case End::ReadError:
+      return "ReadError";
+    case End::Stop:
+      return "Stop";
+    case End::FullDisk:
+      return "FullDisk";
+    case End::Close:
+      return "Close";
+  }
+  return "";
+}
+
+class RipWindow : public ::testing::Test {
+ protected:
+  // Once a process: the drive table takes the images' paths when it is
+  // first read, so both suites of this file use the same images.
+  static void SetUpTestSuite() {
+    if (dir) return;
+    // Writing past the size limit must fail, not end the process.
+    std::signal(SIGXFSZ, SIG_IGN);
+    dir = new QTemporaryDir;
+    drive = new ImageDrive;
+    // Noise: no encoder makes a small file of it.
+    testing_support::DiscImageSpec spec = testing_support::plainDisc(3, kFrames);
+    spec.noise = true;
+    ASSERT_TRUE(drive->setUp(dir->filePath(QStringLiteral("disc")), spec));
+    programs = new ProgramFolder;
+    ASSERT_TRUE(programs->setUp(dir->filePath(QStringLiteral("program"))));
+  }
+
+ public:
+  static void removeAll() {
+    delete programs;
+    delete drive;
+    delete dir;
+  }
+
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(out.isValid());
+    varelune::setProgramFolder(programs->path);
+    varelune::setTrayShell(&tray);
+    varelune::TrayIconData = {};
+    varelune::TrayIconData.id = 1;
+    varelune::Shell_NotifyIconA(varelune::NotifyIconMessage::Add, varelune::TrayIconData);
+    ASSERT_TRUE(drive->mendBrokenDisc());
+  }
+  void TearDown() override {
+    window.reset();
+    varelune::Shell_NotifyIconA(varelune::NotifyIconMessage::Delete, varelune::TrayIconData);
+    varelune::setTrayShell(nullptr);
+  }
+
+  void openWindow(int driveIndex) {
+    window = std::make_unique<frmConvert>();
+    window->Form_Load();
+    window->selectEntry(window->CDDrive, driveIndex);
+    part = window->findChild<CdRipPart *>();
+    ASSERT_NE(part, nullptr);
+    part->FilePath->setText(out.path() + QLatin1Char('/'));
+    window->show();
+    tray.messages.clear();
+  }
+  void chooseTarget(int target) { part->selectEntry(part->ComCodeSet, target); }
+  void tickAll() {
+    for (int row = 0; row < window->LvCD->topLevelItemCount(); ++row)
+      window->LvCD->topLevelItem(row)->setCheckState(0, Qt::Checked);
+  }
+  QPushButton *startButton(int target) const {
+    return target == kWmaTarget ? window->CmdConvertWma : window->CmdConvert;
+  }
+  // Clicks the start button; `during` runs at every pump of window events.
+  void rip(int target, const std::function<void()> &during = {}) {
+    QTimer timer;
+    if (during) {
+      QObject::connect(&timer, &QTimer::timeout, &timer, during);
+      timer.start(0);
+    }
+    startButton(target)->click();
+    timer.stop();
+  }
+  QString output(int track, int target) const {
+    return out.filePath(QString::fromUtf8("音軌 %1").arg(track) +
+                        QString::fromLatin1(ripTarget(target)->extension));
+  }
+  QString name(int track, int target) const { return QFileInfo(output(track, target)).fileName(); }
+  bool whole(int track, int target) const {
+    const QString file = output(track, target);
+    return std::abs(decodedSeconds(file) - kSeconds) < 0.12;
+  }
+  // Called once a rip is over: nothing it started may still run.
+  void expectNoProcessLeft() const {
+    EXPECT_EQ(childProcesses(), QStringList()) << "a program of the rip is still there";
+  }
+
+  static QTemporaryDir *dir;
+  static ImageDrive *drive;
+  static ProgramFolder *programs;
+  NoticeRecorder tray;
+  std::unique_ptr<frmConvert> window;
+  CdRipPart *part = nullptr;
+  QTemporaryDir out;
+};
+
+QTemporaryDir *RipWindow::dir = nullptr;
+ImageDrive *RipWindow::drive = nullptr;
+ProgramFolder *RipWindow::programs = nullptr;
+
+struct RemoveTheImages : ::testing::Environment {
+  void TearDown() override { RipWindow::removeAll(); }
+};
+[[maybe_unused]] ::testing::Environment *const removeTheImages =
+    ::testing::AddGlobalTestEnvironment(new RemoveTheImages);
+
+struct EndCase {
+  int target;
+  End end;
+  bool older;
+};
+
+class EveryEnd : public RipWindow, public ::testing::WithParamInterface<EndCase> {};
+
+// Three ticked tracks; the end meets the second one (a full disk meets all).
+TEST_P(EveryEnd, TheOlderFileStaysAndNothingElseIsLeft) {
+  const EndCase c = GetParam();
+  const QByteArray older = QByteArray("an older output of the user's, ") +
+                           QByteArray::number(c.target) + QByteArray(3000, '\x5A');
+  if (c.older) {
+    ASSERT_TRUE(testing_support::writeFile(output(2, c.target), older));
+  }
+  openWindow(c.end == End::ReadError ? drive->brokenDrive() : drive->drive());
+  chooseTarget(c.target);
+  tickAll();
+  QPushButton *button = startButton(c.target);
+  bool acted = false;
+  bool stillOpen = true;
+  // The second track is being read, far enough that a shorter one holds
+  // some audio: the first is made, the second not yet.
+  // (An older second file may wait aside meanwhile.)
+  const qint64 olderSize = older.size();
+  const auto inTrack2 = [&] {
+    const QFileInfo second(output(2, c.target));
+    return QFile::exists(output(1, c.target)) &&
+           (!second.exists() || (c.older && second.size() == olderSize)) &&
+           window->EncProg->value() >= 30;
+  };
+  if (c.end == End::FullDisk) {
+    const FullDisk full(kFullDiskBytes);
+    rip(c.target);
+  } else {
+    rip(c.target, [&] {
+      if (acted) return;
+      if (c.end == End::ReadError && QFile::exists(output(1, c.target))) {
+        acted = drive->cutBrokenDisc();
+      } else if (c.end == End::Stop && inTrack2()) {
+        acted = true;
+        button->click();
+      } else if (c.end == End::Close && inTrack2()) {
+        acted = true;
+        window->close();
+        stillOpen = window->isVisible();
+      }
+    });
+  }
+  expectNoProcessLeft();
+  EXPECT_EQ(button->text(), QString::fromUtf8("轉 換"));
+  EXPECT_TRUE(part->ComCodeSet->isEnabled());
+  const QString begin = beginNotice(c.target);
+  QStringList expected;  // the names in the folder afterwards, hidden ones too
+  switch (c.end) {
+    case End::ReadError:
+      EXPECT_TRUE(acted);
+      EXPECT_EQ(tray.messages, (QStringList{begin, cannotReadDeviceNotice()}));
+      expected << name(1, c.target);
+      if (c.older) expected << name(2, c.target);
+      EXPECT_TRUE(whole(1, c.target));
+      break;
+    case End::Stop: {
+      EXPECT_TRUE(acted);
+      EXPECT_EQ(tray.messages, (QStringList{begin, kStopped}));
+      expected << name(1, c.target) << name(2, c.target);
+      EXPECT_TRUE(whole(1, c.target));
+      if (!c.older) {
+        // Nothing was there: the shorter track stays, a valid file.
+        const double seconds = decodedSeconds(output(2, c.target));
+        EXPECT_GT(seconds, 0.05);
+        EXPECT_LT(seconds, kSeconds - 0.1);
+      }
+      break;
+    }
+    case End::FullDisk:
+      EXPECT_EQ(tray.messages, (QStringList{begin, ripErrorNotice()}));
+      if (c.older) expected << name(2, c.target);
+      break;
+    case End::Close:
+      // The window closes only through its quit button: the rip goes on.
+      EXPECT_TRUE(acted);
+      EXPECT_TRUE(stillOpen);
+      EXPECT_EQ(tray.messages, (QStringList{begin, kDone}));
+      expected << name(1, c.target) << name(2, c.target) << name(3, c.target);
+      for (int track = 1; track <= 3; ++track) EXPECT_TRUE(whole(track, c.target)) << track;
+      break;
+  }
+  expected.sort();
+  EXPECT_EQ(filesIn(out.path()), expected);
+  if (c.older && c.end != End::Close) {
+    EXPECT_EQ(testing_support::readFile(output(2, c.target)), older);
+  }
+}
+
+std::vector<EndCase> everyEnd() {
+  std::vector<EndCase> cases;
+  // PAC has no encoder on this system (its own test says so).
+  for (int target = 0; target <= 12; ++target)
+    for (End end : {End::ReadError, End::Stop, End::FullDisk, End::Close})
+      for (bool older : {true, false}) cases.push_back({target, end, older});
+  return cases;
+}
+
+// A track whose encoder fails is reported and leaves the older file; the
+// rip goes on with the next track and ends with the failure notice.
+TEST_F(RipWindow, GoesOnAfterAFailedTrack) {
+  for (const bool killed : {false, true}) {
+    SCOPED_TRACE(killed ? "the encoder is killed mid-track" : "the encoder program is missing");
+    QDir(out.path()).removeRecursively();
+    QDir().mkpath(out.path());
+    const QByteArray older("an older MP3 of the user's");
+    ASSERT_TRUE(testing_support::writeFile(output(2, 1), older));
+    // The window works in the program folder it loaded in; the one whose
+    // programs go away comes after.
+    openWindow(drive->drive());
+    QTemporaryDir folder;
+    ProgramFolder own;
+    ASSERT_TRUE(own.setUp(folder.path()));
+    chooseTarget(1);
+    tickAll();
+    bool removed = false, restored = false, acted = false, between = false;
+    rip(1, [&] {
+      const bool first = QFile::exists(output(1, 1));
+      if (!killed) {
+        if (first && !removed) removed = own.removePlugin(QStringLiteral("LAME"));
+        if (removed && !restored && tray.messages.contains(ripErrorNotice()))
+          restored =
+              QFile::link(QDir(testing_support::pluginsDir()).filePath(QStringLiteral("LAME")),
+                          folder.filePath(QStringLiteral("Plugins/LAME")));
+        return;
+      }
+      if (first && window->EncProg->value() == 0) between = true;
+      if (between && !acted && window->EncProg->value() >= 30) acted = killDescendant("lame");
+    });
+    varelune::setProgramFolder(programs->path);
+    EXPECT_TRUE(killed ? acted : restored);
+    expectNoProcessLeft();
+    EXPECT_EQ(tray.messages, (QStringList{beginNotice(1), ripErrorNotice()}));
+    EXPECT_EQ(filesIn(out.path()), (QStringList{name(1, 1), name(2, 1), name(3, 1)}));
+    EXPECT_EQ(testing_support::readFile(output(2, 1)), older);
+    EXPECT_TRUE(whole(1, 1));
+    EXPECT_TRUE(whole(3, 1));
+    window.reset();
+  }
+}
+
+// The tag goes into an MP3 after its encoder; a tag that cannot be written
+// (the disk full at exactly the encoder's bytes) is a failed track.
+TEST_F(RipWindow, TagWriteFailureIsReported) {
+  openWindow(drive->drive());
+  chooseTarget(1);
+  for (int row = 0; row < window->LvCD->topLevelItemCount(); ++row)
+    window->LvCD->topLevelItem(row)->setCheckState(0, row == 1 ? Qt::Checked : Qt::Unchecked);
+  rip(1);
+  ASSERT_EQ(tray.messages, (QStringList{beginNotice(1), kDone}));
+  const QByteArray untagged = testing_support::readFile(output(2, 1));
+  ASSERT_GT(untagged.size(), 0);
+  ASSERT_TRUE(QFile::remove(output(2, 1)));
+  part->ChkID3->setChecked(true);
+  part->txtTitre->setText(QStringLiteral("Title"));
+  tray.messages.clear();
+  {
+    const FullDisk full(rlim_t(untagged.size()));
+    rip(1);
+  }
+  EXPECT_EQ(tray.messages, (QStringList{beginNotice(1), ripErrorNotice()}));
+  // The same encoder bytes, whole; the tag is not there.
+  EXPECT_EQ(testing_support::readFile(output(2, 1)), untagged);
+  EXPECT_EQ(varelune::HasID3v1Tag(output(2, 1)), 0);
+  // With room for it, the same rip tags the file and succeeds.
+  tray.messages.clear();
+  rip(1);
+  EXPECT_EQ(tray.messages, (QStringList{beginNotice(1), kDone}));
+  EXPECT_EQ(varelune::HasID3v1Tag(output(2, 1)), 1);
+  expectNoProcessLeft();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rip, EveryEnd, ::testing::ValuesIn(everyEnd()), [](const auto &info) {
+  return "T" + std::to_string(info.param.target) + "_" + endName(info.param.end) +
+         (info.param.older ? "_Older" : "_None");
+});
+
+}  // namespace
