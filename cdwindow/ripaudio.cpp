@@ -55,7 +55,10 @@ std::uint32_t BassRipAudio::startPiped(std::uint32_t stream, const CommandLine &
   return StartEncoder(stream, line.argv());
 }
 
-void BassRipAudio::abandonPiped(std::uint32_t, std::uint32_t) {}
+void BassRipAudio::abandonPiped(std::uint32_t, std::uint32_t encoder) {
+  // The adapter discards its temporary: nothing takes the output's name.
+  bass().VareluneBass_EncodeAbandon(encoder);
+}
 
 bool BassRipAudio::pipedSucceeded(std::uint32_t encoder) {
   int code = -1;

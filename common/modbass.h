@@ -59,6 +59,7 @@ enum class BassLibraryId { Bass, BassEnc, BassCD };
   X(Bass, BASS_FXGetParameters)          \
   X(BassEnc, BASS_Encode_Start)          \
   X(BassEnc, BASS_Encode_Stop)           \
+  X(BassEnc, VareluneBass_EncodeAbandon) \
   X(BassEnc, BASS_Encode_IsActive)       \
   X(BassEnc, BASS_Encode_GetExitCode)    \
   X(BassEnc, BASS_WMA_EncodeOpenFile)    \

@@ -2,7 +2,9 @@
 #include "drivers/olderoutput.h"
 
 #include "common/paths.h"
+#include "platform/base/exitcleanup.h"
 #include "platform/base/fd.h"
+#include "platform/base/pendingfile.h"
 #include "platform/base/wavheader.h"
 #include "platform/shell/commandline.h"
 #include "platform/shell/programfolder.h"
@@ -315,8 +317,9 @@ void ConversionRun::encode(int row, const TargetFormat &target, const QString &i
     fail(row, result.ok ? StepResult::failed() : result);
     return;
   }
-  // A stopped encode keeps its partial output, and an MP3 one its tag.
-  if (target.writesTag && whole && settings_.id3) {
+  // A stopped encode keeps its partial output, and an MP3 one its tag; an
+  // older file that a stop left in place is not touched.
+  if (target.writesTag && whole && settings_.id3 && older.isNew()) {
     const Id3Texts tag = settings_.id3Texts;
     encoders_.WriteID3v1Tag(output, tag.title, tag.artist, tag.album, tag.year, tag.comment,
                             encoders_.GenreIndex(tag.genre));

@@ -1,5 +1,8 @@
 #include "drivers/olderoutput.h"
 
+#include "platform/base/exitcleanup.h"
+#include "platform/base/pendingfile.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -24,15 +27,20 @@ void OlderOutput::setAside() {
   const int fd = ::mkstemp(hidden.data());
   if (fd < 0) return;
   ::close(fd);
+  // Blocked so that the older file is never away unprotected.
+  const base::FatalSignalsBlocked blocked;
   if (::rename(path_.constData(), hidden.constData()) != 0) {
     ::unlink(hidden.constData());
     return;
   }
   aside_ = hidden;
+  // The program ending meanwhile puts it back.
+  slot_ = base::protectSetAside(hidden.toStdString(), path_.toStdString());
 }
 
 void OlderOutput::settle() {
   if (aside_.isEmpty()) return;
+  base::releaseSetAside(slot_);
   const QByteArray aside = std::exchange(aside_, QByteArray());
   // A hard link never replaces a file.
   if (::link(aside.constData(), path_.constData()) == 0) {

@@ -41,6 +41,7 @@ class OlderOutput {
   QByteArray path_;
   std::optional<std::pair<dev_t, ino_t>> before_;
   QByteArray aside_;
+  int slot_ = -1;
 };
 
 }  // namespace varelune::drivers

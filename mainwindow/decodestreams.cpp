@@ -1,5 +1,6 @@
 // Decode streams, the encoder pump and decoding to WAV.
 #include <QFile>
+#include <QFileInfo>
 
 #include <cmath>
 
@@ -114,7 +115,7 @@ void EncoderEngine::resetDisplays() {
   observer_.setProgressLabel(QStringLiteral("0 %"));
 }
 
-void EncoderEngine::RunEncoder() {
+std::uint64_t EncoderEngine::RunEncoder() {
   if (EncHandle == 0) {
     observer_.notice(cannotReadSourceNotice());
     bass().BASS_Encode_Stop(EncStream);
@@ -122,15 +123,23 @@ void EncoderEngine::RunEncoder() {
     resetDisplays();
   }
   EncBuffer.resize(kPumpBlock);
+  std::uint64_t pumped = 0;
   while (bass().BASS_ChannelIsActive(EncStream) != 0) {
-    bass().BASS_ChannelGetData(EncStream, EncBuffer.data(), kPumpBlock);
+    const std::uint32_t n = bass().BASS_ChannelGetData(EncStream, EncBuffer.data(), kPumpBlock);
+    if (n != kReadFailed) pumped += n;
     showProgress();
     observer_.pumpMessages();
   }
-  bass().BASS_Encode_Stop(EncStream);
+  // The input is whole: the encoder may keep its file. Without a single
+  // sample there is nothing to keep.
+  if (pumped > 0)
+    bass().BASS_Encode_Stop(EncStream);
+  else
+    bass().VareluneBass_EncodeAbandon(EncStream);
   bass().BASS_StreamFree(EncStream);
   resetDisplays();
   observer_.setStopEnabled(false);
+  return pumped;
 }
 
 StepResult EncoderEngine::DecodeToWav(const QString &source, const QString &wav) {
@@ -151,6 +160,7 @@ StepResult EncoderEngine::DecodeToWav(const QString &source, const QString &wav)
   }
   // Written under a temporary name: a failure leaves an older file of the
   // same name as it was, and a stop keeps what was decoded, properly closed.
+  replacesOlder_ = QFileInfo::exists(wav);
   base::PendingWav file;
   bool writeFailed = !file.create(QFile::encodeName(wav).toStdString(), format);
   EncBuffer.resize(kWavBlock);
@@ -169,7 +179,12 @@ StepResult EncoderEngine::DecodeToWav(const QString &source, const QString &wav)
     file.discard();
     return stopped_ ? StepResult::done() : failed(conversionErrorNotice());
   }
-  if (!file.commit()) return failed(conversionErrorNotice());
+  // Stopped over a file from before: that one stays, the cut one goes.
+  if (!file.commit(stopped_ ? base::PendingFile::Replace::Never
+                            : base::PendingFile::Replace::Allowed)) {
+    file.discard();
+    return stopped_ ? StepResult::done() : failed(conversionErrorNotice());
+  }
   return StepResult::done();
 }
 

@@ -7,6 +7,7 @@
 
 #include "drivers/runseams.h"
 #include "mainwindow/encoderoptions.h"
+#include "platform/shell/process.h"
 
 class cMACAudioSimple;
 
@@ -47,7 +48,8 @@ class EncoderEngine : public drivers::Encoders {
   void setApeWrapper(cMACAudioSimple *ape) { ape_ = ape; }
 
   std::uint32_t OpenDecodeStream(const QString &path);
-  void RunEncoder();
+  // Pumps the stream into its encoder; the bytes it delivered.
+  std::uint64_t RunEncoder();
   StepResult DecodeToWav(const QString &source, const QString &wav) override;
 
   StepResult EncodeMp3(const QString &input, const QString &output) override;
@@ -73,8 +75,10 @@ class EncoderEngine : public drivers::Encoders {
   std::uint8_t GenreIndex(const QString &name) const override;
 
   // The audio part of the stop command: closes the WMA encoder, stops the
-  // piped encoder (its program sees the end of its input and finishes the
-  // file) and frees the decode stream.
+  // piped encoder and frees the decode stream. A stopped output is kept,
+  // properly closed, only where it replaces nothing: over a file that was
+  // there before, the encoder abandons it and the older file stays. An
+  // encoder run on a WAV file is ended and keeps nothing.
   void StopEncoders();
 
   std::uint32_t EncStream = 0;
@@ -85,6 +89,12 @@ class EncoderEngine : public drivers::Encoders {
   StepResult pipedEncode(const CommandLine &commandLine, const QString &input,
                          const QString &output);
   StepResult fileEncode(const CommandLine &commandLine, const QString &wav, const QString &output);
+  // An encoder on standard input fed with the bytes of a file as they are.
+  StepResult pipedFileEncode(const CommandLine &commandLine, const QString &input,
+                             const QString &output);
+  // Runs an encoder of ours on a file until it ends, the window served
+  // meanwhile; a stop ends it without its output.
+  varelune::ExitStatus runFileEncoder(const CommandLine &commandLine);
   StepResult failed(const QString &notice);
   bool refuseSameFile(const QString &input, const QString &output);
   void showProgress();
@@ -94,6 +104,8 @@ class EncoderEngine : public drivers::Encoders {
   cMACAudioSimple *ape_ = nullptr;
   EncoderOptions options_;
   bool stopped_ = false;  // set by StopEncoders during the current file
+  // The current output's name held a file when the item began.
+  bool replacesOlder_ = false;
 };
 
 // The output of a file counts as made when it exists and is not empty.

@@ -1,5 +1,9 @@
 // The encoders run on a WAV file: the APE wrapper in-process, the others
 // as outside programs waited for.
+#include <unistd.h>
+
+#include <QFile>
+
 #include "common/cmacaudiosimple.h"
 #include "common/genres.h"
 #include "common/id3v1.h"
@@ -7,8 +11,24 @@
 #include "mainwindow/commandlines.h"
 #include "mainwindow/encoderengine.h"
 #include "mainwindow/encoderobserver.h"
+#include "platform/base/wavheader.h"
 
 namespace varelune::mainwindow {
+
+namespace {
+
+// A WAV file with at least one sample (a source of none fails for every
+// target rather than giving an empty file).
+bool wavHasSamples(const QString &wav) {
+  QFile file(wav);
+  if (!file.open(QIODevice::ReadOnly)) return true;  // the encoder reports it
+  const auto header = base::readWavHeader(file.handle());
+  if (!header) return true;
+  return file.size() > static_cast<qint64>(header.value.dataOffset) &&
+         (!header.value.lengthKnown || header.value.dataBytes > 0);
+}
+
+}  // namespace
 
 StepResult EncoderEngine::EncodeApe(const QString &wav, const QString &ape) {
   observer_.setStopEnabled(true);
@@ -39,8 +59,17 @@ StepResult EncoderEngine::DecompressApe(const QString &apeFile, const QString &w
 }
 
 StepResult EncoderEngine::RunAndWait(const CommandLine &commandLine) {
-  // A decoder ended by a signal has not made its file either.
-  return varelune::RunAndWait(commandLine).succeeded() ? StepResult::done() : StepResult::failed();
+  // A decoder ended by a signal has not made its file either. Ours end with
+  // the program and keep nothing then.
+  SpawnOptions options;
+  options.commitToken = true;
+  ExitStatus status;
+  ChildProcess child = spawnProcess(commandLine, options, &status);
+  if (child.valid()) {
+    child.allowCommit();
+    status = child.waitForExit();
+  }
+  return status.succeeded() ? StepResult::done() : StepResult::failed();
 }
 
 bool EncoderEngine::WriteID3v1Tag(const QString &file, const QString &title, const QString &artist,
@@ -56,10 +85,35 @@ std::uint8_t EncoderEngine::GenreIndex(const QString &name) const {
 StepResult EncoderEngine::fileEncode(const CommandLine &commandLine, const QString &wav,
                                      const QString &output) {
   if (refuseSameFile(wav, output)) return failed(conversionErrorNotice());
+  if (!wavHasSamples(wav)) return failed(conversionErrorNotice());
   observer_.encoderStarting(commandLine);
-  const ExitStatus status = varelune::RunAndWait(commandLine);
+  const ExitStatus status = runFileEncoder(commandLine);
+  // A stopped encoder has kept nothing: an older file stays as it was.
+  if (stopped_) return StepResult::done();
   if (!status.succeeded() || !outputLooksMade(output)) return failed(conversionErrorNotice());
   return StepResult::done();
+}
+
+ExitStatus EncoderEngine::runFileEncoder(const CommandLine &commandLine) {
+  SpawnOptions options;
+  options.commitToken = true;
+  ExitStatus status;
+  ChildProcess child = spawnProcess(commandLine, options, &status);
+  if (!child.valid()) return status;
+  // The file it reads is whole; the token stays ours until it has ended,
+  // so that it ends with us.
+  child.allowCommit();
+  stopped_ = false;
+  observer_.setStopEnabled(true);
+  std::optional<ExitStatus> ended;
+  while (!(ended = child.pollExit())) {
+    observer_.pumpMessages();
+    // A cut file of these encoders is no file: a stop keeps nothing.
+    if (stopped_) child.abandon();
+    ::usleep(5000);
+  }
+  observer_.setStopEnabled(false);
+  return *ended;
 }
 
 StepResult EncoderEngine::EncodeWv(const QString &wav, const QString &output) {

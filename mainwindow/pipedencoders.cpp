@@ -1,12 +1,30 @@
 // The encoders fed on their standard input by the audio library.
+#include <QFile>
 #include <QFileInfo>
 
 #include "common/modbass.h"
 #include "mainwindow/commandlines.h"
 #include "mainwindow/encoderengine.h"
 #include "mainwindow/encoderobserver.h"
+#include "platform/base/wavheader.h"
+#include "platform/shell/process.h"
 
 namespace varelune::mainwindow {
+
+namespace {
+
+constexpr std::size_t kFileBlock = 262144;
+
+// A PCM WAV file of more than 16 bits a sample.
+bool isDeepPcmWav(const QString &path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  const auto header = base::readWavHeader(file.handle());
+  return header && header.value.format.formatTag == base::kWavFormatPcm &&
+         header.value.format.bits > 16 && header.value.format.bits <= 24;
+}
+
+}  // namespace
 
 bool outputLooksMade(const QString &path) {
   const QFileInfo info(path);
@@ -33,6 +51,7 @@ StepResult EncoderEngine::pipedEncode(const CommandLine &commandLine, const QStr
   observer_.setStopEnabled(true);
   if (refuseSameFile(input, output)) return failed(conversionErrorNotice());
   stopped_ = false;
+  replacesOlder_ = QFileInfo::exists(output);
   EncHandle = 0;
   OpenDecodeStream(input);
   const bool opened = EncStream != 0;
@@ -51,10 +70,13 @@ StepResult EncoderEngine::pipedEncode(const CommandLine &commandLine, const QStr
     EncHandle = bass().BASS_Encode_Start(EncStream, argv.data(), 0, nullptr, nullptr);
   }
   const bool started = EncHandle != 0;
-  RunEncoder();
+  const std::uint64_t pumped = RunEncoder();
   if (!opened || !started) return StepResult::failed(true);
-  // A stop keeps the partial output, closed by its program.
+  // A stop keeps the partial output, closed by its program, where it
+  // replaces nothing.
   if (stopped_) return StepResult::done();
+  // A source without samples gives no file (its encoder was abandoned).
+  if (pumped == 0) return failed(conversionErrorNotice());
   int exitCode = 0;
   const bool ended = bass().BASS_Encode_GetExitCode(EncHandle, &exitCode);
   if ((ended && exitCode != 0) || !outputLooksMade(output)) return failed(conversionErrorNotice());
@@ -74,7 +96,63 @@ StepResult EncoderEngine::EncodeOgg(const QString &input, const QString &output)
 }
 
 StepResult EncoderEngine::EncodeFlac(const QString &input, const QString &output) {
+  // The decode stream gives 16-bit samples: a deeper WAV goes to the
+  // lossless encoder as it is, and keeps its depth.
+  if (isDeepPcmWav(input)) return pipedFileEncode(flacCommandLine(options_, output), input, output);
   return pipedEncode(flacCommandLine(options_, output), input, output);
+}
+
+StepResult EncoderEngine::pipedFileEncode(const CommandLine &commandLine, const QString &input,
+                                          const QString &output) {
+  observer_.setStopEnabled(true);
+  if (refuseSameFile(input, output)) return failed(conversionErrorNotice());
+  stopped_ = false;
+  replacesOlder_ = QFileInfo::exists(output);
+  QFile file(input);
+  if (!file.open(QIODevice::ReadOnly)) {
+    observer_.notice(cannotReadSourceNotice());
+    resetDisplays();
+    observer_.setStopEnabled(false);
+    return StepResult::failed(true);
+  }
+  observer_.encoderStarting(commandLine);
+  SpawnOptions options;
+  options.input = SpawnOptions::Input::Pipe;
+  options.commitToken = true;
+  ChildProcess child = spawnProcess(commandLine, options);
+  if (!child.valid()) return failed(conversionErrorNotice());
+  std::vector<char> block(kFileBlock);
+  const auto total = static_cast<std::uint64_t>(file.size());
+  std::uint64_t sent = 0;
+  bool readFailed = false;
+  while (!stopped_) {
+    const qint64 n = file.read(block.data(), static_cast<qint64>(block.size()));
+    if (n <= 0) {
+      readFailed = n < 0;
+      break;
+    }
+    if (!child.writeInput(block.data(), static_cast<std::size_t>(n))) break;  // it ended
+    sent += static_cast<std::uint64_t>(n);
+    FileProgress progress;
+    if (fileProgress(total, sent, progress)) {
+      observer_.setProgressBar(progress.bar);
+      observer_.setProgressLabel(progress.label);
+    }
+    observer_.pumpMessages();
+  }
+  // As on the stream road: a stop keeps the cut file only where it
+  // replaces nothing.
+  if (!readFailed && !(stopped_ && replacesOlder_))
+    child.allowCommit();
+  else
+    child.abandon();
+  const ExitStatus status = child.waitForExit();
+  resetDisplays();
+  observer_.setStopEnabled(false);
+  if (stopped_) return StepResult::done();
+  if (readFailed || !status.succeeded() || !outputLooksMade(output))
+    return failed(conversionErrorNotice());
+  return StepResult::done();
 }
 
 StepResult EncoderEngine::EncodeAac(const QString &input, const QString &output) {
@@ -82,14 +160,23 @@ StepResult EncoderEngine::EncodeAac(const QString &input, const QString &output)
 }
 
 StepResult EncoderEngine::EncodeShn(const QString &input, const QString &output) {
+  // Shorten holds 8 and 16 bits: a deeper source would lose its low bits.
+  if (isDeepPcmWav(input)) {
+    observer_.setStopEnabled(false);
+    return failed(conversionErrorNotice());
+  }
   return pipedEncode(shnCommandLine(output), input, output);
 }
 
 void EncoderEngine::StopEncoders() {
+  // An encoder run on a file sees this in its wait and is abandoned.
   stopped_ = true;
   if (!varelune::bassLibrariesLoaded()) return;
   bass().BASS_WMA_EncodeClose(EncHandle);
-  bass().BASS_Encode_Stop(EncStream);
+  if (replacesOlder_)
+    bass().VareluneBass_EncodeAbandon(EncStream);
+  else
+    bass().BASS_Encode_Stop(EncStream);
   bass().BASS_StreamFree(EncStream);
 }
 

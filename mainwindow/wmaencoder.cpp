@@ -20,6 +20,7 @@ StepResult EncoderEngine::EncodeWma(const QString &input, const QString &output)
   observer_.setStopEnabled(true);
   if (refuseSameFile(input, output)) return failed(conversionErrorNotice());
   stopped_ = false;
+  replacesOlder_ = false;  // the temporary file below decides
   const int bitRate = wmaBitRate(options_);
   EncHandle = 0;
   OpenDecodeStream(input);
@@ -82,9 +83,13 @@ StepResult EncoderEngine::EncodeWma(const QString &input, const QString &output)
   cleanUp();
   if (writeFailed) return StepResult::failed(true);
   if ((readFailed || !closed) && !stopped_) return failed(conversionErrorNotice());
-  // A stop before the first block leaves nothing to keep.
-  if (stopped_ && !wroteAny) return StepResult::done();
-  if (!outputLooksMade(QString::fromStdString(file.path())) || !file.commit())
+  // A stop before the first block leaves nothing to keep, and a source
+  // without samples gives no file.
+  if (!wroteAny) return stopped_ ? StepResult::done() : failed(conversionErrorNotice());
+  // Stopped over a file from before: that one stays, the cut one goes.
+  if (!outputLooksMade(QString::fromStdString(file.path())) ||
+      !file.commit(stopped_ ? base::PendingFile::Replace::Never
+                            : base::PendingFile::Replace::Allowed))
     return stopped_ ? StepResult::done() : failed(conversionErrorNotice());
   return StepResult::done();
 }

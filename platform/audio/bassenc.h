@@ -28,9 +28,16 @@ typedef void ENCODEPROC(HENCODE handle, DWORD channel, const void *buffer, DWORD
    or a handle of 0: 0. */
 BASSDEF HENCODE BASS_Encode_Start(DWORD handle, const char *const *argv, DWORD flags,
                                   ENCODEPROC *proc, void *user);
-/* handle: an encoder, or a stream (all its encoders). Closes the program's
-   input and waits for the program to end. Freeing the stream does the same. */
+/* handle: an encoder, or a stream (all its encoders). Tells the program that
+   its input is whole (the commit token of our encoders), closes its input
+   and waits for it to end: the output is kept once the program finishes it.
+   Freeing the stream does the same: to keep nothing, abandon first. */
 BASSDEF BOOL BASS_Encode_Stop(DWORD handle);
+/* Ours. handle: an encoder, or a stream (all its encoders). Ends the program
+   without the commit token: it stops, keeps no output, and an older file of
+   the output's name stays byte for byte. Waits for the program to end; its
+   exit code (not 0) stays for BASS_Encode_GetExitCode. */
+BASSDEF BOOL VareluneBass_EncodeAbandon(DWORD handle);
 /* BASS_ACTIVE_PLAYING while the program takes data, else BASS_ACTIVE_STOPPED
    (also once the program has died: further data is dropped). */
 BASSDEF DWORD BASS_Encode_IsActive(DWORD handle);

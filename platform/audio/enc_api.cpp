@@ -44,8 +44,8 @@ PipeRef takePipe(HENCODE handle) {
   return pipe;
 }
 
-void finishPipe(const PipeRef &pipe) {
-  const int code = pipe->finish();
+void finishPipe(const PipeRef &pipe, bool keep) {
+  const int code = pipe->finish(keep);
   std::lock_guard lock(tableMutex);
   exitCodes()[pipe->handle] = code;
   while (exitCodes().size() > kKeptExitCodes) exitCodes().erase(exitCodes().begin());
@@ -58,15 +58,15 @@ void tapWrite(void *context, const void *data, DWORD length) {
 void tapEnd(void *context) {
   const PipeRef pipe = *static_cast<PipeRef *>(context);
   takePipe(pipe->handle);
-  finishPipe(pipe);
+  finishPipe(pipe, true);
 }
 void tapRelease(void *context) {
   delete static_cast<PipeRef *>(context);
 }
 
-void stopPipe(const PipeRef &pipe) {
+void stopPipe(const PipeRef &pipe, bool keep) {
   VareluneBass_RemoveTap(pipe->channel, pipe->handle);
-  finishPipe(pipe);
+  finishPipe(pipe, keep);
 }
 
 std::vector<PipeRef> takePipesOf(DWORD channel) {
@@ -81,6 +81,17 @@ std::vector<PipeRef> takePipesOf(DWORD channel) {
     }
   }
   return found;
+}
+
+// An encoder by its handle, or every encoder of a stream.
+BOOL endPipes(DWORD handle, bool keep) {
+  if (const PipeRef pipe = takePipe(handle)) {
+    stopPipe(pipe, keep);
+    return succeed(TRUE);
+  }
+  const std::vector<PipeRef> ofChannel = takePipesOf(handle);
+  for (const PipeRef &pipe : ofChannel) stopPipe(pipe, keep);
+  return ofChannel.empty() ? fail(BASS_ERROR_HANDLE, FALSE) : succeed(TRUE);
 }
 
 }  // namespace
@@ -112,20 +123,18 @@ HENCODE BASS_Encode_Start(DWORD handle, const char *const *argv, DWORD flags, EN
   if (!VareluneBass_AddTap(handle, &tap)) {  // the stream went meanwhile
     tapRelease(tap.context);
     takePipe(encoder);
-    finishPipe(pipe);
+    finishPipe(pipe, false);
     return fail(BASS_ERROR_HANDLE, HENCODE{0});
   }
   return succeed(encoder);
 }
 
 BOOL BASS_Encode_Stop(DWORD handle) {
-  if (const PipeRef pipe = takePipe(handle)) {
-    stopPipe(pipe);
-    return succeed(TRUE);
-  }
-  const std::vector<PipeRef> ofChannel = takePipesOf(handle);
-  for (const PipeRef &pipe : ofChannel) stopPipe(pipe);
-  return ofChannel.empty() ? fail(BASS_ERROR_HANDLE, FALSE) : succeed(TRUE);
+  return endPipes(handle, true);
+}
+
+BOOL VareluneBass_EncodeAbandon(DWORD handle) {
+  return endPipes(handle, false);
 }
 
 DWORD BASS_Encode_IsActive(DWORD handle) {

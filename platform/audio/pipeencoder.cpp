@@ -6,7 +6,7 @@
 namespace varelune::audio {
 
 PipeEncoder::~PipeEncoder() {
-  finish();
+  finish(false);
 }
 
 namespace {
@@ -31,6 +31,7 @@ bool PipeEncoder::start(const std::vector<std::string> &argv, ENCODEPROC *proc, 
   std::lock_guard lock(mutex_);
   SpawnOptions options;
   options.input = SpawnOptions::Input::Pipe;
+  options.commitToken = true;
   if (proc) options.output = SpawnOptions::Output::Pipe;
   process_ = spawnProcess(argv, options);
   if (!process_.valid()) {
@@ -58,10 +59,16 @@ void PipeEncoder::write(const void *data, std::size_t length) {
   if (!process_.writeInput(data, length)) dead_ = true;
 }
 
-int PipeEncoder::finish() {
+int PipeEncoder::finish(bool keep) {
   std::lock_guard lock(mutex_);
   if (finished_) return exitCode_;
   finished_ = true;
+  // The token goes before the end of input: the program must know which
+  // end it sees.
+  if (keep)
+    process_.allowCommit();
+  else
+    process_.abandon();
   process_.closeInput();
   if (reader_.joinable()) reader_.join();
   exitCode_ = exitCodeOf(process_.waitForExit());

@@ -25,9 +25,11 @@ class PipeEncoder {
   // False when the program cannot be started.
   bool start(const std::vector<std::string> &argv, ENCODEPROC *proc, void *user);
   void write(const void *data, std::size_t length);
-  // Closes the input and waits for the program; once. Returns the exit
-  // code, or 128 + the signal that ended it.
-  int finish();
+  // Closes the input and waits for the program; once. With `keep` the
+  // program is told first that its input is whole, so it may keep its
+  // output; without, it ends and keeps nothing. Returns the exit code, or
+  // 128 + the signal that ended it.
+  int finish(bool keep);
   bool active();
 
  private:

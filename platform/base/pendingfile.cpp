@@ -1,5 +1,8 @@
 #include "platform/base/pendingfile.h"
 
+#include "platform/base/committoken.h"
+#include "platform/base/exitcleanup.h"
+
 #include <fcntl.h>
 #include <limits.h>
 #include <stdio.h>
@@ -22,18 +25,20 @@ constexpr char kPrefix[] = ".vl-XXXXXX";
 // handler touches no allocator.
 constexpr int kSlots = 16;
 struct Slot {
-  std::atomic<int> state{0};  // 0 free, 1 claimed, 2 holds a path
+  std::atomic<int> state{0};  // 0 free, 1 claimed, 2 holds a path, 3 a file set aside
   char path[PATH_MAX];
+  char finalPath[PATH_MAX];  // where a file set aside goes back to
 };
 Slot gSlots[kSlots];
 
-int claimSlot(const std::string &path) {
-  if (path.size() >= PATH_MAX) return -1;
+int claimSlot(const std::string &path, const std::string &finalPath = {}) {
+  if (path.size() >= PATH_MAX || finalPath.size() >= PATH_MAX) return -1;
   for (int i = 0; i < kSlots; ++i) {
     int expected = 0;
     if (gSlots[i].state.compare_exchange_strong(expected, 1)) {
       std::memcpy(gSlots[i].path, path.c_str(), path.size() + 1);
-      gSlots[i].state.store(2);
+      std::memcpy(gSlots[i].finalPath, finalPath.c_str(), finalPath.size() + 1);
+      gSlots[i].state.store(finalPath.empty() ? 2 : 3);
       return i;
     }
   }
@@ -82,41 +87,6 @@ PendingFile::~PendingFile() {
   discard();
 }
 
-namespace {
-
-struct sigaction previousInt {
-}, previousTerm{}, previousHup{};
-
-struct sigaction &previousFor(int signal) {
-  return signal == SIGINT ? previousInt : signal == SIGTERM ? previousTerm : previousHup;
-}
-
-// A program ended by a signal leaves no temporary in the user's folders;
-// whoever handled the signal before us still gets it.
-void onFatalSignal(int signal) {
-  PendingFile::removeAllFromSignal();
-  sigaction(signal, &previousFor(signal), nullptr);
-  raise(signal);
-}
-
-void installSignalCleanup() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    struct sigaction action {};
-    action.sa_handler = onFatalSignal;
-    sigemptyset(&action.sa_mask);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
-      struct sigaction current {};
-      sigaction(signal, nullptr, &current);
-      // A signal the program ignores stays ignored.
-      if (current.sa_handler == SIG_IGN) continue;
-      sigaction(signal, &action, &previousFor(signal));
-    }
-  });
-}
-
-}  // namespace
-
 Status PendingFile::create(const std::string &finalPath, const std::string &suffix) {
   discard();
   final_ = finalPath;
@@ -126,9 +96,11 @@ Status PendingFile::create(const std::string &finalPath, const std::string &suff
     return Status::failure(EINVAL, "no output file name given");
   std::string folder = folderOfPath(finalPath);
   std::string pattern = (folder == "/" ? folder : folder + "/") + kPrefix + suffix;
+  // A program that ends by any means leaves no temporary in the user's folders.
+  addExitCleanup(&PendingFile::removeAllFromSignal);
+  const FatalSignalsBlocked blocked;
   const int fd = ::mkostemps(pattern.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
   if (fd < 0) return failure("cannot write in " + folder, errno);
-  installSignalCleanup();
   fd_.reset(fd);
   temporary_ = pattern;
   slot_ = claimSlot(temporary_);
@@ -157,13 +129,7 @@ Status PendingFile::close() {
   return failed_ ? failure("cannot write " + final_, errno) : Status::success();
 }
 
-Status PendingFile::commit(Replace replace) {
-  if (temporary_.empty()) return Status::failure(ENOENT, "no output was written");
-  if (failed_) return Status::failure(EIO, "cannot write " + final_);
-  if (Status closed = close(); !closed) return closed;
-  struct stat info {};
-  if (::lstat(temporary_.c_str(), &info) != 0)
-    return failure("the output of " + final_ + " is gone", errno);
+Status PendingFile::renameOntoFinal(Replace replace, ino_t inode) {
   if (replace == Replace::Allowed) {
     if (::rename(temporary_.c_str(), final_.c_str()) != 0)
       return failure("cannot write " + final_, errno);
@@ -177,10 +143,28 @@ Status PendingFile::commit(Replace replace) {
       return failure("cannot write " + final_, EEXIST);
     }
     struct stat linked {};
-    if (::lstat(final_.c_str(), &linked) != 0 || linked.st_ino != info.st_ino)
+    if (::lstat(final_.c_str(), &linked) != 0 || linked.st_ino != inode)
       return failure("cannot write " + final_, error);
     ::unlink(temporary_.c_str());
   }
+  return Status::success();
+}
+
+Status PendingFile::commit(Replace replace) {
+  if (temporary_.empty()) return Status::failure(ENOENT, "no output was written");
+  if (failed_) return Status::failure(EIO, "cannot write " + final_);
+  if (Status closed = close(); !closed) return closed;
+  struct stat info {};
+  if (::lstat(temporary_.c_str(), &info) != 0)
+    return failure("the output of " + final_ + " is gone", errno);
+  // An encoder of ours keeps nothing the program that runs it did not finish.
+  Status renamed = Status::success();
+  const bool kept = keepIfCommitted([&] {
+    renamed = renameOntoFinal(replace, info.st_ino);
+    return static_cast<bool>(renamed);
+  });
+  if (!renamed) return renamed;
+  if (!kept) return Status::failure(ECANCELED, "the output of " + final_ + " was abandoned");
   releaseSlot(slot_);
   temporary_.clear();
   return Status::success();
@@ -194,8 +178,21 @@ void PendingFile::discard() {
 }
 
 void PendingFile::removeAllFromSignal() {
-  for (Slot &slot : gSlots)
-    if (slot.state.load() == 2) ::unlink(slot.path);
+  for (Slot &slot : gSlots) {
+    const int state = slot.state.load();
+    if (state == 2) ::unlink(slot.path);
+    // Over whatever took its name meanwhile (a writer's cut output).
+    if (state == 3 && ::rename(slot.path, slot.finalPath) == 0) slot.state.store(0);
+  }
+}
+
+int protectSetAside(const std::string &asidePath, const std::string &finalPath) {
+  addExitCleanup(&PendingFile::removeAllFromSignal);
+  return claimSlot(asidePath, finalPath);
+}
+
+void releaseSetAside(int &slot) {
+  releaseSlot(slot);
 }
 
 bool isSameFile(const std::string &a, const std::string &b) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sys/types.h>
 #include <string>
 
 #include "platform/base/fd.h"
@@ -48,11 +49,13 @@ class PendingFile {
   void discard();
 
   // Removes the temporary files of every PendingFile still open in the
-  // process. Async-signal-safe: the first create() installs it for SIGINT,
-  // SIGTERM and SIGHUP (the earlier handler is called after it).
+  // process. Async-signal-safe: the first create() adds it to the exit
+  // cleanups (fatal signals and exit).
   static void removeAllFromSignal();
 
  private:
+  Status renameOntoFinal(Replace replace, ino_t inode);
+
   std::string final_;
   std::string temporary_;
   UniqueFd fd_;
@@ -60,6 +63,13 @@ class PendingFile {
   bool targetExisted_ = false;
   int slot_ = -1;
 };
+
+// An older file moved to `asidePath` while a writer that refuses to
+// replace a file makes `finalPath`: if the program ends (a fatal signal,
+// exit) before releaseSetAside(), the older file goes back to its name over
+// whatever is there. A slot number, -1 when it cannot be kept.
+int protectSetAside(const std::string &asidePath, const std::string &finalPath);
+void releaseSetAside(int &slot);
 
 // The folder part of a path ("." when it has none, "/" for the root).
 std::string folderOfPath(const std::string &path);

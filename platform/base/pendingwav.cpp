@@ -23,12 +23,12 @@ bool PendingWav::write(const void *data, std::size_t size) {
   return true;
 }
 
-Status PendingWav::commit() {
+Status PendingWav::commit(PendingFile::Replace replace) {
   const std::vector<std::uint8_t> header = makeWavHeader(format_, written_);
   const std::uint8_t pad = 0;
   if ((written_ & 1) != 0) file_.write(&pad, 1);
   file_.writeAt(0, header.data(), header.size());
-  return file_.commit();
+  return file_.commit(replace);
 }
 
 }  // namespace varelune::base

@@ -17,8 +17,10 @@ class PendingWav {
   Status create(const std::string &finalPath, const WavFormat &format);
   bool write(const void *data, std::size_t size);
   std::uint64_t dataBytes() const { return written_; }
-  // The true sizes (and the pad byte of an odd data size), then the rename.
-  Status commit();
+  // The true sizes (and the pad byte of an odd data size), then the rename
+  // (with Replace::Never an existing final file stays and the commit fails).
+  Status commit(PendingFile::Replace replace = PendingFile::Replace::Allowed);
+  bool targetExisted() const { return file_.targetExisted(); }
   void discard() { file_.discard(); }
   bool isCreated() const { return file_.isCreated(); }
 

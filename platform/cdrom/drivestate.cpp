@@ -15,6 +15,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/base/exitcleanup.h"
 #include "platform/cdrom/cuesheet.h"
 
 namespace varelune::cdrom {
@@ -33,9 +34,6 @@ struct HeldLock {
 constexpr std::size_t kMaxHeldLocks = 32;
 std::array<HeldLock, kMaxHeldLocks> heldLocks;
 std::mutex heldMutex;
-struct sigaction previousInt {
-}, previousTerm{};
-bool handlersInstalled = false;
 
 void releaseHeldLocks() {
   for (HeldLock &held : heldLocks) {
@@ -50,21 +48,9 @@ void releaseHeldLocks() {
   }
 }
 
-void onFatalSignal(int signal) {
-  releaseHeldLocks();
-  sigaction(signal, signal == SIGINT ? &previousInt : &previousTerm, nullptr);
-  raise(signal);
-}
-
+// A program that ends by any means leaves no door locked.
 void installReleaseHandlers() {
-  if (handlersInstalled) return;
-  handlersInstalled = true;
-  std::atexit(releaseHeldLocks);
-  struct sigaction action {};
-  action.sa_handler = onFatalSignal;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, &previousInt);
-  sigaction(SIGTERM, &action, &previousTerm);
+  base::addExitCleanup(releaseHeldLocks);
 }
 
 HeldLock *findHeld(const std::string &device) {

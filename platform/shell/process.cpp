@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <string_view>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -97,6 +98,16 @@ std::string describe(int error, const std::string &program) {
   return program + ": " + std::strerror(error);
 }
 
+// Ours, with the variable that names the commit token's descriptor.
+std::vector<std::string> tokenEnvironment() {
+  std::vector<std::string> entries;
+  const std::string prefix = std::string(base::kCommitFdVariable) + "=";
+  for (char **entry = environ; entry && *entry; ++entry)
+    if (std::string_view(*entry).substr(0, prefix.size()) != prefix) entries.emplace_back(*entry);
+  entries.push_back(base::commitTokenEnvironmentEntry());
+  return entries;
+}
+
 }  // namespace
 
 void ignoreBrokenPipes() {
@@ -112,7 +123,8 @@ ChildProcess::ChildProcess(ChildProcess &&other) noexcept
     : pid_(other.pid_),
       inputFd_(other.inputFd_),
       outputFd_(other.outputFd_),
-      status_(std::move(other.status_)) {
+      status_(std::move(other.status_)),
+      token_(std::move(other.token_)) {
   other.pid_ = -1;
   other.inputFd_ = -1;
   other.outputFd_ = -1;
@@ -126,6 +138,7 @@ ChildProcess &ChildProcess::operator=(ChildProcess &&other) noexcept {
     inputFd_ = other.inputFd_;
     outputFd_ = other.outputFd_;
     status_ = std::move(other.status_);
+    token_ = std::move(other.token_);
     other.pid_ = -1;
     other.inputFd_ = -1;
     other.outputFd_ = -1;
@@ -164,6 +177,8 @@ void ChildProcess::closeInput() {
 }
 
 ExitStatus ChildProcess::waitForExit() {
+  // Never allowed: the encoder must not take its end of input as a finish.
+  if (!token_.allowed()) token_.abandon();
   closeInput();
   if (status_) return *status_;
   if (!valid()) return ExitStatus::notStarted("no program");
@@ -173,6 +188,7 @@ ExitStatus ChildProcess::waitForExit() {
     rc = ::waitpid(pid_, &raw, 0);
   } while (rc < 0 && errno == EINTR);
   status_ = rc == pid_ ? statusFromWait(raw) : ExitStatus{ExitStatus::Kind::Exited, -1, {}};
+  token_.abandon();
   return *status_;
 }
 
@@ -181,9 +197,10 @@ std::optional<ExitStatus> ChildProcess::pollExit() {
   if (!valid()) return ExitStatus::notStarted("no program");
   int raw = 0;
   const pid_t rc = ::waitpid(pid_, &raw, WNOHANG);
-  if (rc == pid_)
+  if (rc == pid_) {
     status_ = statusFromWait(raw);
-  else if (rc < 0 && errno != EINTR)
+    token_.abandon();
+  } else if (rc < 0 && errno != EINTR)
     status_ = ExitStatus{ExitStatus::Kind::Exited, -1, {}};
   return status_;
 }
@@ -226,18 +243,33 @@ ChildProcess spawnProcess(const std::vector<std::string> &arguments, const Spawn
   if (rc == 0) rc = redirect(records.actions(), STDOUT_FILENO, options.output, output.fds[1]);
   if (rc == 0) rc = redirect(records.actions(), STDERR_FILENO, options.errors);
   // Whatever a library of ours opened without close-on-exec stays ours.
-  if (rc == 0) rc = posix_spawn_file_actions_addclosefrom_np(records.actions(), STDERR_FILENO + 1);
+  base::CommitToken token;
+  std::vector<std::string> environment;
+  if (rc == 0 && options.commitToken) {
+    const int childEnd = token.open();
+    if (childEnd < 0) return fail(describe(errno, arguments.front()));
+    rc = posix_spawn_file_actions_adddup2(records.actions(), childEnd, base::kCommitFd);
+    environment = tokenEnvironment();
+  }
+  const int firstClosed = options.commitToken ? base::kCommitFd + 1 : STDERR_FILENO + 1;
+  if (rc == 0) rc = posix_spawn_file_actions_addclosefrom_np(records.actions(), firstClosed);
   const QByteArray folder = options.workingFolder.toUtf8();
   if (rc == 0 && !folder.isEmpty())
     rc = posix_spawn_file_actions_addchdir_np(records.actions(), folder.constData());
   if (rc == 0) rc = resetSignals(records.attributes());
 
+  std::vector<char *> envp;
+  for (std::string &entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
   pid_t pid = -1;
   if (rc == 0)
     rc = posix_spawn(&pid, argv.front(), records.actions(), records.attributes(), argv.data(),
-                     environ);
+                     options.commitToken ? envp.data() : environ);
   if (rc != 0) return fail(describe(rc, arguments.front()));
-  return ChildProcess(pid, input.take(1), output.take(0));
+  token.closeChildEnd();
+  ChildProcess child(pid, input.take(1), output.take(0));
+  child.setCommitToken(std::move(token));
+  return child;
 }
 
 ChildProcess spawnProcess(const CommandLine &commandLine, const SpawnOptions &options,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/base/committoken.h"
 #include "platform/shell/commandline.h"
 
 #include <optional>
@@ -29,6 +30,9 @@ struct SpawnOptions {
   Output output = Output::Null;  // Pipe: read from ChildProcess::outputFd
   Output errors = Output::Null;  // Null or Inherit only
   QString workingFolder;         // empty: the caller's current folder
+  // An encoder of ours (Plugins/): it gets a commit token and keeps its
+  // output only once allowCommit() was called while we are still there.
+  bool commitToken = false;
 };
 
 // A started outside program. Move-only; the destructor closes its pipes
@@ -63,12 +67,21 @@ class ChildProcess {
   // Asks the program to end (SIGTERM).
   void terminate();
 
+  // With SpawnOptions::commitToken: the encoder may keep its output once it
+  // has finished (for a piped encoder: call before closing its input).
+  void allowCommit() { token_.allow(); }
+  // The encoder stops and keeps nothing; an older file stays as it was.
+  // waitForExit() does this first when the commit was never allowed.
+  void abandon() { token_.abandon(); }
+  void setCommitToken(base::CommitToken token) { token_ = std::move(token); }
+
  private:
   void reset();
   pid_t pid_ = -1;
   int inputFd_ = -1;
   int outputFd_ = -1;
   std::optional<ExitStatus> status_;
+  base::CommitToken token_;
 };
 
 // Starts argv (argv[0] is the program, used as it stands) with posix_spawn:

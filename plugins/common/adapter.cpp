@@ -35,8 +35,9 @@ int Adapter::commit(PendingFile &output) const {
 }
 
 int Adapter::runInto(const std::string &program, const std::vector<std::string> &arguments,
-                     PendingFile &output) const {
-  const int status = runProgram(name_, program, arguments);
+                     PendingFile &output, Errors errors) const {
+  const int status = errors == Errors::Fail ? runProgramTrustingNoErrors(name_, program, arguments)
+                                            : runProgram(name_, program, arguments);
   if (status != 0) {
     output.discard();
     releaseOutputGuard();

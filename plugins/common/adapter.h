@@ -24,10 +24,13 @@ class Adapter {
   // A failure of the work itself: the reason, exit status 1.
   int fail(const std::string &why) const;
 
+  // Errors::Fail: the program (ffmpeg) may exit with 0 after a failed
+  // write; any error it reports fails the run.
+  enum class Errors { ByStatus, Fail };
   // Runs the real program (whose arguments already name output.path()) and
   // keeps the output only when it exits with 0. Returns the exit status.
   int runInto(const std::string &program, const std::vector<std::string> &arguments,
-              base::PendingFile &output) const;
+              base::PendingFile &output, Errors errors = Errors::ByStatus) const;
   // Creates `output` for `finalPath`, refusing when it would replace `input`
   // itself. `suffix`: the extension the real program insists on.
   int prepare(base::PendingFile &output, const std::string &finalPath,

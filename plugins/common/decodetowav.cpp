@@ -85,8 +85,7 @@ Status decodeToWav(const std::string &inputPath, const char *demuxer,
   if (pcm.bits == 0 || pcm.channels < 1 || pcm.rate == 0)
     return Status::failure(1, inputPath + ": unsupported sample format");
 
-  const base::UniqueFd out(
-      open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  base::UniqueFd out(open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
   if (!out) return Status::failure(1, "cannot write " + outputPath);
   auto header = canonicalWavHeader(pcm, 0);
   if (!writeAll(out.get(), header.data(), header.size()))
@@ -130,7 +129,9 @@ Status decodeToWav(const std::string &inputPath, const char *demuxer,
     if (!writeAll(out.get(), &pad, 1)) return Status::failure(1, "cannot write " + outputPath);
   }
   header = canonicalWavHeader(pcm, dataBytes);
-  if (!base::writeAllAt(out.get(), 0, header.data(), header.size()) || fsync(out.get()) != 0)
+  // Whole only once flushed and closed without an error.
+  if (!base::writeAllAt(out.get(), 0, header.data(), header.size()) || fsync(out.get()) != 0 ||
+      !out.reset())
     return Status::failure(1, "cannot write " + outputPath);
   return Status::success();
 }

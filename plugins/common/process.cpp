@@ -1,6 +1,10 @@
 #include "plugins/common/process.h"
 
+#include "platform/base/committoken.h"
+#include "platform/base/fd.h"
+
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -61,9 +65,10 @@ void installForwarding() {
 
 // In the child, before exec: die with this program however it ends, and hold
 // the guard's pipe so that the guard waits for us too.
-[[noreturn]] void startChild(pid_t parent, char *const *argv, const sigset_t &mask) {
+[[noreturn]] void startChild(pid_t parent, char *const *argv, const sigset_t &mask, int errors) {
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (getppid() != parent) _exit(127);
+  if (errors >= 0) dup2(errors, STDERR_FILENO);
   if (guardPipe >= 0) fcntl(guardPipe, F_SETFD, 0);
   // A stop already pending here must end the child, not our forwarder.
   for (int signalNumber : {SIGTERM, SIGINT, SIGHUP}) signal(signalNumber, SIG_DFL);
@@ -74,8 +79,8 @@ void installForwarding() {
 
 }  // namespace
 
-int runProgram(const std::string &who, const std::string &program,
-               const std::vector<std::string> &arguments) {
+static int runWithErrors(const std::string &who, const std::string &program,
+                         const std::vector<std::string> &arguments, int errors) {
   std::vector<char *> argv;
   argv.push_back(const_cast<char *>(program.c_str()));
   for (const std::string &argument : arguments)
@@ -97,7 +102,7 @@ int runProgram(const std::string &who, const std::string &program,
   const pid_t parent = getpid();
   std::fflush(nullptr);
   const pid_t pid = fork();
-  if (pid == 0) startChild(parent, argv.data(), before);
+  if (pid == 0) startChild(parent, argv.data(), before, errors);
   if (pid > 0) childPid = pid;
   const int forkError = errno;
   sigprocmask(SIG_SETMASK, &before, nullptr);
@@ -119,8 +124,36 @@ int runProgram(const std::string &who, const std::string &program,
   return 127;
 }
 
+int runProgram(const std::string &who, const std::string &program,
+               const std::vector<std::string> &arguments) {
+  return runWithErrors(who, program, arguments, -1);
+}
+
+int runProgramTrustingNoErrors(const std::string &who, const std::string &program,
+                               const std::vector<std::string> &arguments) {
+  // A file, not a pipe: nothing the program writes can block it.
+  const base::UniqueFd errors(memfd_create("errors", MFD_CLOEXEC));
+  if (!errors) return runProgram(who, program, arguments);
+  const int status = runWithErrors(who, program, arguments, errors.get());
+  const off_t size = lseek(errors.get(), 0, SEEK_END);
+  if (size > 0) {
+    std::string text(static_cast<size_t>(size), '\0');
+    const ssize_t got = pread(errors.get(), text.data(), text.size(), 0);
+    if (got > 0) std::fwrite(text.data(), 1, static_cast<size_t>(got), stderr);
+  }
+  if (status == 0 && size > 0) {
+    std::fprintf(stderr, "%s: %s reported an error; the output is not kept\n", who.c_str(),
+                 program.c_str());
+    return 1;
+  }
+  return status;
+}
+
 void guardOutput(const std::string &temporaryPath) {
   if (guardPipe >= 0) return;
+  // The program that runs us abandoned the item or is gone: end as on a
+  // stop, the real program with us, and keep nothing.
+  base::startCommitWatch([] { kill(getpid(), SIGTERM); });
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0) return;
   std::fflush(nullptr);

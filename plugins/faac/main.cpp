@@ -55,5 +55,5 @@ int main(int argc, char **argv) {
       "-f",
       wantsMp4(container, output.finalPath()) ? "mp4" : "adts",
       ffmpegPath(output.path())};
-  return kFaac.runInto(kFfmpegProgram, arguments, output);
+  return kFaac.runInto(kFfmpegProgram, arguments, output, Adapter::Errors::Fail);
 }

@@ -19,7 +19,7 @@ int encode(const std::string &input, PendingFile &output) {
       "-hide_banner",           "-nostdin", "-loglevel",     "error", "-y",   "-f",  "wav", "-i",
       ffmpegPath(input),        "-vn",      "-map_metadata", "-1",    "-c:a", "tta", "-f",  "tta",
       ffmpegPath(output.path())};
-  return kTtaEnc.runInto(kFfmpegProgram, arguments, output);
+  return kTtaEnc.runInto(kFfmpegProgram, arguments, output, Adapter::Errors::Fail);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // What the Plugins/ names refuse, and what a failure of the real program
 // leaves: nothing new, and an older output untouched.
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -249,5 +250,76 @@ TEST(PluginOutputs, LongestNamesAreWritten) {
         << line.plugin;
   }
 }
+
+}  // namespace
+
+namespace {
+
+struct FullDisk {
+  const char *name;
+  const char *plugin;
+  std::vector<const char *> arguments;  // "in.wav", "in.tta", "in.shn" are made first
+  const char *output;
+  bool wavOnInput;
+};
+
+// An output that does not fit (the file-size limit fails every write past
+// it, as a full disk does): programs that report such an error only on
+// standard error, or in the status of a close, must not keep a cut file.
+const FullDisk kFullDisk[] = {
+    {"ttaenc_encode", "TtaEnc", {"-e", "in.wav", "-o", "out.tta"}, "out.tta", false},
+    {"ttaenc_decode", "TtaEnc", {"-d", "in.tta", "-o", "out.wav"}, "out.wav", false},
+    {"faac", "FAAC", {"-q", "128", "-o", "out.aac", "-"}, "out.aac", true},
+    {"shortn32_encode", "Shortn32", {"-", "out.shn"}, "out.shn", true},
+    {"shortn32_decode", "Shortn32", {"-x", "in.shn", "out.wav"}, "out.wav", false},
+};
+
+class FullDiskAdapter : public ::testing::TestWithParam<FullDisk> {};
+
+TEST_P(FullDiskAdapter, FailsAndLeavesTheOlderOutput) {
+  const FullDisk &c = GetParam();
+  QTemporaryDir dir;
+  const PcmSpec spec{44100, 2, 16, 44100 * 20, Signal::Noise};
+  const QByteArray wav = makeWav(spec, makePcm(spec));
+  ASSERT_TRUE(writeFile(dir.filePath(QStringLiteral("in.wav")), wav));
+  ASSERT_EQ(runIn(dir.path(), QStringLiteral("ffmpeg"),
+                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"),
+                   QStringLiteral("in.wav"), QStringLiteral("-c:a"), QStringLiteral("tta"),
+                   QStringLiteral("in.tta")})
+                .exitCode,
+            0);
+  ASSERT_EQ(runIn(dir.path(), plugin(QStringLiteral("Shortn32")),
+                  {QStringLiteral("-"), QStringLiteral("in.shn")}, wav)
+                .exitCode,
+            0);
+  const QString output = dir.filePath(QString::fromUtf8(c.output));
+  const QByteArray older("an older output of the same name\n");
+  ASSERT_TRUE(writeFile(output, older));
+  const QStringList before = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+
+  QProcess adapter;
+  adapter.setWorkingDirectory(dir.path());
+  adapter.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  // A limit far below the output's size, for the adapter and what it runs.
+  adapter.setChildProcessModifier([] {
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = 200000;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  });
+  adapter.start(plugin(QString::fromUtf8(c.plugin)), words(c.arguments));
+  ASSERT_TRUE(adapter.waitForStarted(30000));
+  if (c.wavOnInput) adapter.write(wav);
+  adapter.closeWriteChannel();
+  ASSERT_TRUE(adapter.waitForFinished(120000));
+  EXPECT_EQ(adapter.exitStatus(), QProcess::NormalExit);
+  EXPECT_NE(adapter.exitCode(), 0);
+  EXPECT_EQ(readFile(output), older);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Plugins, FullDiskAdapter, ::testing::ValuesIn(kFullDisk),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -100,6 +100,9 @@ HENCODE BASS_Encode_Start(DWORD, const char *const *, DWORD, ENCODEPROC *, void 
 BOOL BASS_Encode_Stop(DWORD) {
   return FALSE;
 }
+BOOL VareluneBass_EncodeAbandon(DWORD) {
+  return FALSE;
+}
 DWORD BASS_Encode_IsActive(DWORD) {
   return 0;
 }

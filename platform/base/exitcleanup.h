@@ -1,0 +1,32 @@
+#pragma once
+
+#include <signal.h>
+
+namespace varelune::base {
+
+// What must not outlive the program however it ends: temporary outputs,
+// locked doors. One table for the whole process, run when the program ends
+// by SIGINT, SIGTERM or SIGHUP (a signal the program ignores when the first
+// cleanup is added stays ignored) and at a normal exit. Cleanups must be
+// async-signal-safe and harmless to run twice; whoever handled the signal
+// before us still gets it afterwards.
+using ExitCleanup = void (*)();
+// False when the table is full (it holds a few, one per kind of resource).
+bool addExitCleanup(ExitCleanup cleanup);
+// Runs every cleanup now (the signal handler and exit do this).
+void runExitCleanups();
+
+// Blocks the fatal signals on this thread for a scope: what is made in it
+// is in the table before a signal can end the program.
+class FatalSignalsBlocked {
+ public:
+  FatalSignalsBlocked();
+  ~FatalSignalsBlocked();
+  FatalSignalsBlocked(const FatalSignalsBlocked &) = delete;
+  FatalSignalsBlocked &operator=(const FatalSignalsBlocked &) = delete;
+
+ private:
+  sigset_t before_;
+};
+
+}  // namespace varelune::base

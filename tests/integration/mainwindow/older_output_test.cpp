@@ -1,0 +1,342 @@
+// Every way an item of a run can end, through the window's own controls and
+// the real encoders: an older file of the output's name stays byte for byte
+// unless the item finished; where none was there, a stop keeps a shorter
+// file that decodes (for the encoders that can cut a file) and anything else
+// keeps nothing. No temporary file and no encoder process is left, and the
+// notices say what happened.
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <ostream>
+#include <vector>
+
+#include "common/tray.h"
+#include "controls/xp_progressbar.h"
+#include "mainwindow/frmmain.h"
+#include "platform/shell/terminate.h"
+#include "tests/support/fixtures.h"
+#include "tests/unit/mainwindow/frmmain_fixture.h"
+
+namespace {
+
+const QString kEndNotice =
+    QString::fromUtf8("檔案轉換成功，您可以開啟轉換後的檔案並聆聽轉換後的效果！");
+const QString kErrorWord = QString::fromUtf8("錯誤");
+
+struct Target {
+  const char *name;
+  int sourcePosition;  // 0 WAV, 4 FLAC
+  const char *source;
+  int target;
+  const char *output;
+  bool cutFileDecodes;  // a stopped encode leaves a shorter file that decodes
+  bool outsideEncoder;  // an encoder process of ours that can fail
+};
+
+const Target kTargets[] = {
+    {"Mp3", 0, "song.wav", 0, "song.Mp3", true, true},
+    {"Ape", 0, "song.wav", 1, "song.Ape", false, false},
+    {"Mpc", 0, "song.wav", 2, "song.Mpc", true, true},
+    {"Ogg", 0, "song.wav", 3, "song.Ogg", true, true},
+    {"Flac", 0, "song.wav", 4, "song.Flac", true, true},
+    {"Aac", 0, "song.wav", 5, "song.Aac", true, true},
+    {"Wv", 0, "song.wav", 6, "song.Wv", false, true},
+    {"Tta", 0, "song.wav", 7, "song.Tta", false, true},
+    {"Wma", 0, "song.wav", 9, "song.Wma", true, false},
+    {"Mp4", 0, "song.wav", 10, "song.Mp4", true, true},
+    {"M4a", 0, "song.wav", 11, "song.M4a", true, true},
+    {"Shn", 0, "song.wav", 12, "song.Shn", true, true},
+    {"Wav", 4, "song.flac", 14, "song.Wav", true, false},
+};
+
+enum class End { EncoderFails, Stop, DiskFull, Terminated, CloseBox };
+
+struct EndCase {
+  const char *name;
+  End end;
+};
+
+const EndCase kEnds[] = {
+    {"EncoderFails", End::EncoderFails}, {"Stop", End::Stop},         {"DiskFull", End::DiskFull},
+    {"Terminated", End::Terminated},     {"CloseBox", End::CloseBox},
+};
+
+using Case = std::tuple<Target, EndCase, bool>;
+
+// Files bigger than the limit cannot be written (EFBIG), here and in the
+// encoders started meanwhile, as on a full disk.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    set_ = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+  }
+  ~FileSizeLimit() {
+    if (set_) ::setrlimit(RLIMIT_FSIZE, &saved_);
+  }
+
+ private:
+  rlimit saved_{};
+  bool set_ = false;
+};
+
+QList<qint64> processesNaming(const QString &text, qint64 parent = -1) {
+  QList<qint64> found;
+  const QByteArray needle = text.toUtf8();
+  for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+    bool number = false;
+    const qint64 pid = entry.toLongLong(&number);
+    if (!number) continue;
+    const QByteArray stat = testing_support::readFile(QStringLiteral("/proc/%1/stat").arg(pid));
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 2 || fields[0] == "Z") continue;
+    if (parent >= 0 && fields[1].toLongLong() != parent) continue;
+    if (testing_support::readFile(QStringLiteral("/proc/%1/cmdline").arg(pid)).contains(needle))
+      found << pid;
+  }
+  return found;
+}
+
+QStringList temporariesIn(const QString &folder) {
+  return QDir(folder).entryList({QStringLiteral(".vl-*")}, QDir::Files | QDir::Hidden);
+}
+
+class OlderOutput : public ::testing::TestWithParam<Case> {
+ protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(useBuildsProgramFolder()); }
+  void SetUp() override {
+    ASSERT_TRUE(addTrayIconFor(tray));
+    boxes.install();
+    varelune::throwTerminateForTests();
+  }
+  void TearDown() override {
+    varelune::setTerminateHandler({});
+    RecordingBoxes::uninstall();
+    varelune::Shell_NotifyIconA(varelune::NotifyIconMessage::Delete, varelune::TrayIconData);
+    varelune::setTrayShell(nullptr);
+  }
+
+  QString outFolder() const { return dir.path() + QStringLiteral("/out"); }
+
+  // Sets the window up for the target and starts the run; `during` is
+  // called every millisecond while the run works.
+  void run(const Target &t, const QString &source, const std::function<void(FrmMain &)> &during) {
+    FrmMain window;
+    window.show();
+    window.selectEntry(window.ComIntSet, t.sourcePosition);
+    window.selectEntry(window.ComOutSet, t.target);
+    window.FilePath->setText(outFolder());
+    window.AddSingleFile(source);
+    QTimer poll;
+    if (during) {
+      QObject::connect(&poll, &QTimer::timeout, [&] { during(window); });
+      poll.start(1);
+    }
+    try {
+      window.CmdWavStart->click();
+    } catch (const varelune::ProgramTerminated &) {
+      terminated = true;
+    }
+  }
+
+  // The encode is under way: its temporary file or its output is there.
+  bool underWay(const QString &output, bool olderThere) const {
+    return !temporariesIn(outFolder()).isEmpty() || (!olderThere && QFile::exists(output));
+  }
+
+  QTemporaryDir dir;
+  RecordingTray tray;
+  RecordingBoxes boxes;
+  bool terminated = false;
+};
+
+constexpr double kLongSeconds = 40.0;
+const char kHelperVariable[] = "VARELUNE_TEST_OLDER_OUTPUT";
+
+// The window in a process of its own, for the case where the program is
+// ended by SIGTERM: it runs the item until it is ended. Disabled: only the
+// ended-program cases run it.
+TEST(OlderOutputProgram, DISABLED_RunsUntilEnded) {
+  const QByteArray spec = qgetenv(kHelperVariable);
+  ASSERT_FALSE(spec.isEmpty());
+  const QList<QByteArray> parts = spec.split('|');
+  ASSERT_EQ(parts.size(), 4);
+  ASSERT_TRUE(useBuildsProgramFolder());
+  RecordingTray tray;
+  ASSERT_TRUE(addTrayIconFor(tray));
+  FrmMain window;
+  window.show();
+  window.selectEntry(window.ComIntSet, parts[0].toInt());
+  window.selectEntry(window.ComOutSet, parts[1].toInt());
+  window.FilePath->setText(QString::fromUtf8(parts[2]));
+  window.AddSingleFile(QString::fromUtf8(parts[3]));
+  window.CmdWavStart->click();
+  for (;;) pause();  // a run that ended before the signal must not look like one cut short
+}
+
+TEST_P(OlderOutput, AnItemThatDidNotFinishReplacesNothing) {
+  const auto &[t, end, olderThere] = GetParam();
+  const QString source = dir.path() + QLatin1Char('/') + QLatin1String(t.source);
+  const QString output = outFolder() + QLatin1Char('/') + QLatin1String(t.output);
+
+  QByteArray older;
+  if (olderThere) {
+    // The older output: a whole run of a one-second source of the same name.
+    ASSERT_TRUE(testing_support::makeTone(source, {44100, 2, 16, 1.0, 440.0}));
+    run(t, source, {});
+    ASSERT_EQ(tray.messages().count(kEndNotice), 1)
+        << tray.messages().join(QLatin1Char('\n')).toStdString();
+    older = testing_support::readFile(output);
+    ASSERT_FALSE(older.isEmpty());
+  } else {
+    ASSERT_TRUE(QDir().mkpath(outFolder()));
+  }
+  ASSERT_TRUE(testing_support::makeTone(source, {44100, 2, 16, kLongSeconds, 440.0}));
+  tray.notices.clear();
+
+  switch (end.end) {
+    case End::EncoderFails: {
+      bool killed = false;
+      run(t, source, [&](FrmMain &) {
+        if (killed || !underWay(output, olderThere)) return;
+        // The encoder program the window started dies in the middle, once
+        // it has set up its output (its guard runs).
+        for (qint64 pid : processesNaming(outFolder(), getpid())) {
+          if (processesNaming(outFolder(), pid).isEmpty()) continue;
+          ::kill(static_cast<pid_t>(pid), SIGKILL);
+          killed = true;
+        }
+      });
+      ASSERT_TRUE(killed);
+      break;
+    }
+    case End::Stop:
+    case End::CloseBox: {
+      bool ended = false;
+      run(t, source, [&](FrmMain &window) {
+        if (ended || !underWay(output, olderThere)) return;
+        // The window offers the stop only while an encoder works.
+        if (end.end == End::Stop && !window.CmdWavStop->isEnabled()) return;
+        ended = true;
+        if (end.end == End::Stop)
+          window.CmdWavStop->click();
+        else
+          window.close();  // answered with OK
+      });
+      ASSERT_TRUE(ended);
+      if (end.end == End::CloseBox) {
+        EXPECT_TRUE(terminated);
+      }
+      break;
+    }
+    case End::DiskFull: {
+      const FileSizeLimit limit(static_cast<rlim_t>(std::max<qsizetype>(older.size(), 20000)) * 3 +
+                                8192);
+      run(t, source, {});
+      break;
+    }
+    case End::Terminated: {
+      QProcess program;
+      QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+      environment.insert(QString::fromLatin1(kHelperVariable), QStringLiteral("%1|%2|%3|%4")
+                                                                   .arg(t.sourcePosition)
+                                                                   .arg(t.target)
+                                                                   .arg(outFolder(), source));
+      program.setProcessEnvironment(environment);
+      program.setProcessChannelMode(QProcess::ForwardedChannels);
+      program.start(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget(),
+                    {QStringLiteral("--gtest_also_run_disabled_tests"),
+                     QStringLiteral("--gtest_filter=OlderOutputProgram.DISABLED_*")});
+      ASSERT_TRUE(program.waitForStarted(30000));
+      QDeadlineTimer deadline(120000);
+      while (!underWay(output, olderThere) && !deadline.hasExpired() &&
+             program.state() == QProcess::Running)
+        QThread::msleep(1);
+      ASSERT_TRUE(underWay(output, olderThere));
+      ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+      ASSERT_TRUE(program.waitForFinished(60000));
+      EXPECT_EQ(program.exitStatus(), QProcess::CrashExit);
+      break;
+    }
+  }
+
+  // Nothing of the item runs on, and no temporary file stays.
+  QDeadlineTimer deadline(60000);
+  while ((!processesNaming(outFolder()).isEmpty() || !temporariesIn(outFolder()).isEmpty()) &&
+         !deadline.hasExpired())
+    QThread::msleep(20);
+  EXPECT_EQ(processesNaming(outFolder()), QList<qint64>());
+  EXPECT_EQ(temporariesIn(outFolder()), QStringList());
+
+  const QStringList messages = tray.messages();
+  const std::string shown = messages.join(QLatin1Char('\n')).toStdString();
+  if (end.end == End::EncoderFails || end.end == End::DiskFull) {
+    EXPECT_EQ(messages.count(kEndNotice), 0) << shown;
+    EXPECT_FALSE(messages.filter(kErrorWord).isEmpty()) << shown;
+  }
+  // A stopped run shows its end notice once, and no error of its own.
+  if (end.end == End::Stop || end.end == End::CloseBox) {
+    EXPECT_LE(messages.count(kEndNotice), 1) << shown;
+    EXPECT_TRUE(messages.filter(kErrorWord).isEmpty()) << shown;
+  }
+
+  const QStringList files = QDir(outFolder()).entryList(QDir::Files | QDir::NoDotAndDotDot);
+  if (olderThere) {
+    EXPECT_EQ(files, QStringList{QLatin1String(t.output)});
+    EXPECT_EQ(testing_support::readFile(output), older) << "the older file was replaced";
+    return;
+  }
+  const bool keepsCut = (end.end == End::Stop || end.end == End::CloseBox) && t.cutFileDecodes;
+  if (!keepsCut) {
+    EXPECT_EQ(files, QStringList()) << "a file that did not finish was kept";
+    return;
+  }
+  ASSERT_EQ(files, QStringList{QLatin1String(t.output)});
+  // Decoded, not probed: a container cut early may not say its length.
+  const QByteArray samples = testing_support::decodeWithFfmpeg(output);
+  const double seconds = static_cast<double>(samples.size()) / (44100.0 * 2 * 2);
+  EXPECT_GT(seconds, 0.0);
+  EXPECT_LT(seconds, kLongSeconds - 1.0);
+}
+
+std::string caseName(const ::testing::TestParamInfo<Case> &info) {
+  const auto &[t, end, olderThere] = info.param;
+  return std::string(t.name) + "_" + end.name + (olderThere ? "_OverOlder" : "_NoOlder");
+}
+
+// Every target with every end it can meet: the window offers no stop while
+// it decodes to WAV, and an encoder inside the program has no process to
+// fail (the full disk makes it fail).
+std::vector<Case> cases() {
+  std::vector<Case> all;
+  for (const Target &t : kTargets) {
+    for (const EndCase &end : kEnds) {
+      if (end.end == End::Stop && t.target == 14) continue;
+      if (end.end == End::EncoderFails && !t.outsideEncoder) continue;
+      for (const bool olderThere : {false, true}) all.emplace_back(t, end, olderThere);
+    }
+  }
+  return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, OlderOutput, ::testing::ValuesIn(cases()), caseName);
+
+}  // namespace
