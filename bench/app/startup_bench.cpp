@@ -133,6 +133,6 @@ int main(int argc, char **argv) {
   const bench::PairedRatio text = bench::comparePairs(
       pairs, [&] { return display.timeToWindow(media, environment); },
       [&] { return display.timeToWindow(bare, environment, {QStringLiteral("--text")}); });
-  bench::reportPairs("Media against a bare Qt window showing text", text, kLimit);
+  bench::reportPairs("Media against a bare Qt window showing text", text, 0);
   return within ? 0 : 1;
 }

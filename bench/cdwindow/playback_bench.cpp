@@ -4,7 +4,7 @@
 // material, seven alternating pairs, the ratio of the CPU shares per pair,
 // their median and range. Needs a sound server (run it under the test
 // services); under xvfb-run the window's drawing reaches an X server too.
-// At most 1.0 against ffplay is the goal. Not a test.
+// At most 1.0 against ffplay is the goal.
 //   cdwindow_playback_bench [folder for the files [pairs]]
 //   cdwindow_playback_bench --play CUE SECONDS   (the measured side)
 
@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "apetestsignals.h"
+#include "bench/support/pairs.h"
 #include "cdwindow/frmconvert.h"
 #include "common/modbass.h"
 #include "platform/shell/programfolder.h"
@@ -39,6 +40,7 @@ namespace {
 
 int pairs = 7;
 constexpr double kSeconds = 20;
+constexpr double kFfplayLimit = 1.5;
 
 // The measured side: the window plays the image's one track with the
 // spectrum running, as a user would, until the time is up.
@@ -58,7 +60,9 @@ int play(const char *cue, double seconds) {
     window.selectEntry(window.CDDrive, window.CDDrive->count() - 1);
     window.CmdPlay->click();
     if (window.CDStream == 0) return 2;
-    QTimer::singleShot(int(seconds * 1000), &app, &QCoreApplication::quit);
+    // exit(), not quit(): quit first asks the windows to close, and the CD
+    // window refuses a close that does not come from its quit button.
+    QTimer::singleShot(int(seconds * 1000), &app, [] { QCoreApplication::exit(0); });
     app.exec();
     window.CmdStop_Click();
   }
@@ -90,41 +94,13 @@ double cpuShare(const std::vector<std::string> &command) {
   return cpu / (double(wall.nsecsElapsed()) / 1e9);
 }
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-// Alternating pairs (the order swapped from pair to pair); prints the shares,
-// every pair's ratio, the median and the range.
+// Alternating pairs of whole processes: every pair's ratio of CPU shares,
+// the median and the range.
 bool comparePeer(const char *label, const std::vector<std::string> &ours,
-                 const std::vector<std::string> &peer) {
-  std::vector<double> ratios, oursShares, peerShares;
-  for (int pair = 0; pair < pairs; ++pair) {
-    double a = 0, b = 0;
-    if (pair % 2 == 0) {
-      a = cpuShare(ours);
-      b = cpuShare(peer);
-    } else {
-      b = cpuShare(peer);
-      a = cpuShare(ours);
-    }
-    if (a < 0 || b <= 0) {
-      std::fprintf(stderr, "%s: a side failed (pair %d)\n", label, pair + 1);
-      return false;
-    }
-    oursShares.push_back(a);
-    peerShares.push_back(b);
-    ratios.push_back(a / b);
-  }
-  std::printf("%s: ours %.2f %% of a core, %s %.2f %%; median ratio %.2f, range %.2f-%.2f; pairs:",
-              label, 100 * median(oursShares), label, 100 * median(peerShares), median(ratios),
-              *std::min_element(ratios.begin(), ratios.end()),
-              *std::max_element(ratios.begin(), ratios.end()));
-  for (double ratio : ratios) std::printf(" %.2f", ratio);
-  std::printf("\n");
-  return true;
+                 const std::vector<std::string> &peer, double limit) {
+  const bench::PairedRatio result = bench::comparePairs(
+      pairs, [&] { return cpuShare(ours); }, [&] { return cpuShare(peer); });
+  return bench::reportPairs(label, result, limit, {"% of a core", 100});
 }
 
 }  // namespace
@@ -133,7 +109,7 @@ int main(int argc, char **argv) {
   if (argc == 4 && QByteArray(argv[1]) == "--play") return play(argv[2], std::atof(argv[3]));
   QCoreApplication app(argc, argv);
   QTemporaryDir scratch;
-  const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : scratch.path();
+  const QString folder = argc > 1 && *argv[1] ? QString::fromLocal8Bit(argv[1]) : scratch.path();
   if (argc > 2) pairs = std::max(1, std::atoi(argv[2]));
   QString music;
   if (!ape_test::makeMusic(folder, kSeconds, &music)) {
@@ -156,9 +132,10 @@ int main(int argc, char **argv) {
   const double seconds = double(pcm.size()) / (44100.0 * 4);
   const std::vector<std::string> ours = {QCoreApplication::applicationFilePath().toStdString(),
                                          "--play", cue.toStdString(), std::to_string(seconds)};
-  const bool ffplay =
-      comparePeer("ffplay -nodisp", ours,
-                  {"ffplay", "-nodisp", "-autoexit", "-loglevel", "quiet", wav.toStdString()});
-  const bool paplay = comparePeer("paplay", ours, {"paplay", wav.toStdString()});
-  return ffplay && paplay ? 0 : 1;
+  const bool ffplay = comparePeer(
+      "Playback against ffplay -nodisp", ours,
+      {"ffplay", "-nodisp", "-autoexit", "-loglevel", "quiet", wav.toStdString()}, kFfplayLimit);
+  // For the reader, not the limit: paplay decodes nothing and draws nothing.
+  comparePeer("Playback against paplay", ours, {"paplay", wav.toStdString()}, 0);
+  return ffplay ? 0 : 1;
 }

@@ -59,25 +59,27 @@ PairedRatio comparePairs(int pairs, const std::function<double()> &ours,
   return result;
 }
 
-void printPairs(const char *label, const PairedRatio &result, double limit) {
-  std::printf(
-      "%s: ours %.3f s, reference %.3f s, median ratio %.3f, range %.3f-%.3f (limit %.2f); "
-      "pairs:",
-      label, result.oursSeconds, result.referenceSeconds, result.median, result.lowest,
-      result.highest, limit);
+void printPairs(const char *label, const PairedRatio &result, double limit, Units units) {
+  std::printf("%s: ours %.3f %s, reference %.3f %s, median ratio %.3f, range %.3f-%.3f", label,
+              result.oursSeconds * units.scale, units.name, result.referenceSeconds * units.scale,
+              units.name, result.median, result.lowest, result.highest);
+  if (limit > 0)
+    std::printf(" (limit %.2f); pairs:", limit);
+  else
+    std::printf(" (no limit); pairs:");
   for (double ratio : result.ratios) std::printf(" %.3f", ratio);
   std::printf("\n");
   std::fflush(stdout);
 }
 
-bool reportPairs(const char *label, const PairedRatio &result, double limit) {
+bool reportPairs(const char *label, const PairedRatio &result, double limit, Units units) {
   if (!result.ok) {
     std::printf("%s: a run failed\n", label);
     std::fflush(stdout);
     return false;
   }
-  printPairs(label, result, limit);
-  return result.median <= limit;
+  printPairs(label, result, limit, units);
+  return limit <= 0 || result.median <= limit;
 }
 
 }  // namespace bench

@@ -29,12 +29,18 @@ struct PairedRatio {
 PairedRatio comparePairs(int pairs, const std::function<double()> &ours,
                          const std::function<double()> &reference);
 
+// How each side's measure is printed: seconds unless told.
+struct Units {
+  const char *name = "s";
+  double scale = 1;
+};
+
 // One line: the label, both medians, the median ratio, the range and each
 // pair's ratio.
-void printPairs(const char *label, const PairedRatio &result, double limit);
+void printPairs(const char *label, const PairedRatio &result, double limit, Units units = {});
 
 // Prints the pairs and tells whether they ran and the median is within the
-// limit; a failed run prints why.
-bool reportPairs(const char *label, const PairedRatio &result, double limit);
+// limit (none when it is 0); a failed run prints why.
+bool reportPairs(const char *label, const PairedRatio &result, double limit, Units units = {});
 
 }  // namespace bench
