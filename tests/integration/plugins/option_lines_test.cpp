@@ -8,12 +8,12 @@
 
 #include <gtest/gtest.h>
 
-#include "mainwindow/commandlines.h"
-#include "mainwindow/formattables.h"
+#include "encoding/commandlines.h"
+#include "encoding/formattables.h"
 #include "tests/integration/plugins/pluginsupport.h"
 
 using namespace plugins_testing;
-using namespace varelune::mainwindow;
+using namespace varelune::encoding;
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "cdwindow/ripcommandlines.h"
 #include "cdwindow/ripformats.h"
-#include "mainwindow/formattables.h"
+#include "encoding/formattables.h"
 
 using namespace varelune::cdwindow;
 using varelune::CommandLine;
@@ -94,7 +94,7 @@ TEST(RipCommandLines, EveryListPositionOfEveryTarget) {
 // Both windows give each WavPack entry the same switches; the rip adds only
 // its -m (the MD5 sum) before -y.
 TEST(RipCommandLines, WavPackEntriesSendWhatTheMainWindowsSend) {
-  const auto mainList = varelune::mainwindow::wvBitRateList();
+  const auto mainList = varelune::encoding::wvBitRateList();
   const RipOptionList ripList = ripWvModes();
   ASSERT_EQ(ripList.size(), mainList.size());
   for (size_t i = 0; i < ripList.size(); ++i) {
