@@ -24,11 +24,12 @@ OlderOutput::OlderOutput(const QString &path) : path_(QFile::encodeName(path)) {
 void OlderOutput::setAside() {
   if (!before_ || !aside_.isEmpty()) return;
   QByteArray hidden = QFile::encodeName(QFileInfo(QFile::decodeName(path_)).path()) + "/.vl-XXXXXX";
+  // Blocked so that neither the place kept for it nor the older file is
+  // ever unprotected.
+  const base::FatalSignalsBlocked blocked;
   const int fd = ::mkstemp(hidden.data());
   if (fd < 0) return;
   ::close(fd);
-  // Blocked so that the older file is never away unprotected.
-  const base::FatalSignalsBlocked blocked;
   if (::rename(path_.constData(), hidden.constData()) != 0) {
     ::unlink(hidden.constData());
     return;
@@ -40,6 +41,8 @@ void OlderOutput::setAside() {
 
 void OlderOutput::settle() {
   if (aside_.isEmpty()) return;
+  // Blocked: the program ending meanwhile must find it aside or back.
+  const base::FatalSignalsBlocked blocked;
   base::releaseSetAside(slot_);
   const QByteArray aside = std::exchange(aside_, QByteArray());
   // A hard link never replaces a file.

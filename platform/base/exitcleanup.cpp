@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include <time.h>
+
 namespace varelune::base {
 
 namespace {
@@ -21,10 +23,29 @@ int indexOf(int signal) {
   return 0;
 }
 
+// Scopes that are making something the table must know of, on any thread;
+// and whether a fatal signal is being handled.
+std::atomic<int> gMaking{0};
+std::atomic<bool> gEnding{false};
+
+void sleepMs(long ms) {
+  const timespec pause{0, ms * 1000000L};
+  ::nanosleep(&pause, nullptr);
+}
+
 void onFatalSignal(int signal) {
+  // The signal may reach another thread than the one making a file: let it
+  // finish putting the file in the table (it is not interrupted), and let
+  // no new one start, before the table is run.
+  gEnding.store(true);
+  for (int waited = 0; gMaking.load() > 0 && waited < 2000; ++waited) sleepMs(1);
   runExitCleanups();
-  sigaction(signal, &gPrevious[indexOf(signal)], nullptr);
+  const struct sigaction &previous = gPrevious[indexOf(signal)];
+  sigaction(signal, &previous, nullptr);
+  // Delivered with the earlier disposition once this handler returns.
   raise(signal);
+  // A handler before ours may let the program live on.
+  if (previous.sa_handler != SIG_DFL) gEnding.store(false);
 }
 
 void install() {
@@ -60,9 +81,17 @@ FatalSignalsBlocked::FatalSignalsBlocked() {
   sigemptyset(&fatal);
   for (int signal : kSignals) sigaddset(&fatal, signal);
   pthread_sigmask(SIG_BLOCK, &fatal, &before_);
+  for (;;) {
+    gMaking.fetch_add(1);
+    if (!gEnding.load()) return;
+    // The program is ending on another thread: make nothing it cannot clean.
+    gMaking.fetch_sub(1);
+    sleepMs(1);
+  }
 }
 
 FatalSignalsBlocked::~FatalSignalsBlocked() {
+  gMaking.fetch_sub(1);
   pthread_sigmask(SIG_SETMASK, &before_, nullptr);
 }
 

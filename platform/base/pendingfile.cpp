@@ -172,8 +172,9 @@ Status PendingFile::commit(Replace replace) {
 
 void PendingFile::discard() {
   fd_.reset();
-  releaseSlot(slot_);
+  // Gone before it leaves the table: a signal meanwhile still removes it.
   if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  releaseSlot(slot_);
   temporary_.clear();
 }
 

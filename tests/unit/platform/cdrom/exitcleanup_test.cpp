@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <csignal>
+#include <thread>
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -85,5 +86,38 @@ const EndCase kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Signals, ExitCleanup, ::testing::ValuesIn(kCases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// The signal reaches another thread than the one making a temporary: the
+// file is in the table before the table runs, whatever the moment.
+TEST(ExitCleanupRace, ASignalOnAnotherThreadLeavesNoTemporary) {
+  QTemporaryDir dir;
+  const std::string output = dir.filePath(QStringLiteral("song.Mp3")).toStdString();
+  for (int round = 0; round < 300; ++round) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+      std::thread maker([&] {
+        for (bool first = true;; first = false) {
+          varelune::base::PendingFile file;
+          if (!file.create(output)) _exit(3);
+          if (first && write(ready[1], "r", 1) != 1) _exit(4);
+        }
+      });
+      for (;;) pause();
+    }
+    close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    close(ready[0]);
+    usleep(static_cast<useconds_t>(round % 7) * 100);
+    kill(child, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    ASSERT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList())
+        << "round " << round;
+  }
+}
 
 }  // namespace
