@@ -28,6 +28,7 @@ SpectrumBox::SpectrumBox(QWidget *parent, std::uint32_t backColor, std::uint32_t
 
 void SpectrumBox::Cls() {
   image_.fill(back_);
+  ++clearings_;
   update();
 }
 
@@ -37,6 +38,7 @@ void SpectrumBox::resizeEvent(QResizeEvent *event) {
   grown.fill(back_);
   if (!image_.isNull()) QPainter(&grown).drawImage(0, 0, image_);
   image_ = grown;
+  ++clearings_;
 }
 
 void SpectrumBox::paintEvent(QPaintEvent *) {
@@ -51,16 +53,22 @@ void SpectrumBox::mouseReleaseEvent(QMouseEvent *event) {
 
 void drawSpectrum(QImage &box, const QImage &barPicture, const SpectrumState &state, int penStartY,
                   const QColor &back, const QColor &line) {
+  drawSpectrum(box, barPicture, spectrumBarCopies(state), spectrumLinePoints(state), penStartY,
+               back, line);
+}
+
+void drawSpectrum(QImage &box, const QImage &barPicture, const std::vector<BarCopy> &copies,
+                  const std::vector<LinePoint> &points, int penStartY, const QColor &back,
+                  const QColor &line) {
   box.fill(back);
   QPainter painter(&box);
-  for (const BarCopy &copy : spectrumBarCopies(state)) {
+  for (const BarCopy &copy : copies) {
     if (copy.height <= 0) continue;
     // Only pixels of the picture are copied; columns past its right edge are not there.
     const QRect source =
         QRect(copy.sourceX, copy.sourceY, copy.width, copy.height).intersected(barPicture.rect());
     painter.drawImage(QPoint(copy.x, copy.y), barPicture, source);
   }
-  const std::vector<LinePoint> points = spectrumLinePoints(state);
   if (points.empty()) return;
   painter.setPen(line);
   QPoint pen(0, penStartY);
@@ -109,9 +117,19 @@ void CdSpectrumPart::TmeVisCode_Timer() {
 
 void CdSpectrumPart::DrawSpectrum() {
   ++drawCount_;
+  std::vector<BarCopy> copies = spectrumBarCopies(spectrum_);
+  std::vector<LinePoint> points = spectrumLinePoints(spectrum_);
+  // The box keeps its drawing: the same picture again needs no drawing and
+  // no repaint (a quiet or steady sound gives the same bars tick after tick).
+  if (shownAfterClearing_ == Visbox->clearings() && copies == shownCopies_ &&
+      points == shownPoints_)
+    return;
   // Style 4 starts its line from the box's own left position, below the box.
-  drawSpectrum(Visbox->image(), barPicture_, spectrum_, Visbox->x(), Visbox->backColor(),
+  drawSpectrum(Visbox->image(), barPicture_, copies, points, Visbox->x(), Visbox->backColor(),
                Visbox->foreColor());
+  shownCopies_ = std::move(copies);
+  shownPoints_ = std::move(points);
+  shownAfterClearing_ = Visbox->clearings();
   Visbox->update();
 }
 

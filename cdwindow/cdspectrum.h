@@ -22,6 +22,8 @@ class SpectrumBox : public QWidget {
   QColor backColor() const { return back_; }
   QColor foreColor() const { return fore_; }
   void Cls();
+  // Counts the clearings (Cls, a new size): a drawing made since the last one is still shown.
+  int clearings() const { return clearings_; }
 
  signals:
   void clicked();
@@ -35,12 +37,18 @@ class SpectrumBox : public QWidget {
   QImage image_;
   QColor back_;
   QColor fore_;
+  int clearings_ = 0;
 };
 
 // Draws the bars of the state's style from the bar picture into box (after
 // clearing it); style 4's line starts from (0, penStartY).
 void drawSpectrum(QImage &box, const QImage &barPicture, const varelune::cd::SpectrumState &state,
                   int penStartY, const QColor &back, const QColor &line);
+// The same from the copies and points already worked out.
+void drawSpectrum(QImage &box, const QImage &barPicture,
+                  const std::vector<varelune::cd::BarCopy> &copies,
+                  const std::vector<varelune::cd::LinePoint> &points, int penStartY,
+                  const QColor &back, const QColor &line);
 
 // The spectrum display of the CD window's track page.
 class CdSpectrumPart : public QObject, public varelune::cdwindow::CdWindowPart {
@@ -77,4 +85,8 @@ class CdSpectrumPart : public QObject, public varelune::cdwindow::CdWindowPart {
   varelune::cd::SpectrumState spectrum_;
   QImage barPicture_;
   int drawCount_ = 0;
+  // What the box shows now, and the box's clearing count when it was drawn.
+  std::vector<varelune::cd::BarCopy> shownCopies_;
+  std::vector<varelune::cd::LinePoint> shownPoints_;
+  int shownAfterClearing_ = -1;
 };

@@ -44,20 +44,44 @@ int nextSpectrumStyle(int style) {
   return style >= 1 && style < kSpectrumStyles ? style + 1 : 1;
 }
 
-int spectrumBarHeight(const SpectrumState &state, int k) {
+namespace {
+
+// Each height raised to 0.52; every bar of a style adds eight of them.
+using Powered = std::array<double, kSpectrumBins>;
+
+void powerUp(const SpectrumState &state, Powered &powered) {
+  for (int j = 0; j < kSpectrumBins; ++j) {
+    const float bar = state.bars[j];
+    // 0 and 1 are common (silence, the end of a fall) and need no pow.
+    powered[j] = bar == 0 ? 0.0 : bar == 1 ? 1.0 : std::pow(static_cast<double>(bar), 0.52);
+  }
+}
+
+int barHeight(const Powered &powered, int k) {
   double sum = 0;
   for (int j = k - 1; j <= k + 6 && j < kSpectrumBins; ++j)
-    if (j >= 0) sum += std::pow(static_cast<double>(state.bars[j]), 0.52);
+    if (j >= 0) sum += powered[j];
   return nearestEven(sum);
+}
+
+}  // namespace
+
+int spectrumBarHeight(const SpectrumState &state, int k) {
+  Powered powered;
+  powerUp(state, powered);
+  return barHeight(powered, k);
 }
 
 std::vector<BarCopy> spectrumBarCopies(const SpectrumState &state) {
   std::vector<BarCopy> copies;
   if (state.style < 1 || state.style > 3) return copies;
   const BarStyle &style = kBarStyles[state.style - 1];
+  Powered powered;
+  powerUp(state, powered);
+  copies.reserve(static_cast<std::size_t>(style.kLast / style.kStep + 1));
   int x = 1;
   for (int k = 1; k <= style.kLast; k += style.kStep, x += style.xStep) {
-    const int h = spectrumBarHeight(state, k);
+    const int h = barHeight(powered, k);
     copies.push_back({style.sourceX, 1, style.width, h, x, kSpectrumBaseLine - h});
   }
   return copies;

@@ -34,9 +34,11 @@ int spectrumBarHeight(const SpectrumState &state, int k);
 // A copy from the bar picture into the box.
 struct BarCopy {
   int sourceX, sourceY, width, height, x, y;
+  bool operator==(const BarCopy &) const = default;
 };
 struct LinePoint {
   int x, y;
+  bool operator==(const LinePoint &) const = default;
 };
 
 // What DrawSpectrum draws for the state's style: copies for styles 1-3,

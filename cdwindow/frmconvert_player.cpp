@@ -14,6 +14,8 @@ namespace {
 constexpr DWORD kPlayFlags = 0x50000;  // auto-free, free the drive's older stream
 constexpr DWORD kEndSync = 0x80000002;
 constexpr DWORD kCdErrorSync = 0x800003E8;
+// The end of an attribute slide; the player slides none, so it stays quiet.
+constexpr DWORD kSlideSync = 0x80000005;
 constexpr DWORD kLock = 2;
 constexpr DWORD kUnlock = 3;
 
@@ -31,6 +33,8 @@ void frmConvert::PlayCDTrack(int Track) {
   varelune::SetChannelSync(CDStream, kEndSync, 0, &varelune::TrackEndSync,
                            static_cast<DWORD>(Track));
   varelune::SetChannelSync(CDStream, kCdErrorSync, 0, &varelune::CDErrorSync, 0);
+  varelune::SetChannelSync(CDStream, kSlideSync, 0, &varelune::TrackEndSync,
+                           static_cast<DWORD>(Track));
   if (QTreeWidgetItem *item = itemOfTrack(Track)) {
     LvCD->setCurrentItem(item);
     item->setSelected(true);

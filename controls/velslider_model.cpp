@@ -100,17 +100,19 @@ bool SliderModel::placeThumb(int v) {
 }
 
 int SliderModel::valueFromThumb() {
-  int v = 0;
+  // A thumb that cannot move along its track (no length, or no axis) stands
+  // for the value it shows; 0 could lie outside Min..Max.
+  int v = fields_.value;
   if (fields_.orientation == kHorizontal) {
     const int track = width_ - thumbW_;
-    if (track == 0) return 0;
+    if (track == 0) return v;
     v = nearestEven(static_cast<double>(thumbLeft_) / track * range_ + fields_.min);
   } else if (fields_.orientation == kVertical) {
     const int track = height_ - thumbH_;
-    if (track == 0) return 0;
+    if (track == 0) return v;
     v = nearestEven(static_cast<double>(track - thumbTop_) / track * range_ + fields_.min);
   } else {
-    return 0;
+    return v;
   }
   placeThumb(v);
   return v;

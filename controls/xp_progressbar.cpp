@@ -71,8 +71,10 @@ std::uint32_t XP_ProgressBar::TranslateColor(std::uint32_t value) {
 }
 
 void XP_ProgressBar::setValue(int value) {
+  const bool changed = value != value_;
   value_ = value;
   DrawProgressBar();
+  if (changed) emit valueChanged(value);
 }
 
 void XP_ProgressBar::setShowText(bool show) {

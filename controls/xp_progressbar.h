@@ -40,6 +40,10 @@ class XP_ProgressBar : public QWidget {
   const QImage &backBuffer() const { return buffer_; }
   int paintCount() const { return paintCount_; }
 
+ signals:
+  // After the redraw of a new value; a value set again raises nothing.
+  void valueChanged(int value);
+
  protected:
   void paintEvent(QPaintEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;

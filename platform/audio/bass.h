@@ -72,6 +72,7 @@ typedef DWORD HFX; /* an effect on a stream: 0 = none */
 /* Sync types (BASS_ChannelSetSync). Other types are accepted and kept;
    the streams of this library fire only these. */
 #define BASS_SYNC_END 2              /* the stream reached its end */
+#define BASS_SYNC_SLIDE 5            /* an attribute slide ended: none here, never fires */
 #define BASS_SYNC_CD_ERROR 1000      /* a CD stream could not be read */
 #define BASS_SYNC_ONETIME 0x80000000 /* removed once it has fired */
 

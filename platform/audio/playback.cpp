@@ -32,7 +32,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr pa_usec_t kBufferUsec = 100 * PA_USEC_PER_MSEC;
 constexpr std::size_t kChunkBytes = 4096;
-// A server that has drained the stream but whose clock lags is trusted after this.
+// The longest a drained stream is taken to need before its end is heard.
 constexpr auto kHeardGrace = std::chrono::milliseconds(500);
 
 struct Engine {
@@ -71,10 +71,14 @@ void signalLoop(pa_stream *, void *) {
   pa_threaded_mainloop_signal(output::mainloop(), 0);
 }
 
-void drainDone(pa_stream *, int, void *data) {
+void drainDone(pa_stream *pa, int, void *data) {
   auto *voice = static_cast<Voice *>(data);
   voice->drained = true;
   voice->drainedAt = Clock::now();
+  // The server has taken the last bytes; the sink plays them within its latency.
+  if (const pa_timing_info *timing = pa_stream_get_timing_info(pa))
+    voice->drainedLatency = std::chrono::microseconds(timing->sink_usec + timing->transport_usec);
+  engine().wake.notify_all();
 }
 
 pa_sample_spec specOf(const PcmFormat &format) {
@@ -242,23 +246,34 @@ void drainWhenDone(Voice &voice) {
   voice.drain = pa_stream_drain(voice.pa, drainDone, &voice);
   if (pa_operation *trigger = pa_stream_trigger(voice.pa, nullptr, nullptr))
     pa_operation_unref(trigger);
-  if (!voice.drain) voice.drained = true, voice.drainedAt = Clock::now();
+  if (!voice.drain) {
+    voice.drained = true;
+    voice.drainedAt = Clock::now();
+    voice.drainedLatency = kHeardGrace;
+  }
 }
 
-// Locked: the sync type due on this stream, 0 while it plays on.
-DWORD dueSync(Stream &stream) {
+// Locked: the sync type due on this stream, 0 while it plays on; wakeBy is
+// brought forward to the moment a drained end will be heard.
+DWORD dueSync(Stream &stream, Clock::time_point &wakeBy) {
   Voice &voice = *stream.voice;
   if (voice.failed) return BASS_SYNC_CD_ERROR;
   bool drained = false;
   Clock::time_point drainedAt;
+  std::chrono::microseconds drainedLatency{};
   {
     LoopLock loop;
     drained = voice.drained;
     drainedAt = voice.drainedAt;
+    drainedLatency = voice.drainedLatency;
   }
   if (!drained) return 0;
-  if (heardBytes(voice) >= voice.written || Clock::now() - drainedAt > kHeardGrace)
+  // Once drained the server's clock stops short of the end by the sink's
+  // latency, so the end counts as heard when that latency has passed.
+  const auto playedOut = std::min<Clock::duration>(drainedLatency, kHeardGrace);
+  if (heardBytes(voice) >= voice.written || Clock::now() - drainedAt >= playedOut)
     return BASS_SYNC_END;
+  wakeBy = std::min(wakeBy, drainedAt + playedOut);
   return 0;
 }
 
@@ -293,7 +308,7 @@ void finish(const std::shared_ptr<Stream> &stream, DWORD type) {
   if (stream->autoFree()) streams::free(stream->handle);
 }
 
-void service(const std::shared_ptr<Stream> &stream) {
+void service(const std::shared_ptr<Stream> &stream, Clock::time_point &wakeBy) {
   DWORD type = 0;
   {
     Lock lock(stream->mutex);
@@ -302,24 +317,26 @@ void service(const std::shared_ptr<Stream> &stream) {
     if (voice.paused) return;
     if (!voice.sourceDone) feed(*stream, voice);
     drainWhenDone(voice);
-    type = dueSync(*stream);
+    type = dueSync(*stream, wakeBy);
   }
   if (type) finish(stream, type);
 }
 
 void run() {
   Engine &e = engine();
+  std::vector<std::shared_ptr<Stream>> snapshot;  // kept: no allocation per round
   for (;;) {
-    std::vector<std::shared_ptr<Stream>> snapshot;
     {
       std::unique_lock lock(e.mutex);
       if (e.quit) return;
       snapshot = e.playing;
     }
-    for (const auto &stream : snapshot) service(stream);
+    auto wakeBy = Clock::now() + std::chrono::milliseconds(5);
+    for (const auto &stream : snapshot) service(stream, wakeBy);
+    snapshot.clear();
     std::unique_lock lock(e.mutex);
     if (e.quit) return;
-    e.wake.wait_for(lock, std::chrono::milliseconds(5));
+    e.wake.wait_until(lock, wakeBy);
   }
 }
 
@@ -414,16 +431,23 @@ bool spectrum(Stream &stream, float *out) {
   const std::size_t frame = static_cast<std::size_t>(stream.format().frameBytes());
   const std::size_t size = voice.history.size();
   const QWORD heard = heardBytes(voice);
-  std::vector<std::int16_t> frames(kFftPoints * static_cast<std::size_t>(channels), 0);
-  // The 512 frames that end at what is heard now; before the start, silence.
+  // The 512 frames that end at what is heard now (before the start,
+  // silence), mixed down as they are read.
+  float mono[kFftPoints];
+  const float scale = 1.0f / (32768.0f * static_cast<float>(channels));
   for (std::size_t i = 0; i < kFftPoints; ++i) {
     const QWORD back = (kFftPoints - i) * frame;
-    if (back > heard || voice.written - (heard - back) > size) continue;
-    const std::size_t at = static_cast<std::size_t>((heard - back) % size);
-    std::memcpy(&frames[i * static_cast<std::size_t>(channels)], voice.history.data() + at, frame);
+    int sum = 0;
+    if (back <= heard && voice.written - (heard - back) <= size) {
+      const std::uint8_t *at = voice.history.data() + (heard - back) % size;
+      for (int c = 0; c < channels; ++c) {
+        std::int16_t sample;
+        std::memcpy(&sample, at + 2 * c, 2);
+        sum += sample;
+      }
+    }
+    mono[i] = static_cast<float>(sum) * scale;
   }
-  float mono[kFftPoints];
-  mixToMono(frames.data(), channels, mono);
   fftMagnitudes(mono, out);
   return true;
 }

@@ -24,6 +24,7 @@ struct Voice {
   pa_operation *drain = nullptr;
   bool drained = false;  // under the main loop's lock
   std::chrono::steady_clock::time_point drainedAt;
+  std::chrono::microseconds drainedLatency{};  // still to play when it drained
   // The last second written, after the effects, for the spectrum.
   std::vector<std::uint8_t> history;
 };

@@ -117,6 +117,73 @@ bool touch(const std::string &path, const std::string &content) {
   return ok;
 }
 
+// The start time of a process in clock ticks since boot (field 22 of
+// /proc/<pid>/stat); 0 when it is gone or only a zombie.
+unsigned long long processStart(pid_t pid) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  char text[1024];
+  const ssize_t got = read(fd, text, sizeof text - 1);
+  close(fd);
+  if (got <= 0) return 0;
+  text[got] = '\0';
+  // The name in parentheses may hold anything; the fields follow the last ')'.
+  const char *at = std::strrchr(text, ')');
+  if (!at) return 0;
+  // Field 3 is the state, field 22 the start time.
+  char state = 0;
+  unsigned long long start = 0;
+  int field = 2;
+  for (const char *p = at + 1; *p && field < 22;) {
+    while (*p == ' ') ++p;
+    if (!*p) break;
+    ++field;
+    if (field == 3) state = *p;
+    if (field == 22) start = std::strtoull(p, nullptr, 10);
+    while (*p && *p != ' ') ++p;
+  }
+  if (state == 'Z' || state == 'X') return 0;
+  return start;
+}
+
+std::string lockOwner() {
+  const pid_t pid = getpid();
+  return std::to_string(pid) + " " + std::to_string(processStart(pid)) + "\n";
+}
+
+// A lock file names the process that holds it; a lock whose process is gone
+// (killed, crashed) or whose number now belongs to another process is none.
+bool imageLockHeld(const std::string &lockFile) {
+  const int fd = open(lockFile.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char text[64];
+  const ssize_t got = read(fd, text, sizeof text - 1);
+  close(fd);
+  if (got <= 0) return false;
+  text[got] = '\0';
+  long long pid = 0;
+  unsigned long long start = 0;
+  const int fields = std::sscanf(text, "%lld %llu", &pid, &start);
+  if (fields < 1 || pid <= 0 || pid > INT_MAX) return false;
+  // Without /proc only the number can be asked after.
+  if (access("/proc/self/stat", R_OK) != 0)
+    return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+  const unsigned long long running = processStart(static_cast<pid_t>(pid));
+  if (running == 0) return false;
+  return fields < 2 || start == 0 || start == running;
+}
+
+// Written under a temporary name and renamed, so that a reader never sees a
+// lock file without its owner.
+bool writeLockFile(const std::string &lockFile) {
+  const std::string temporary = lockFile + "." + std::to_string(getpid());
+  if (!touch(temporary, lockOwner())) return false;
+  if (rename(temporary.c_str(), lockFile.c_str()) == 0) return true;
+  unlink(temporary.c_str());
+  return false;
+}
+
 DriveStatus imageStatus(const Drive &drive) {
   if (exists(stateFile(drive, ".tray"))) return DriveStatus::TrayOpen;
   struct stat info {};
@@ -136,14 +203,14 @@ bool setImageLocked(const Drive &drive, bool locked) {
     }
     return unlink(lockFile.c_str()) == 0 || errno == ENOENT;
   }
-  if (!touch(lockFile, std::to_string(getpid()) + "\n")) return false;
+  if (!writeLockFile(lockFile)) return false;
   return held || holdLock(drive.device, -1, lockFile);
 }
 
 bool setImageTrayOpen(const Drive &drive, bool open) {
   const std::string trayFile = stateFile(drive, ".tray");
   if (!open) return unlink(trayFile.c_str()) == 0 || errno == ENOENT;
-  if (exists(stateFile(drive, ".lock"))) return false;
+  if (imageLockHeld(stateFile(drive, ".lock"))) return false;
   return touch(trayFile, "open\n");
 }
 
@@ -233,7 +300,7 @@ bool setDoorLocked(const Drive &drive, bool locked) {
 }
 
 bool isDoorLocked(const Drive &drive) {
-  if (drive.image) return exists(stateFile(drive, ".lock"));
+  if (drive.image) return imageLockHeld(stateFile(drive, ".lock"));
   std::lock_guard guard(heldMutex);
   return findHeld(drive.device) != nullptr;
 }

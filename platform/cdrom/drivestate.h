@@ -26,7 +26,7 @@ DriveStatus driveStatus(const Drive &drive);
 bool setDoorLocked(int index, bool locked);
 bool setDoorLocked(const Drive &drive, bool locked);
 // Real drives: whether this process holds the lock (Linux cannot be asked).
-// Images: whether any process left the lock in place.
+// Images: whether a process that still runs holds the lock.
 bool isDoorLocked(int index);
 bool isDoorLocked(const Drive &drive);
 

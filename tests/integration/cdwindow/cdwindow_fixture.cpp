@@ -63,7 +63,10 @@ class Environment : public ::testing::Environment {
     setenv("VARELUNE_CD_IMAGES", images.constData(), 1);
     setenv("VARELUNE_CD_STATE", QFile::encodeName(folder->path()).constData(), 1);
 
-    // A sink at the CD's own format, so that what it hears is not resampled.
+    // A sink at the CD's own format, so that what it hears is not resampled,
+    // and one that does not rewind: its monitor then records exactly what was
+    // played, where a rewinding sink's monitor drops or repeats a few
+    // milliseconds at every stream start, pause and resume.
     sinkModule = pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
                         QStringLiteral("sink_name=") + sinkName(), QStringLiteral("format=s16le"),
                         QStringLiteral("rate=44100"), QStringLiteral("channels=2"),

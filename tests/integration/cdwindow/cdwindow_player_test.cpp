@@ -1,12 +1,21 @@
 // The CD player through the window's buttons: disc images as drives, the
 // real audio libraries and what reaches the private PulseAudio null sink.
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPushButton>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include <pulse/simple.h>
+#include <pulse/timeval.h>
 
 #include "common/modbass.h"
 #include "platform/cdrom/drivestate.h"
@@ -15,6 +24,62 @@
 using namespace cdwindow_testing;
 
 namespace {
+
+constexpr int kFrame = 4;  // 16-bit stereo
+
+// Runs the window's event loop: a notice of the library's thread is handled
+// the moment it is posted, as in the program.
+void listenFor(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+// A silence inside a recording: a run of frames whose every sample is 0,
+// with what was heard just before and just after it. The tracks' tones
+// never give a silent frame twice in a row.
+struct Silence {
+  qsizetype start = 0;  // frames
+  qsizetype frames = 0;
+  QByteArray before, after;  // kContext frames each
+};
+constexpr qsizetype kContext = 256;
+
+std::vector<Silence> silencesOf(const QByteArray &pcm) {
+  std::vector<Silence> found;
+  const qsizetype frames = pcm.size() / kFrame;
+  const auto silent = [&](qsizetype f) {
+    const char *p = pcm.constData() + f * kFrame;
+    return p[0] == 0 && p[1] == 0 && p[2] == 0 && p[3] == 0;
+  };
+  qsizetype f = 0;
+  while (f < frames && silent(f)) ++f;  // before the first sound
+  while (f < frames) {
+    if (!silent(f)) {
+      ++f;
+      continue;
+    }
+    qsizetype end = f;
+    while (end < frames && silent(end)) ++end;
+    if (end == frames) break;  // after the last sound
+    if (end - f >= 2 && f >= kContext && end + kContext <= frames)
+      found.push_back({f, end - f, pcm.mid((f - kContext) * kFrame, kContext * kFrame),
+                       pcm.mid(end * kFrame, kContext * kFrame)});
+    f = end;
+  }
+  return found;
+}
+
+// The track whose samples hold the run, -1 for none.
+int trackOf(const QByteArray &run) {
+  for (int t = 0; t < discs().plain.samples.size(); ++t)
+    if (containsSamples(discs().plain.samples[t], run)) return t;
+  return -1;
+}
+
+double millisecondsOf(qsizetype frames) {
+  return double(frames) * 1000.0 / 44100.0;
+}
 
 class CdPlayer : public ::testing::Test {
  protected:
@@ -132,6 +197,137 @@ TEST_F(CdPlayer, TheEndOfTheLastTrackGoesOnWithTheFirst) {
   EXPECT_EQ(window->CDTrack, 0);
   EXPECT_EQ(active(), DWORD(BASS_ACTIVE_PLAYING));
   EXPECT_EQ(iconTrack(), 0);
+}
+
+// The silences at the changes from one track to another in a recording.
+std::vector<double> trackChangeSilences(const QByteArray &heard) {
+  std::vector<double> changes;
+  for (const Silence &silence : silencesOf(heard)) {
+    const int from = trackOf(silence.before), to = trackOf(silence.after);
+    if (from == to) continue;  // a moment the machine was too busy to play
+    EXPECT_GE(from, 0) << "not a track's sound before " << silence.start;
+    EXPECT_GE(to, 0) << "not a track's sound after " << silence.start;
+    if (from < 0 || to < 0) continue;
+    // The track is heard to its last sample and the next from its first (the
+    // tones begin with a silent frame, counted in the silence).
+    EXPECT_EQ(silence.before, discs().plain.samples[from].right(kContext * kFrame)) << from;
+    EXPECT_EQ(silence.after, discs().plain.samples[to].mid(kFrame, kContext * kFrame)) << to;
+    changes.push_back(millisecondsOf(silence.frames));
+  }
+  return changes;
+}
+
+// A plain client of the sound server: plays one track on a stream with the
+// library's buffer, waits until the server has drained it, and opens a new
+// stream for the next. What it loses between them is the server's own.
+bool playOneAfterTheOther(const QByteArray &first, const QByteArray &second) {
+  const pa_sample_spec spec{PA_SAMPLE_S16LE, 44100, 2};
+  pa_buffer_attr buffer;
+  buffer.maxlength = buffer.prebuf = buffer.minreq = buffer.fragsize = std::uint32_t(-1);
+  buffer.tlength = std::uint32_t(pa_usec_to_bytes(100 * PA_USEC_PER_MSEC, &spec));
+  for (const QByteArray *pcm : {&first, &second}) {
+    int error = 0;
+    pa_simple *stream = pa_simple_new(nullptr, "reference", PA_STREAM_PLAYBACK, nullptr, "track",
+                                      &spec, nullptr, &buffer, &error);
+    if (!stream) return false;
+    const bool played =
+        pa_simple_write(stream, pcm->constData(), std::size_t(pcm->size()), &error) == 0 &&
+        pa_simple_drain(stream, &error) == 0;
+    pa_simple_free(stream);
+    if (!played) return false;
+  }
+  return true;
+}
+
+// What the sink hears: a track that ends is followed by the next one as
+// soon as a new stream can start at all. The reference is measured in the
+// same test: a plain client of the sound server playing the same two
+// tracks one after the other.
+TEST_F(CdPlayer, TheNextTrackFollowsANaturalEndAsFastAsAStreamStarts) {
+  // The last half second of track 1, the first of track 2.
+  const QByteArray end = discs().plain.samples[1].right(44100 * kFrame / 2);
+  const QByteArray start = discs().plain.samples[2].left(44100 * kFrame / 2);
+  std::vector<double> references;
+  for (int pair = 0; pair < 3; ++pair) {
+    SinkRecorder recorder;
+    ASSERT_TRUE(recorder.start());
+    ASSERT_TRUE(playOneAfterTheOther(end, start));
+    const std::vector<double> silences = trackChangeSilences(recorder.stop());
+    ASSERT_LE(silences.size(), 1u);
+    references.push_back(silences.empty() ? 0.0 : silences[0]);
+  }
+
+  window->Vel2->setValue(100);  // the tracks' own samples reach the sink
+  SinkRecorder recorder;
+  ASSERT_TRUE(recorder.start());
+  window->CmdNextTrk->click();  // track 1 (3 s), then track 2 (2 s) end by themselves
+  ASSERT_EQ(window->CDTrack, 1);
+  ASSERT_TRUE(waitUntil([&] { return window->CDTrack == 2; }, 20000));
+  ASSERT_TRUE(waitUntil([&] { return window->CDTrack == 0; }, 20000));
+  listenFor(500);
+  const std::vector<double> changes = trackChangeSilences(recorder.stop());
+  // A change without a silent frame is no silence either.
+  EXPECT_LE(changes.size(), 2u);
+  const double reference = *std::max_element(references.begin(), references.end());
+  // The window's own share (the hand-over to its thread, a new CD stream),
+  // and room for a busy machine.
+  constexpr double kWindowMs = 30.0;
+  for (double change : changes)
+    EXPECT_LE(change, reference + kWindowMs)
+        << "silence " << change << " ms at a track change; a plain client " << references[0] << ", "
+        << references[1] << " and " << references[2] << " ms";
+}
+
+// Pausing and resuming goes on at the very sample where the sound stopped.
+TEST_F(CdPlayer, ResumeContinuesAtTheSampleWherePlayPaused) {
+  window->Vel2->setValue(100);
+  window->CmdNextTrk->click();  // track 1: three seconds
+  SinkRecorder recorder;
+  ASSERT_TRUE(recorder.start());
+  for (int i = 0; i < 3; ++i) {
+    listenFor(500);
+    window->CmdPauRes->click();
+    ASSERT_EQ(active(), DWORD(BASS_ACTIVE_PAUSED));
+    listenFor(250);
+    window->CmdPauRes->click();
+    ASSERT_EQ(active(), DWORD(BASS_ACTIVE_PLAYING));
+  }
+  listenFor(400);
+  const QByteArray heard = recorder.stop();
+  const QByteArray &track = discs().plain.samples[1];
+  int pauses = 0;
+  for (const Silence &silence : silencesOf(heard)) {
+    if (millisecondsOf(silence.frames) >= 150) ++pauses;
+    // Across every silence the sound goes on as the track has it.
+    EXPECT_TRUE(containsSamples(track, silence.before + silence.after))
+        << "at frame " << silence.start << ", " << silence.frames
+        << " frames silent; before ends at " << (track.indexOf(silence.before) / kFrame + kContext)
+        << ", after starts at " << track.indexOf(silence.after) / kFrame;
+  }
+  EXPECT_GE(pauses, 3);  // a busy machine may add a silence of its own
+}
+
+// Every stream the player starts carries three one-time syncs: its end and
+// the end of an attribute slide both move on to the next track, the read
+// error reports the lost disc. The player slides nothing, so an end moves
+// on by exactly one track.
+TEST_F(CdPlayer, EveryTrackStartSetsItsThreeSyncsAndAnEndMovesOnOnce) {
+  window->CmdPlay->click();
+  const DWORD first = window->CDStream;
+  ASSERT_TRUE(waitUntil([&] { return window->CDStream != first; }, 20000));
+  listenFor(300);
+  EXPECT_EQ(window->CDTrack, 1);
+  EXPECT_EQ(iconTrack(), 1);
+  // Handles are never given twice, so the syncs of a stream follow its own
+  // handle, before those of anything made later.
+  const DWORD stream = window->CDStream;
+  const DWORD later = varelune::bass().BASS_CD_StreamCreate(DWORD(discs().plainDrive), 0, 0);
+  ASSERT_GT(later, stream);
+  int syncs = 0;
+  for (DWORD handle = stream + 1; handle < later; ++handle)
+    syncs += varelune::bass().BASS_ChannelRemoveSync(stream, handle) ? 1 : 0;
+  EXPECT_EQ(syncs, 3);
+  varelune::bass().BASS_StreamFree(later);
 }
 
 TEST_F(CdPlayer, PauseResumesWherePausedAndPlayRestarts) {

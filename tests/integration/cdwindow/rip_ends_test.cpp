@@ -350,18 +350,20 @@ TEST_F(RipWindow, GoesOnAfterAFailedTrack) {
     chooseTarget(1);
     tickAll();
     bool removed = false, restored = false, acted = false, between = false;
+    // The bar drops to 0 between the first and the second track.
+    if (killed)
+      QObject::connect(window->EncProg, &XP_ProgressBar::valueChanged, window->EncProg,
+                       [&](int value) {
+                         if (value == 0 && QFile::exists(output(1, 1))) between = true;
+                         if (between && !acted && value >= 30) acted = killDescendant("lame");
+                       });
     rip(1, [&] {
-      const bool first = QFile::exists(output(1, 1));
-      if (!killed) {
-        if (first && !removed) removed = own.removePlugin(QStringLiteral("LAME"));
-        if (removed && !restored && tray.messages.contains(ripErrorNotice()))
-          restored =
-              QFile::link(QDir(testing_support::pluginsDir()).filePath(QStringLiteral("LAME")),
-                          folder.filePath(QStringLiteral("Plugins/LAME")));
-        return;
-      }
-      if (first && window->EncProg->value() == 0) between = true;
-      if (between && !acted && window->EncProg->value() >= 30) acted = killDescendant("lame");
+      if (killed) return;
+      if (QFile::exists(output(1, 1)) && !removed)
+        removed = own.removePlugin(QStringLiteral("LAME"));
+      if (removed && !restored && tray.messages.contains(ripErrorNotice()))
+        restored = QFile::link(QDir(testing_support::pluginsDir()).filePath(QStringLiteral("LAME")),
+                               folder.filePath(QStringLiteral("Plugins/LAME")));
     });
     varelune::setProgramFolder(programs->path);
     EXPECT_TRUE(killed ? acted : restored);

@@ -1,6 +1,10 @@
 #include "tests/integration/cdwindow/riphelpers.h"
 
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QThread>
 
 #include "common/modbass.h"
 #include "platform/shell/commandline.h"
@@ -75,7 +79,17 @@ double decodedSeconds(const QString &path) {
 }
 
 QStringList filesIn(const QString &folder) {
-  return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+  // An encoder killed on a full disk leaves its temporary to its guard,
+  // which removes it a moment after the rip has seen the encoder end.
+  QDeadlineTimer deadline(10000);
+  for (;;) {
+    const QStringList names =
+        QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    if (names.filter(QRegularExpression(QStringLiteral("^\\.vl-"))).isEmpty() ||
+        deadline.hasExpired())
+      return names;
+    QThread::msleep(10);
+  }
 }
 
 }  // namespace rip_testing

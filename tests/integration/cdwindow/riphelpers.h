@@ -60,7 +60,7 @@ struct ProgramFolder {
 
 // Seconds of audio FFmpeg decodes from a file; -1 when it cannot.
 double decodedSeconds(const QString &path);
-// The names in a folder, hidden ones too.
+// The names in a folder, hidden ones too, once no temporary is going.
 QStringList filesIn(const QString &folder);
 
 }  // namespace rip_testing

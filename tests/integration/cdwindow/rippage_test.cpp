@@ -14,7 +14,6 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTreeWidget>
 
 #include "cdwindow/frmconvert.h"
@@ -252,31 +251,34 @@ TEST_F(RipPage, TrackTextsNeverGiveHiddenFiles) {
                                  QString::fromUtf8("音軌 3.wav")}));
 }
 
+// The bar drops to 0 once the first track is made and rises with the first
+// block of the second: the click is posted there and arrives at the rip's
+// next pump of window messages, as a user's click would.
 TEST_F(RipPage, AStopClickDuringTheSecondTrack) {
   ASSERT_TRUE(streamsWork()) << "the CD library opens no decode stream of the image";
   target(5);
   tick({0, 1, 2});
   bool locked = false;
-  bool between = false;  // the bar dropped to 0 after the first track
-  QTimer stopper;
-  // Once the second track shows progress, the button is clicked again.
-  QObject::connect(&stopper, &QTimer::timeout, &stopper, [&] {
+  bool between = false;
+  bool clicked = false;
+  QObject::connect(window->EncProg, &XP_ProgressBar::valueChanged, window->EncProg, [&](int value) {
     locked = locked || varelune::bass().BASS_CD_DoorIsLocked(static_cast<DWORD>(drive->drive()));
-    const bool first = QFile::exists(out.filePath(QString::fromUtf8("音軌 1.Flac")));
-    if (first && window->EncProg->value() == 0) between = true;
-    if (between && window->EncProg->value() > 0) {
-      stopper.stop();
-      window->CmdConvert->click();
+    if (value == 0 && QFile::exists(out.filePath(QString::fromUtf8("音軌 1.Flac")))) between = true;
+    if (between && value > 0 && !clicked) {
+      clicked = true;
+      QMetaObject::invokeMethod(
+          window->CmdConvert, [this] { window->CmdConvert->click(); }, Qt::QueuedConnection);
     }
   });
-  stopper.start(1);
   window->CmdConvert->click();
+  EXPECT_TRUE(clicked);
   EXPECT_TRUE(locked);
   EXPECT_EQ(tray.messages, (QStringList{kBegin, kStopped}));
   const QByteArray second =
       testing_support::decodeWithFfmpeg(out.filePath(QString::fromUtf8("音軌 2.Flac")));
   EXPECT_GT(second.size(), 0) << made().join(u',').toStdString();
   EXPECT_LT(second.size(), drive->image.samples[1].size());
+  EXPECT_TRUE(drive->image.samples[1].startsWith(second));
   EXPECT_FALSE(QFile::exists(out.filePath(QString::fromUtf8("音軌 3.Flac"))));
   EXPECT_EQ(window->CmdConvert->text(), QString::fromUtf8("轉 換"));
 }

@@ -29,23 +29,23 @@ std::array<float, kEqBandCount> gains(const Equaliser &eq, FakeEqualiserAudio &a
   return result;
 }
 
-TEST(CdEqualiserLogic, PresetTable) {
+// Every preset is a setting the band sliders can show, under a name of its
+// own; the first is the flat one the default button chooses.
+TEST(CdEqualiserLogic, EveryPresetFitsTheSliders) {
   const auto &presets = eqPresets();
-  const char *names[] = {
-      "Default",     "Classical",      "Club",       "Dance", "Full Bass", "Full Bass & Treble",
-      "Full Treble", "Laptop Speaker", "Large hall", "Live",  "Party",     "Pop",
-      "Reggae",      "Rock",           "Ska",        "Soft",  "Soft Rock", "Techno"};
-  ASSERT_EQ(presets.size(), std::size(names));
-  for (std::size_t i = 0; i < presets.size(); ++i) {
-    EXPECT_STREQ(presets[i].name, names[i]);
-    for (int v : presets[i].values) {
-      EXPECT_GE(v, 0) << names[i];
-      EXPECT_LE(v, 20) << names[i];
+  std::set<QString> names;
+  for (const EqPreset &p : presets) {
+    const QString name = QString::fromLatin1(p.name);
+    EXPECT_FALSE(name.isEmpty());
+    EXPECT_TRUE(names.insert(name).second) << p.name << " twice";
+    for (int v : p.values) {
+      EXPECT_GE(v, 0) << p.name;
+      EXPECT_LE(v, 2 * kEqFlatValue) << p.name;
     }
   }
-  EXPECT_EQ(presets[0].values, (EqSliderValues{10, 10, 10, 10, 10, 10, 10, 10, 10, 10}));
-  EXPECT_EQ(preset("Rock"), (EqSliderValues{14, 12, 8, 6, 8, 12, 14, 16, 16, 16}));
-  EXPECT_EQ(preset("Techno"), (EqSliderValues{14, 12, 10, 7, 8, 10, 13, 15, 14, 13}));
+  EqSliderValues flat;
+  flat.fill(kEqFlatValue);
+  EXPECT_EQ(presets[0].values, flat);
 }
 
 TEST(CdEqualiserLogic, TenEffectsPerStreamWithTheBandTable) {

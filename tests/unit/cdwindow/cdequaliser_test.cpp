@@ -116,6 +116,25 @@ TEST(CdEqualiser, RockThroughThePanelThenOff) {
   EXPECT_EQ(p.sliders(), kRockValues);  // the sliders keep what they show
 }
 
+// The list shows the presets in their order; each one chosen there moves
+// every band slider to its value and every band's gain with it at once.
+TEST(CdEqualiser, EveryPresetThroughTheList) {
+  Panel p;
+  p.startStream(7);
+  QTest::mouseClick(p.part.EQPower, Qt::LeftButton);
+  ASSERT_EQ(p.part.ComEQSet->count(), static_cast<int>(eqPresets().size()));
+  for (int entry = 0; entry < p.part.ComEQSet->count(); ++entry) {
+    const EqPreset &preset = eqPresets()[static_cast<size_t>(entry)];
+    SCOPED_TRACE(preset.name);
+    EXPECT_EQ(p.part.ComEQSet->itemText(entry), QString::fromLatin1(preset.name));
+    p.choose(p.part.ComEQSet->itemText(entry));
+    EXPECT_EQ(p.sliders(), preset.values);
+    std::array<float, kEqBandCount> gains{};
+    for (int b = 0; b < kEqBandCount; ++b) gains[b] = eqGainForValue(preset.values[b]);
+    EXPECT_EQ(p.gains(), gains);
+  }
+}
+
 TEST(CdEqualiser, OffSlidersMoveSilentlyUntilSwitchedOn) {
   Panel p;
   p.startStream(7);

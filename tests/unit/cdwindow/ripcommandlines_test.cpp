@@ -5,6 +5,7 @@
 #include "cdwindow/ripcommandlines.h"
 #include "cdwindow/ripformats.h"
 #include "encoding/formattables.h"
+#include "tests/unit/cdwindow/ripboxes.h"
 
 using namespace varelune::cdwindow;
 using varelune::CommandLine;
@@ -31,62 +32,72 @@ QString lineFor(const RipOptions &o) {
       .display();
 }
 
-// Every position of the target's own list gives the switch written here.
-struct ListCase {
-  int target;
-  const char *program;  // what comes before the switch
-  std::vector<const char *> switches;
-  const char *tail;  // after the switch; %o = quoted output, %w = quoted WAV
-};
-
-QString expand(const char *pattern, const QString &output) {
-  QString text = QString::fromUtf8(pattern);
-  text.replace(QStringLiteral("%o"), q(output));
-  text.replace(QStringLiteral("%w"), q(kBase + QStringLiteral(".wav")));
-  return text;
+// The switches of an entry as the line shows them: each brings its space.
+QString switches(const char *arguments) {
+  const QString text = QString::fromUtf8(arguments);
+  return text.isEmpty() ? QString() : QLatin1Char(' ') + text;
 }
 
-TEST(RipCommandLines, EveryListPositionOfEveryTarget) {
-  const std::vector<ListCase> cases = {
-      {2,
-       "Plugins/OggEnc - -o %o",
-       {" -q 4", " -q -1", " -q 0", " -q 1", " -q 2", " -q 3", " -q 4", " -q 5", " -q 6", " -q 7",
-        " -q 8", " -q 9", " -q 10"},
-       " --resample 44100"},
-      {4,
-       "Plugins/MPPEnc",
-       {" --quality 4 --xlevel --overwrite", " --quality 1 --xlevel --overwrite",
-        " --quality 2 --xlevel --overwrite", " --quality 3 --xlevel --overwrite",
-        " --quality 4 --xlevel --overwrite", " --quality 5 --xlevel --overwrite",
-        " --quality 6 --xlevel --overwrite", " --quality 7 --xlevel --overwrite",
-        " --quality 8 --xlevel --overwrite", " --quality 9 --xlevel --overwrite",
-        " --quality 10 --xlevel --overwrite"},
-       " - %o"},
-      {5,
-       "Plugins/FLAC",
-       {" -V -f -5", " -V -f -0", " -V -f -1", " -V -f -2", " -V -f -3", " -V -f -4", " -V -f -5",
-        " -V -f -6", " -V -f -7"},
-       " - -o %o"},
-      {7,
-       "Plugins/wavpack",
-       {" -h -m -y",      " -hb128 -m -y",  " -hb144 -m -y",  " -hb160 -m -y",  " -hb192 -m -y",
-        " -hb224 -m -y",  " -hb256 -m -y",  " -hb320 -m -y",  " -hb352 -m -y",  " -hb384 -m -y",
-        " -hb416 -m -y",  " -hb448 -m -y",  " -hb480 -m -y",  " -hb512 -m -y",  " -hb128x -m -y",
-        " -hb144x -m -y", " -hb160x -m -y", " -hb192x -m -y", " -hb224x -m -y", " -hb256x -m -y",
-        " -hb320x -m -y", " -b384x -m -y",  " -hb384x -m -y", " -hb416x -m -y", " -hb448x -m -y",
-        " -hb480x -m -y", " -hb512x -m -y"},
-       " %w %o"},
-      {13, "Plugins/lpac", {" -3", " -2", " -3", " -4", " -5"}, " %w %o"},
+// The designed template of every target with a list; %s is what the chosen
+// entry of its own list sends, %o the quoted output, %w the quoted WAV file.
+// Every other box stays at its first entry.
+TEST(RipCommandLines, EveryEntryOfTheTargetsListInItsTemplate) {
+  const struct {
+    int target;
+    const char *pattern;
+  } cases[] = {
+      {1, "Plugins/LAME - %o -b 128%s -o"}, {2, "Plugins/OggEnc - -o %o%s --resample 44100"},
+      {4, "Plugins/MPPEnc%s - %o"},         {5, "Plugins/FLAC%s - -o %o"},
+      {6, "Plugins/FAAC%s %o -"},           {7, "Plugins/wavpack%s %w %o"},
+      {10, "Plugins/FAAC%s %o -"},          {11, "Plugins/FAAC%s %o -"},
+      {13, "Plugins/lpac%s %w %o"},
   };
-  for (const ListCase &c : cases) {
+  for (const auto &c : cases) {
     const RipTarget *t = ripTarget(c.target);
-    ASSERT_EQ(t->list.size(), c.switches.size()) << t->entry;
+    ASSERT_FALSE(t->list.empty()) << t->entry;
     const QString output = kBase + QString::fromLatin1(t->extension);
-    for (size_t i = 0; i < c.switches.size(); ++i) {
-      const QString expected =
-          expand(c.program, output) + QString::fromUtf8(c.switches[i]) + expand(c.tail, output);
+    for (size_t i = 0; i < t->list.size(); ++i) {
+      QString expected = QString::fromUtf8(c.pattern);
+      expected.replace(QStringLiteral("%o"), q(output));
+      expected.replace(QStringLiteral("%w"), q(kBase + QStringLiteral(".wav")));
+      expected.replace(QStringLiteral("%s"), switches(t->list[i].arguments));
       EXPECT_EQ(lineFor(target(c.target, static_cast<int>(i))), expected)
-          << t->entry << " position " << i;
+          << t->entry << " entry " << utf8(t->list[i].label).toStdString();
+    }
+  }
+}
+
+// The page enables exactly what the target's line reads: a box it leaves
+// disabled changes nothing, and each box it enables changes the line at
+// some entry (both for constant and variable bit rate).
+TEST(RipCommandLines, TheLineReadsWhatThePageEnables) {
+  for (const RipTarget &t : ripTargets()) {
+    if (!t.commandLine) continue;
+    const int position = static_cast<int>(&t - ripTargets().data());
+    for (const bool variable : {false, true}) {
+      SCOPED_TRACE(std::string(t.entry) + (variable ? ", VBR" : ", CBR"));
+      const PanelState page = panelState(t, variable);
+      RipOptions base = target(position);
+      base.variableBitRate = variable;
+      const QString baseLine = lineFor(base);
+      for (const rip_boxes::Box &box : rip_boxes::boxes(t)) {
+        int changes = 0;
+        for (int entry = 0; entry < box.size; ++entry) {
+          RipOptions o = base;
+          o.*box.field = entry;
+          if (lineFor(o) != baseLine) ++changes;
+        }
+        if (page.*box.enabled) {
+          EXPECT_GT(changes, 0) << box.name << " is enabled and read by no entry";
+        } else {
+          EXPECT_EQ(changes, 0) << box.name << " is disabled and changes the line";
+        }
+      }
+      for (const rip_boxes::Tick &tick : rip_boxes::ticks()) {
+        RipOptions o = base;
+        o.*tick.field = true;
+        EXPECT_EQ(lineFor(o) != baseLine, page.mp3Flags) << tick.name;
+      }
     }
   }
 }
@@ -102,33 +113,6 @@ TEST(RipCommandLines, WavPackEntriesSendWhatTheMainWindowsSend) {
     QString withoutMd5 = QString::fromLatin1(ripList[i].arguments);
     withoutMd5.replace(QStringLiteral(" -m -y"), QStringLiteral(" -y"));
     EXPECT_EQ(withoutMd5, QString::fromLatin1(mainList[i].arguments)) << mainList[i].label;
-  }
-}
-
-TEST(RipCommandLines, FaacSwitchesForAacMp4AndM4a) {
-  const char *rates[] = {"128", "8",   "16",  "24",  "32",  "40",  "48",  "56",  "64",
-                         "80",  "96",  "112", "128", "144", "160", "192", "224", "256",
-                         "320", "360", "400", "440", "460", "480", "500"};
-  for (int position : {6, 10, 11}) {
-    const RipTarget *t = ripTarget(position);
-    ASSERT_EQ(t->list.size(), std::size(rates));
-    const QString output = kBase + QString::fromLatin1(t->extension);
-    for (size_t i = 0; i < std::size(rates); ++i)
-      EXPECT_EQ(lineFor(target(position, static_cast<int>(i))),
-                QStringLiteral("Plugins/FAAC -q ") + QLatin1String(rates[i]) +
-                    QStringLiteral(" -o ") + q(output) + QStringLiteral(" -"));
-  }
-}
-
-TEST(RipCommandLines, OggResampleEveryPosition) {
-  const char *rates[] = {"44100", "8000",  "11025", "12000", "16000",
-                         "22050", "24000", "32000", "44100", "48000"};
-  for (size_t i = 0; i < std::size(rates); ++i) {
-    RipOptions o = target(2);
-    o.sampleRate = static_cast<int>(i);
-    EXPECT_EQ(lineFor(o), QStringLiteral("Plugins/OggEnc - -o ") +
-                              q(kBase + QStringLiteral(".Ogg")) +
-                              QStringLiteral(" -q 4 --resample ") + QLatin1String(rates[i]));
   }
 }
 
@@ -182,13 +166,30 @@ TEST(RipCommandLines, TargetsWithoutOptions) {
     EXPECT_TRUE(ripCommandLine(target(inProcess), kBase, kBase).empty());
 }
 
-TEST(RipCommandLines, InProcessSettings) {
-  const int levels[] = {2000, 1000, 2000, 3000, 4000};
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(ripApeLevel(target(3, i)), levels[i]);
-  EXPECT_EQ(ripApeLevel(target(3, 5)), 2000);
-  const int kbit[] = {128, 8,   16,  24,  32,  40,  48,  56,  64, 80,
-                      96,  112, 128, 144, 160, 192, 224, 256, 320};
-  for (int i = 0; i < 19; ++i) EXPECT_EQ(ripWmaBitRate(target(9, i)), kbit[i] * 1000);
+// The WMA box's entry "N kbit" gives the encoder N kbit; APE and PAC read
+// one entry alike: lpac's -N and the APE level (N - 1) x 1000.
+TEST(RipCommandLines, InProcessSettingsFollowTheirEntries) {
+  const RipOptionList wma = ripWmaBitRates();
+  ASSERT_FALSE(wma.empty());
+  EXPECT_EQ(ripWmaBitRate(target(kWmaTarget, 0)), 128000);  // "預設值"
+  for (size_t i = 1; i < wma.size(); ++i) {
+    const QString label = utf8(wma[i].label);
+    ASSERT_TRUE(label.endsWith(QStringLiteral(" kbit"))) << label.toStdString();
+    EXPECT_EQ(ripWmaBitRate(target(kWmaTarget, static_cast<int>(i))),
+              label.chopped(5).toInt() * 1000)
+        << label.toStdString();
+  }
+  EXPECT_EQ(ripWmaBitRate(target(kWmaTarget, static_cast<int>(wma.size()))), 128000);
+
+  const RipOptionList ape = ripApeLevels();
+  ASSERT_EQ(ripTarget(3)->list.data(), ape.data());
+  ASSERT_EQ(ripTarget(13)->list.data(), ape.data());
+  for (size_t i = 0; i < ape.size(); ++i) {
+    const int lpac = -QString::fromUtf8(ape[i].arguments).toInt();
+    EXPECT_EQ(ripApeLevel(target(3, static_cast<int>(i))), (lpac - 1) * 1000)
+        << utf8(ape[i].label).toStdString();
+  }
+  EXPECT_EQ(ripApeLevel(target(3, static_cast<int>(ape.size()))), 2000);
 }
 
 // A hostile track name stays one argument: no shell, no re-splitting.

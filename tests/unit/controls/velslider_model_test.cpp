@@ -178,13 +178,30 @@ TEST(VelSliderModel, DragSnapsToWholeValues) {
   }
 }
 
-TEST(VelSliderModel, ZeroTrackAndZeroRange) {
-  // The control no longer than its thumb: the value under the thumb is 0.
-  Slider track(kHorizontal, 16, 16, 5, 10, 7);
-  track.model.mousePress(1, 0, 8, 8);
-  track.model.mouseMove(9, 8);
-  EXPECT_EQ(track.model.value(), 0);
+// A drag on a thumb that cannot move along its track leaves the value as it
+// is, whatever the range: the control no longer than its thumb, or an
+// orientation without an axis.
+TEST(VelSliderModel, ADragThatCannotMoveTheThumbKeepsTheValue) {
+  const struct {
+    const char *name;
+    int orientation, width, height;
+  } cases[] = {
+      {"horizontal, no track", kHorizontal, 16, 16},
+      {"vertical, no track", kVertical, 16, 16},
+      {"no axis", 2, 100, 100},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    Slider slider(c.orientation, c.width, c.height, 5, 10, 7);
+    slider.model.mousePress(1, 0, 8, 8);
+    slider.model.mouseMove(9, 12);
+    slider.model.mouseMove(90, 90);
+    EXPECT_EQ(slider.model.value(), 7);
+    EXPECT_EQ(slider.take().filter(QStringLiteral("Value")), QStringList());
+  }
+}
 
+TEST(VelSliderModel, ZeroRangeGivesMin) {
   // Max equal to Min: no placement, the thumb stays and the value is Min.
   Slider flat(kHorizontal, 100, 16, 0, 10, 5);
   flat.model.setMax(0);
@@ -192,6 +209,12 @@ TEST(VelSliderModel, ZeroTrackAndZeroRange) {
   flat.model.mouseMove(90, 8);
   EXPECT_EQ(flat.model.value(), 0);
   EXPECT_FLOAT_EQ(flat.model.thumbLeft(), 82);  // followed the pointer, no snap possible
+
+  Slider raised(kHorizontal, 100, 16, 3, 10, 7);
+  raised.model.setMax(3);
+  raised.model.mousePress(1, 0, 50, 8);
+  raised.model.mouseMove(20, 8);
+  EXPECT_EQ(raised.model.value(), 3);
 }
 
 struct SetCase {

@@ -88,6 +88,26 @@ TEST(XpProgressBar, ValueRepaintsAtOnceWithoutEventLoop) {
   EXPECT_EQ(bar.backBuffer().pixelColor(195, 12), barColour);
 }
 
+// A follower of the bar hears each new value once, with the picture
+// already showing it.
+TEST(XpProgressBar, ANewValueIsReportedAfterItsRedraw) {
+  XP_ProgressBar bar;
+  bar.resize(200, 22);
+  bar.show();
+  QApplication::processEvents();
+  QList<int> heard;
+  QList<int> paintedBefore;
+  QObject::connect(&bar, &XP_ProgressBar::valueChanged, &bar, [&](int value) {
+    heard << value;
+    paintedBefore << bar.paintCount();
+  });
+  const int before = bar.paintCount();
+  for (int value : {30, 30, 0, 0, 100}) bar.setValue(value);
+  EXPECT_EQ(heard, (QList<int>{30, 0, 100}));
+  ASSERT_EQ(paintedBefore.size(), 3);
+  EXPECT_GT(paintedBefore[0], before);
+}
+
 TEST(XpProgressBar, RangeChangesWaitForTheNextDraw) {
   XP_ProgressBar bar;
   bar.resize(200, 22);

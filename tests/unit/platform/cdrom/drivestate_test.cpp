@@ -31,6 +31,15 @@ class ImageDriveState : public ::testing::Test {
     unsetenv("VARELUNE_CD_STATE");
   }
 
+  // The lock files in the state folder.
+  QStringList lockFiles() const {
+    const QDir state(dir_.filePath(QStringLiteral("state")));
+    QStringList files;
+    for (const QString &name : state.entryList({QStringLiteral("*.lock")}, QDir::Files))
+      files << state.filePath(name);
+    return files;
+  }
+
   QTemporaryDir dir_;
   testing_support::DiscImage image_;
   Drive drive_;
@@ -107,16 +116,16 @@ TEST_F(ImageDriveState, MediumThatIsGoneOrBroken) {
   EXPECT_FALSE(isDoorLocked(drive_));
 }
 
-// Another process sees the state; a lock of a process that died hard stays
-// behind, as a real drive keeps it, but exit and SIGTERM release it.
+// Another process sees the state; exit and SIGTERM release a lock, and one
+// whose process died without releasing it is no lock.
 TEST_F(ImageDriveState, LocksAcrossProcesses) {
   const int crashed = inChild([&] {
     setDoorLocked(drive_, true);
     _exit(3);  // no exit handlers run
   });
   ASSERT_TRUE(WIFEXITED(crashed));
-  EXPECT_TRUE(isDoorLocked(drive_));
-  ASSERT_TRUE(setDoorLocked(drive_, false));
+  EXPECT_FALSE(isDoorLocked(drive_));
+  EXPECT_EQ(lockFiles().size(), 1);  // left behind, and ignored
 
   inChild([&] {
     setDoorLocked(drive_, true);
@@ -135,6 +144,66 @@ TEST_F(ImageDriveState, LocksAcrossProcesses) {
 
   inChild([&] { setTrayOpen(drive_, true); });
   EXPECT_EQ(driveStatus(drive_), DriveStatus::TrayOpen);
+}
+
+// A process killed outright runs no handler: its lock file stays, but the
+// lock goes with the process, and the tray opens again.
+TEST_F(ImageDriveState, TheLockOfAKilledProcessIsNoLock) {
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    close(ready[0]);
+    const char held = setDoorLocked(drive_, true) ? 'y' : 'n';
+    if (write(ready[1], &held, 1) != 1) _exit(1);
+    for (;;) pause();
+  }
+  close(ready[1]);
+  char held = 0;
+  ASSERT_EQ(read(ready[0], &held, 1), 1);
+  close(ready[0]);
+  ASSERT_EQ(held, 'y');
+  // While it lives, its lock holds for everyone.
+  EXPECT_TRUE(isDoorLocked(drive_));
+  EXPECT_FALSE(setTrayOpen(drive_, true));
+
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_EQ(lockFiles().size(), 1);
+  EXPECT_FALSE(isDoorLocked(drive_));
+  EXPECT_TRUE(setTrayOpen(drive_, true));
+  ASSERT_TRUE(setTrayOpen(drive_, false));
+  // Locking again takes the place of the stale lock.
+  ASSERT_TRUE(setDoorLocked(drive_, true));
+  EXPECT_TRUE(isDoorLocked(drive_));
+}
+
+// What a lock file may hold that names no running holder.
+TEST_F(ImageDriveState, ALockFileWithoutALivingOwnerIsNoLock) {
+  ASSERT_TRUE(setDoorLocked(drive_, true));
+  const QStringList files = lockFiles();
+  ASSERT_EQ(files.size(), 1);
+  const QString lockFile = files[0];
+  const QByteArray self = QByteArray::number(qint64(getpid()));
+  const struct {
+    QByteArray content;
+    bool locked;
+  } cases[] = {
+      {self + "\n", true},       // an owner named by number alone
+      {self + " 1\n", false},    // the number now belongs to a later process
+      {"999999999 5\n", false},  // no such process
+      {"", false},               // no owner at all
+      {"not a number\n", false},
+      {"-1\n", false},
+  };
+  for (const auto &c : cases) {
+    ASSERT_TRUE(testing_support::writeFile(lockFile, c.content));
+    EXPECT_EQ(isDoorLocked(drive_), c.locked) << c.content.constData();
+    EXPECT_EQ(setTrayOpen(drive_, true), !c.locked) << c.content.constData();
+    setTrayOpen(drive_, false);
+  }
 }
 
 TEST(DriveState, IndexOutsideTheTable) {
