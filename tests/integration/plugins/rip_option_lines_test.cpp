@@ -14,7 +14,7 @@
 #include "cdwindow/ripcommandlines.h"
 #include "cdwindow/ripformats.h"
 #include "tests/integration/plugins/pluginsupport.h"
-#include "tests/unit/cdwindow/ripboxes.h"
+#include "tests/support/ripboxes.h"
 
 using namespace plugins_testing;
 using namespace varelune::cdwindow;

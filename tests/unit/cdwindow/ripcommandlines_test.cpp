@@ -5,7 +5,7 @@
 #include "cdwindow/ripcommandlines.h"
 #include "cdwindow/ripformats.h"
 #include "encoding/formattables.h"
-#include "tests/unit/cdwindow/ripboxes.h"
+#include "tests/support/ripboxes.h"
 
 using namespace varelune::cdwindow;
 using varelune::CommandLine;
