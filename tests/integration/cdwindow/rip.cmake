@@ -40,7 +40,8 @@ foreach(group "T0_:T1_:T2_:T3_" "T4_:T5_:T6_" "T7_:T8_:T9_" "T10_:T11_:T12_:Goes
     endif()
   endforeach()
   string(REGEX REPLACE "[^A-Za-z0-9]+" "_" suffix "${group}")
-  add_test(NAME cdwindow_rip_ends_${suffix} COMMAND cdwindow_rip_ends_test --gtest_filter=${filter})
-  set_tests_properties(cdwindow_rip_ends_${suffix} PROPERTIES
+  string(REGEX REPLACE "_$" "" suffix "${suffix}")
+  add_test(NAME cdwindow_rip_ends_${suffix}_test COMMAND cdwindow_rip_ends_test --gtest_filter=${filter})
+  set_tests_properties(cdwindow_rip_ends_${suffix}_test PROPERTIES
     ENVIRONMENT "${rip_ends_environment}" TIMEOUT ${rip_ends_timeout})
 endforeach()

@@ -1,5 +1,5 @@
 # Tests of the shared shell modules (common/shell.cmake).
-varelune_add_test(test_common_shell
+varelune_add_test(common_shell_test
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/bytesize_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/genres_test.cpp
@@ -9,9 +9,9 @@ varelune_add_test(test_common_shell
     ${CMAKE_CURRENT_LIST_DIR}/tray_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/version_test.cpp
   LIBS common_shell TIMEOUT 120)
-add_dependencies(test_common_shell argrecorder)
+add_dependencies(common_shell_test argrecorder)
 
-varelune_add_test(test_common_shell_ui GUI
+varelune_add_test(common_shell_ui_test GUI
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/filedialog_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/listcolumn_test.cpp

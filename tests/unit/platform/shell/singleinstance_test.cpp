@@ -82,7 +82,7 @@ TEST(SingleInstance, AnotherProcessIsSeenAndItsCrashFreesTheName) {
   qputenv(kHelperName, QFile::encodeName(name));
   qputenv(kHelperReady, QFile::encodeName(ready));
   ChildProcess helper = spawnProcess(
-      CommandLine(testing_support::testBinary(QStringLiteral("test_platform_shell")))
+      CommandLine(testing_support::testBinary(QStringLiteral("platform_shell_test")))
           .word(QStringLiteral("--gtest_also_run_disabled_tests"))
           .word(QStringLiteral("--gtest_filter=SingleInstanceHelper.DISABLED_HoldGuard")));
   qunsetenv(kHelperName);

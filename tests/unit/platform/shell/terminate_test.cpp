@@ -27,7 +27,7 @@ TEST(TerminateHelper, DISABLED_EndsAtOnce) {
 TEST(Terminate, FlushesThenEndsWithoutUnwinding) {
   qputenv(kHelper, "1");
   const testing_support::ProcessOutput out =
-      testing_support::run(testing_support::testBinary(QStringLiteral("test_platform_shell")),
+      testing_support::run(testing_support::testBinary(QStringLiteral("platform_shell_test")),
                            {QStringLiteral("--gtest_also_run_disabled_tests"),
                             QStringLiteral("--gtest_filter=TerminateHelper.DISABLED_EndsAtOnce")});
   qunsetenv(kHelper);
