@@ -2,9 +2,10 @@
 #include <QFont>
 #include <QIcon>
 
+#include "app/cdwindowlauncher.h"
 #include "app/qttranslations.h"
+#include "controls/programicon.h"
 #include "mainwindow/frmmain.h"
-#include "mainwindow/programicon.h"
 #include "platform/ape/apeinfodialog.h"
 #include "platform/shell/process.h"
 #include "platform/shell/trayicon.h"
@@ -17,13 +18,14 @@ int main(int argc, char **argv) {
   font.setPointSize(9);
   QApplication::setFont(font);
   // The window's and the tray's icon where the desktop theme has none.
-  QApplication::setWindowIcon(QIcon(varelune::mainwindow::programIcon(64)));
+  QApplication::setWindowIcon(QIcon(varelune::programIcon(64)));
   varelune::ignoreBrokenPipes();
   varelune::installDesktopTray();
   // The APE codec's information dialog (cMACAudioSimple::ShowInfoDialog).
   varelune::ape::installApeInfoDialog();
 
   FrmMain window;
+  varelune::app::connectWindows(window);
   window.Form_Load();
   window.show();
   return app.exec();

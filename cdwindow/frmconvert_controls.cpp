@@ -22,7 +22,7 @@
 #include "controls/velslider.h"
 #include "controls/velslider_paint.h"
 #include "controls/xp_progressbar.h"
-#include "mainwindow/programicon.h"
+#include "controls/programicon.h"
 
 using varelune::colorFromBgr;
 using varelune::makeControl;
@@ -124,7 +124,7 @@ QPixmap drawListImage(bool playing) {
     p.setBrush(colorFromBgr(0x00B000));
     p.drawPath(path);
   } else {
-    p.drawPixmap(0, 0, varelune::mainwindow::programIcon(16));
+    p.drawPixmap(0, 0, varelune::programIcon(16));
   }
   return pixmap;
 }
@@ -189,7 +189,7 @@ void frmConvert::createHeader() {
 
   Image1 = makeControl<QLabel>(Picture1, QStringLiteral("Image1"));
   place(Image1, {5910, 165, 750, 750});
-  Image1->setPixmap(varelune::mainwindow::programIcon(tw(750)));
+  Image1->setPixmap(varelune::programIcon(tw(750)));
 
   Line1 = makeControl<QFrame>(Picture1, QStringLiteral("Line1"));
   Line1->setGeometry(0, tw(layout::kHeader.height) - 2, width(), 2);

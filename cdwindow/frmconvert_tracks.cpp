@@ -8,7 +8,7 @@
 #include "cdwindow/frmconvert.h"
 #include "common/tray.h"
 #include "controls/velslider.h"
-#include "mainwindow/liststriping.h"
+#include "controls/liststriping.h"
 
 using namespace varelune::cdwindow;
 
@@ -46,7 +46,7 @@ void frmConvert::CDDrive_Click() {
   // track 0 is not one.
   const std::vector<int> listed = listedTracks();
   if (!listed.empty() && !itemOfTrack(CDTrack)) CDTrack = listed.front();
-  varelune::mainwindow::StripeListRows(LvCD, 0xEEF4FE, 0xFAFAFE);
+  varelune::StripeListRows(LvCD, 0xEEF4FE, 0xFAFAFE);
   setDiscCommandsEnabled(true);
   tellParts([](auto &part) { part.trackListChanged(); });
 }

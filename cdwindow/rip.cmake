@@ -11,7 +11,7 @@ add_library(cdwindow_rip STATIC
   ${CMAKE_CURRENT_LIST_DIR}/ripaudio.cpp)
 target_link_libraries(cdwindow_rip PUBLIC
   varelune_settings Qt6::Core platform_shell platform_com common_shell common_bass common_ape drivers
-  mainwindow_options mainwindow_logic)
+  encoding)
 
 # The options page, the lookup buttons and the two start buttons: a part of
 # the form, created by frmConvert with the page Frm2.

@@ -7,7 +7,7 @@
 #include "common/id3v1.h"
 #include "common/wmanotice.h"
 #include "drivers/olderoutput.h"
-#include "mainwindow/encoderengine.h"
+#include "encoding/fileprogress.h"
 
 namespace varelune::cdwindow {
 
@@ -25,8 +25,8 @@ struct TrackRun {
 };
 
 void showProgress(RipSource &source, RipObserver &observer, std::uint32_t stream) {
-  mainwindow::FileProgress progress;
-  if (!mainwindow::fileProgress(source.length(stream), source.position(stream), progress)) return;
+  encoding::FileProgress progress;
+  if (!encoding::fileProgress(source.length(stream), source.position(stream), progress)) return;
   observer.setProgressBar(progress.bar);
   observer.setProgressLabel(progress.label);
 }

@@ -8,7 +8,7 @@ namespace varelune::cdwindow {
 
 namespace {
 
-namespace options = mainwindow;
+namespace options = encoding;
 
 // ComWav0 shows the main window's constant bit rates and sends their
 // switches; ComWav4 shows the same texts and sends the matching entry of

@@ -4,7 +4,7 @@
 
 #include <span>
 
-#include "mainwindow/formattables.h"
+#include "encoding/formattables.h"
 
 namespace varelune {
 class CommandLine;
@@ -16,8 +16,8 @@ namespace varelune::cdwindow {
 // value the rip sets instead). The same arrays fill the boxes and build the
 // command lines; where the CD window's list is the main window's, it is
 // that very list.
-using RipOptionEntry = mainwindow::OptionEntry;
-using RipOptionList = mainwindow::OptionList;
+using RipOptionEntry = encoding::OptionEntry;
+using RipOptionList = encoding::OptionList;
 
 // ComWav0 and ComWav4 show the same bit rates and send their own switches.
 struct BitRateEntry {

@@ -6,7 +6,7 @@ namespace varelune::drivers {
 
 namespace {
 
-namespace options = varelune::mainwindow;
+namespace options = varelune::encoding;
 
 constexpr TargetSet targets(std::initializer_list<int> positions) {
   TargetSet set = 0;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "drivers/runseams.h"
-#include "mainwindow/formattables.h"
+#include "encoding/formattables.h"
 
 #include <QString>
 #include <QStringList>
@@ -70,7 +70,7 @@ struct TargetFormat {
   WavReads wavReads;
   PanelState panel;
   // The list ComWav3 is refilled with; nullptr: ComWav3 keeps what it holds.
-  mainwindow::OptionList (*qualityList)();
+  encoding::OptionList (*qualityList)();
 };
 
 inline constexpr int kWavTargetPosition = 14;

@@ -2,9 +2,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cmath>
-
 #include "common/modbass.h"
+#include "encoding/fileprogress.h"
 #include "mainwindow/encoderengine.h"
 #include "mainwindow/encoderobserver.h"
 #include "platform/base/pendingwav.h"
@@ -40,19 +39,6 @@ QString cannotReadSourceNotice() {
 
 QString conversionErrorNotice() {
   return QString::fromUtf8("Varelune 2005 在轉換檔案時發生錯誤，可能原始檔案有問題或毀損...");
-}
-
-bool fileProgress(std::uint64_t length, std::uint64_t position, FileProgress &progress) {
-  // Byte counts stay 64-bit: a stream over 2 GiB must not turn negative.
-  if (length == 0) return false;
-  const auto len = static_cast<double>(length);
-  const auto pos = static_cast<double>(position);
-  const double percent = std::nearbyint((100.0 / len) * pos * 10.0) / 10.0;
-  progress.bar = static_cast<int>(std::nearbyint(percent));
-  QString text = QString::number(percent, 'f', 1);
-  if (text.endsWith(QLatin1String(".0"))) text.chop(2);
-  progress.label = text + QStringLiteral(" %");
-  return true;
 }
 
 EncoderEngine::EncoderEngine(EncoderObserver &observer, cMACAudioSimple *ape)
@@ -102,8 +88,8 @@ std::uint32_t EncoderEngine::OpenDecodeStream(const QString &path) {
 }
 
 void EncoderEngine::showProgress() {
-  FileProgress progress;
-  if (!fileProgress(bass().BASS_StreamGetLength(EncStream),
+  encoding::FileProgress progress;
+  if (!encoding::fileProgress(bass().BASS_StreamGetLength(EncStream),
                     bass().BASS_ChannelGetPosition(EncStream), progress))
     return;
   observer_.setProgressBar(progress.bar);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "drivers/runseams.h"
-#include "mainwindow/encoderoptions.h"
+#include "encoding/encoderoptions.h"
 #include "platform/shell/process.h"
 
 class cMACAudioSimple;
@@ -20,18 +20,11 @@ namespace varelune::mainwindow {
 class EncoderObserver;
 
 using drivers::StepResult;
+using encoding::EncoderOptions;
 
 // The notices of the encoder routines.
 QString cannotReadSourceNotice();  // "Varelune 2005 無法讀取來源檔案..."
 QString conversionErrorNotice();   // "Varelune 2005 在轉換檔案時發生錯誤..."
-
-// Progress of one file: (100 / length) * position rounded to one decimal;
-// the bar gets it as a whole number, the label as "45.2 %" or "46 %".
-struct FileProgress {
-  int bar = 0;
-  QString label;
-};
-bool fileProgress(std::uint64_t length, std::uint64_t position, FileProgress &progress);
 
 // The main window's encoder routines and their shared state: the current
 // decode stream, the current encoder and the read buffer. One file at a

@@ -8,7 +8,7 @@
 #include "common/genres.h"
 #include "common/id3v1.h"
 #include "common/process.h"
-#include "mainwindow/commandlines.h"
+#include "encoding/commandlines.h"
 #include "mainwindow/encoderengine.h"
 #include "mainwindow/encoderobserver.h"
 #include "platform/base/wavheader.h"
@@ -33,7 +33,7 @@ bool wavHasSamples(const QString &wav) {
 StepResult EncoderEngine::EncodeApe(const QString &wav, const QString &ape) {
   observer_.setStopEnabled(true);
   if (!ape_ || refuseSameFile(wav, ape)) return failed(conversionErrorNotice());
-  ape_->setCompressionLevel(apeCompressionLevel(options_));
+  ape_->setCompressionLevel(encoding::apeCompressionLevel(options_));
   ape_->setWavFileName(wav);
   ape_->setApeFileName(ape);
   stopped_ = false;
@@ -117,19 +117,19 @@ ExitStatus EncoderEngine::runFileEncoder(const CommandLine &commandLine) {
 }
 
 StepResult EncoderEngine::EncodeWv(const QString &wav, const QString &output) {
-  return fileEncode(wvCommandLine(options_, wav, output), wav, output);
+  return fileEncode(encoding::wvCommandLine(options_, wav, output), wav, output);
 }
 
 StepResult EncoderEngine::EncodeTta(const QString &wav, const QString &output) {
-  return fileEncode(ttaCommandLine(wav, output), wav, output);
+  return fileEncode(encoding::ttaCommandLine(wav, output), wav, output);
 }
 
 StepResult EncoderEngine::EncodeOfr(const QString &wav, const QString &output) {
-  return fileEncode(ofrCommandLine(options_, wav, output), wav, output);
+  return fileEncode(encoding::ofrCommandLine(options_, wav, output), wav, output);
 }
 
 StepResult EncoderEngine::EncodePac(const QString &wav, const QString &output) {
-  return fileEncode(pacCommandLine(options_, wav, output), wav, output);
+  return fileEncode(encoding::pacCommandLine(options_, wav, output), wav, output);
 }
 
 }  // namespace varelune::mainwindow

@@ -4,12 +4,13 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 #include "drivers/runseams.h"
 #include "mainwindow/encoderengine.h"
 #include "mainwindow/encoderobserver.h"
-#include "mainwindow/encoderoptions.h"
+#include "encoding/encoderoptions.h"
 
 class QCheckBox;
 class QComboBox;
@@ -73,6 +74,10 @@ class FrmMain : public QWidget,
   void CmdFile_Click();
   void m_cMACAudio_Progress(float nPercentDone, bool &bCancel);
 
+  // What the CD button opens; the program sets it (app/), the window knows
+  // no CD window of its own.
+  void setCdWindowOpener(std::function<void()> open);
+
   // Batch list.
   QString AddSingleFile(const QString &strName);
   void AddFilesDialog();
@@ -80,7 +85,7 @@ class FrmMain : public QWidget,
   static bool IsFolder(const QString &path);
 
   // The options panel as the encoder routines read it.
-  varelune::mainwindow::EncoderOptions readOptions() const;
+  varelune::encoding::EncoderOptions readOptions() const;
   varelune::mainwindow::EncoderEngine &engine() { return engine_; }
 
   // What a run uses from the window, read when it starts.
@@ -194,6 +199,7 @@ class FrmMain : public QWidget,
   static QString GetFileName(const QString &path);
 
   QString instanceName_;
+  std::function<void()> cdWindowOpener_;
   std::unique_ptr<varelune::SingleInstanceGuard> instanceGuard_;
   varelune::mainwindow::EncoderEngine engine_;
   QElapsedTimer clock_;

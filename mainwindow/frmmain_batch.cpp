@@ -10,12 +10,12 @@
 #include "common/listcolumn.h"
 #include "common/paths.h"
 #include "drivers/formats.h"
-#include "mainwindow/formattables.h"
+#include "encoding/formattables.h"
 #include "mainwindow/frmmain.h"
-#include "mainwindow/liststriping.h"
+#include "controls/liststriping.h"
 
 using varelune::drivers::sourceFormat;
-using varelune::mainwindow::text;
+using varelune::encoding::text;
 
 namespace {
 
@@ -63,7 +63,7 @@ QString FrmMain::AddSingleFile(const QString &strName) {
   CmdWavAll1->setEnabled(true);
   CmdWavAll2->setEnabled(true);
   CmdWavStart->setEnabled(true);
-  varelune::mainwindow::StripeListRows(LvEn, kFillColour, kBandColour);
+  varelune::StripeListRows(LvEn, kFillColour, kBandColour);
   varelune::AutoSizeListColumn(LvEn);
   return result;
 }
@@ -102,7 +102,7 @@ void FrmMain::LvEn_OLEDragDrop(const QStringList &files, Qt::DropActions allowed
     const QFileInfo info(path);
     appendRow(QString(), path, info.size(), info.isFile());
   }
-  varelune::mainwindow::StripeListRows(LvEn, kFillColour, kBandColour);
+  varelune::StripeListRows(LvEn, kFillColour, kBandColour);
   CmdWavAll1->setEnabled(true);
   CmdWavAll2->setEnabled(true);
   CmdWavStart->setEnabled(true);

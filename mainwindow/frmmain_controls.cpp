@@ -18,16 +18,16 @@
 #include "controls/placement.h"
 #include "controls/xp_progressbar.h"
 #include "drivers/formats.h"
-#include "mainwindow/formattables.h"
+#include "encoding/formattables.h"
 #include "mainwindow/frmmain.h"
-#include "mainwindow/programicon.h"
+#include "controls/programicon.h"
 
 using varelune::colorFromBgr;
 using varelune::makeControl;
 using varelune::place;
 using varelune::placeText;
 using varelune::tw;
-using varelune::mainwindow::text;
+using varelune::encoding::text;
 
 namespace {
 
@@ -137,7 +137,7 @@ void lowerWindowless(QWidget *form) {
 }  // namespace
 
 QIcon ImageList::ListImage(int) const {
-  return QIcon(varelune::mainwindow::programIcon(16));
+  return QIcon(varelune::programIcon(16));
 }
 
 void FrmMain::createControls() {
@@ -149,7 +149,7 @@ void FrmMain::createControls() {
   setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
-  setWindowIcon(QIcon(varelune::mainwindow::programIcon(32)));
+  setWindowIcon(QIcon(varelune::programIcon(32)));
 
   CmdCodeQuit = button(this, "CmdCodeQuit", "離　開", 6765, 7335, 1560, 400, true);
   CmdWavFiles = button(this, "CmdWavFiles", "載入檔案", 6930, 5025, 1380, 400, true);
@@ -203,7 +203,7 @@ void FrmMain::createBanner() {
 
   Image1 = makeControl<QLabel>(Picture5, "Image1");
   place(Image1, 7515, 105, 750, 750);
-  Image1->setPixmap(varelune::mainwindow::programIcon(tw(750)));
+  Image1->setPixmap(varelune::programIcon(tw(750)));
 }
 
 void FrmMain::createListAndButtons() {
@@ -234,7 +234,7 @@ void FrmMain::createOptionsFrame() {
   FmWav2 = frame(this, "FmWav2", 90, 5400, 8250, 1860);
   // It covers the ID3 frame behind it.
   FmWav2->setAutoFillBackground(true);
-  using namespace varelune::mainwindow;
+  using namespace varelune::encoding;
   ComWav1 = dropDown(FmWav2, "ComWav1", 1095, 195, 1800, 300);
   for (const auto &entry : channelModes()) ComWav1->addItem(text(entry.label));
   ComWav2 = dropDown(FmWav2, "ComWav2", 1095, 600, 1800, 300);

@@ -6,10 +6,10 @@
 #include <QPushButton>
 
 #include "drivers/formats.h"
-#include "mainwindow/formattables.h"
+#include "encoding/formattables.h"
 #include "mainwindow/frmmain.h"
 
-using varelune::mainwindow::text;
+using varelune::encoding::text;
 
 void FrmMain::ComOutSet_Click() {
   const auto *target = varelune::drivers::targetFormat(ComOutSet->currentIndex());
@@ -42,8 +42,8 @@ void FrmMain::ComOutSet_Click() {
   ComWav3->setCurrentIndex(0);
 }
 
-varelune::mainwindow::EncoderOptions FrmMain::readOptions() const {
-  varelune::mainwindow::EncoderOptions options;
+varelune::encoding::EncoderOptions FrmMain::readOptions() const {
+  varelune::encoding::EncoderOptions options;
   options.channelMode = ComWav1->currentIndex();
   options.constantBitRate = ComWav2->currentIndex();
   options.quality = ComWav3->currentIndex();

@@ -19,11 +19,11 @@
 #include "common/tray.h"
 #include "controls/xp_progressbar.h"
 #include "drivers/conversiondrivers.h"
-#include "mainwindow/formattables.h"
+#include "encoding/formattables.h"
 #include "mainwindow/frmmain.h"
 #include "platform/shell/programfolder.h"
 
-using varelune::mainwindow::text;
+using varelune::encoding::text;
 
 namespace {
 const QString kTitle = QStringLiteral("Varelune 2005");

@@ -13,8 +13,7 @@
 #include "common/paths.h"
 #include "common/tray.h"
 #include "common/version.h"
-#include "mainwindow/cdwindowlauncher.h"
-#include "mainwindow/formattables.h"
+#include "encoding/formattables.h"
 #include "mainwindow/frmmain.h"
 #include "platform/shell/messagebox.h"
 #include "platform/shell/programfolder.h"
@@ -23,7 +22,7 @@
 
 using varelune::MessageButtons;
 using varelune::MessageIcon;
-using varelune::mainwindow::text;
+using varelune::encoding::text;
 
 namespace {
 
@@ -149,5 +148,9 @@ void FrmMain::CmdCodeQuit_Click() {
 }
 
 void FrmMain::CmdCD_Click() {
-  varelune::mainwindow::showCdWindow();
+  if (cdWindowOpener_) cdWindowOpener_();
+}
+
+void FrmMain::setCdWindowOpener(std::function<void()> open) {
+  cdWindowOpener_ = std::move(open);
 }

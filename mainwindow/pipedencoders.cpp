@@ -3,7 +3,8 @@
 #include <QFileInfo>
 
 #include "common/modbass.h"
-#include "mainwindow/commandlines.h"
+#include "encoding/fileprogress.h"
+#include "encoding/commandlines.h"
 #include "mainwindow/encoderengine.h"
 #include "mainwindow/encoderobserver.h"
 #include "platform/base/wavheader.h"
@@ -84,22 +85,22 @@ StepResult EncoderEngine::pipedEncode(const CommandLine &commandLine, const QStr
 }
 
 StepResult EncoderEngine::EncodeMp3(const QString &input, const QString &output) {
-  return pipedEncode(mp3CommandLine(options_, output), input, output);
+  return pipedEncode(encoding::mp3CommandLine(options_, output), input, output);
 }
 
 StepResult EncoderEngine::EncodeMpc(const QString &input, const QString &output) {
-  return pipedEncode(mpcCommandLine(options_, output), input, output);
+  return pipedEncode(encoding::mpcCommandLine(options_, output), input, output);
 }
 
 StepResult EncoderEngine::EncodeOgg(const QString &input, const QString &output) {
-  return pipedEncode(oggCommandLine(options_, output), input, output);
+  return pipedEncode(encoding::oggCommandLine(options_, output), input, output);
 }
 
 StepResult EncoderEngine::EncodeFlac(const QString &input, const QString &output) {
   // The decode stream gives 16-bit samples: a deeper WAV goes to the
   // lossless encoder as it is, and keeps its depth.
-  if (isDeepPcmWav(input)) return pipedFileEncode(flacCommandLine(options_, output), input, output);
-  return pipedEncode(flacCommandLine(options_, output), input, output);
+  if (isDeepPcmWav(input)) return pipedFileEncode(encoding::flacCommandLine(options_, output), input, output);
+  return pipedEncode(encoding::flacCommandLine(options_, output), input, output);
 }
 
 StepResult EncoderEngine::pipedFileEncode(const CommandLine &commandLine, const QString &input,
@@ -133,8 +134,8 @@ StepResult EncoderEngine::pipedFileEncode(const CommandLine &commandLine, const 
     }
     if (!child.writeInput(block.data(), static_cast<std::size_t>(n))) break;  // it ended
     sent += static_cast<std::uint64_t>(n);
-    FileProgress progress;
-    if (fileProgress(total, sent, progress)) {
+    encoding::FileProgress progress;
+    if (encoding::fileProgress(total, sent, progress)) {
       observer_.setProgressBar(progress.bar);
       observer_.setProgressLabel(progress.label);
     }
@@ -156,7 +157,7 @@ StepResult EncoderEngine::pipedFileEncode(const CommandLine &commandLine, const 
 }
 
 StepResult EncoderEngine::EncodeAac(const QString &input, const QString &output) {
-  return pipedEncode(aacCommandLine(options_, output), input, output);
+  return pipedEncode(encoding::aacCommandLine(options_, output), input, output);
 }
 
 StepResult EncoderEngine::EncodeShn(const QString &input, const QString &output) {
@@ -165,7 +166,7 @@ StepResult EncoderEngine::EncodeShn(const QString &input, const QString &output)
     observer_.setStopEnabled(false);
     return failed(conversionErrorNotice());
   }
-  return pipedEncode(shnCommandLine(output), input, output);
+  return pipedEncode(encoding::shnCommandLine(output), input, output);
 }
 
 void EncoderEngine::StopEncoders() {

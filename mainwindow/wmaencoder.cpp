@@ -1,7 +1,7 @@
 // The in-process WMA encoder.
 #include "common/modbass.h"
 #include "common/wmanotice.h"
-#include "mainwindow/commandlines.h"
+#include "encoding/commandlines.h"
 #include "mainwindow/encoderengine.h"
 #include "mainwindow/encoderobserver.h"
 #include "platform/base/pendingfile.h"
@@ -21,7 +21,7 @@ StepResult EncoderEngine::EncodeWma(const QString &input, const QString &output)
   if (refuseSameFile(input, output)) return failed(conversionErrorNotice());
   stopped_ = false;
   replacesOlder_ = false;  // the temporary file below decides
-  const int bitRate = wmaBitRate(options_);
+  const int bitRate = encoding::wmaBitRate(options_);
   EncHandle = 0;
   OpenDecodeStream(input);
   // The encoder writes a temporary file of ours, which takes the output's

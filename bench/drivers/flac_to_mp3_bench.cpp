@@ -6,7 +6,7 @@
 #include "apetestsignals.h"
 #include "bench/support/pairs.h"
 #include "drivers/conversiondrivers.h"
-#include "mainwindow/commandlines.h"
+#include "encoding/commandlines.h"
 #include "platform/shell/programfolder.h"
 #include "tests/integration/drivers/integrationhost.h"
 #include "tests/support/fixtures.h"
@@ -102,7 +102,7 @@ int main(int argc, char **argv) {
   // LAME's switches as the MP3 routine sends them with the panel's first
   // entries: everything after "-" and the output path.
   const QStringList switches =
-      varelune::mainwindow::mp3CommandLine({}, q("/dev/null")).arguments().mid(2);
+      varelune::encoding::mp3CommandLine({}, q("/dev/null")).arguments().mid(2);
 
   const bench::PairedRatio result = bench::comparePairs(
       kPairs, [&] { return runDriver(sources, dir.path() + q("/out")); },

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "discora/discsource.h"
+#include "discora/readers/tocreader.h"
 #include "discora/readers/cmci.h"
 #include "discora/readers/mmisc.h"
 

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "discora/discsource.h"
+#include "discora/readers/tocreader.h"
 #include "platform/cdrom/mci.h"
 
 namespace varelune::discora {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "discora/discsource.h"
+#include "discora/readers/tocreader.h"
 #include "discora/readers/mmisc.h"
 #include "platform/cdrom/scsi.h"
 

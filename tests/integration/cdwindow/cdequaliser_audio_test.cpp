@@ -12,7 +12,7 @@
 #include "common/modbass.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/paths.h"
-#include "tests/unit/cdwindow/fake_window_state.h"
+#include "tests/support/fakewindowstate.h"
 
 using namespace varelune;
 using namespace varelune::cd;

@@ -8,12 +8,12 @@
 
 #include <gtest/gtest.h>
 
-#include "mainwindow/commandlines.h"
-#include "mainwindow/formattables.h"
+#include "encoding/commandlines.h"
+#include "encoding/formattables.h"
 #include "tests/integration/plugins/pluginsupport.h"
 
 using namespace plugins_testing;
-using namespace varelune::mainwindow;
+using namespace varelune::encoding;
 
 namespace {
 
@@ -91,10 +91,17 @@ std::vector<Target> targets() {
   };
 }
 
+// Each output is then decoded by FFmpeg: FLAC gives the samples back, the
+// lossy ones the input's length with at most their padding.
 TEST(OptionLines, EveryEntryIsAcceptedByItsPlugin) {
   const PcmSpec spec{44100, 2, 16, 2205, Signal::Tone};
-  const QByteArray wav = makeWav(spec, makePcm(spec));
+  const QByteArray pcm = makePcm(spec);
+  const QByteArray wav = makeWav(spec, pcm);
+  const double seconds = static_cast<double>(spec.frames) / spec.rate;
   for (const Target &target : targets()) {
+    QTemporaryDir dir;
+    QStringList outputs;
+    QStringList lines;
     for (const auto &[field, size] : target.fields) {
       for (int position = 0; position < size; ++position) {
         EncoderOptions options;
@@ -102,9 +109,9 @@ TEST(OptionLines, EveryEntryIsAcceptedByItsPlugin) {
         // The MP3 flags ride along on every line.
         options.crc = options.copyright = position % 2 == 0;
         options.original = position % 2 == 1;
-        QTemporaryDir dir;
-        const QString in = dir.filePath(QStringLiteral("in.wav"));
-        const QString out = dir.filePath(QString::fromUtf8(target.output));
+        const QString name = QString::number(outputs.size());
+        const QString in = dir.filePath(name + QStringLiteral(".wav"));
+        const QString out = dir.filePath(name + QString::fromUtf8(target.output));
         ASSERT_TRUE(testing_support::writeFile(in, wav));
         const varelune::CommandLine line = target.build(options, in, out);
         ASSERT_FALSE(line.empty()) << target.name;
@@ -112,6 +119,19 @@ TEST(OptionLines, EveryEntryIsAcceptedByItsPlugin) {
                                line.arguments(), target.piped ? wav : QByteArray());
         EXPECT_EQ(run.exitCode, 0) << line.display().toStdString() << "\n" << run.err.toStdString();
         EXPECT_TRUE(QFileInfo(out).size() > 0) << line.display().toStdString();
+        outputs << out;
+        lines << line.display();
+      }
+    }
+    const QList<QByteArray> decoded = decodeAll(outputs, spec.rate);
+    for (qsizetype i = 0; i < outputs.size(); ++i) {
+      const std::string line = lines[i].toStdString();
+      if (QLatin1String(target.name) == QLatin1String("flac")) {
+        EXPECT_EQ(decoded[i], pcm) << line;
+      } else {
+        const double decodedSeconds = static_cast<double>(decoded[i].size()) / (spec.rate * 4);
+        EXPECT_GE(decodedSeconds, seconds - 0.02) << line;
+        EXPECT_LE(decodedSeconds, seconds + 0.2) << line;
       }
     }
   }

@@ -30,6 +30,9 @@ quint32 le32(const QByteArray &bytes, int offset);
 
 // Decodes with ffmpeg to raw PCM of the spec's sample size (u8 or s16le).
 QByteArray decodePcm(const QString &path, int bits);
+// Every file decoded by one ffmpeg run into 16-bit stereo at `rate`; an empty
+// array for a file it cannot read.
+QList<QByteArray> decodeAll(const QStringList &files, int rate = 44100);
 
 // Runs a program in `folder` (relative paths are taken from there).
 testing_support::ProcessOutput runIn(const QString &folder, const QString &program,

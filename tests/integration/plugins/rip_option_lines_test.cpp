@@ -14,7 +14,7 @@
 #include "cdwindow/ripcommandlines.h"
 #include "cdwindow/ripformats.h"
 #include "tests/integration/plugins/pluginsupport.h"
-#include "tests/unit/cdwindow/ripboxes.h"
+#include "tests/support/ripboxes.h"
 
 using namespace plugins_testing;
 using namespace varelune::cdwindow;
@@ -80,23 +80,6 @@ Encoded encode(const RipOptions &options, const QByteArray &wav, const QString &
   encoded.exitCode = run.exitCode;
   QFile::remove(in);
   return encoded;
-}
-
-// Every file decoded by one FFmpeg run into the CD's form (44.1 kHz, two
-// channels, 16 bits); an empty array for a file it cannot read.
-QList<QByteArray> decodeAll(const QStringList &files) {
-  QStringList arguments = {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")};
-  for (const QString &file : files) arguments << QStringLiteral("-i") << file;
-  for (int i = 0; i < files.size(); ++i)
-    arguments << QStringLiteral("-map") << QStringLiteral("%1:a").arg(i) << QStringLiteral("-ar")
-              << QString::number(kCdRate) << QStringLiteral("-ac") << QStringLiteral("2")
-              << QStringLiteral("-f") << QStringLiteral("s16le")
-              << files[i] + QStringLiteral(".raw");
-  testing_support::run(QStringLiteral("ffmpeg"), arguments, {}, 600000);
-  QList<QByteArray> decoded;
-  for (const QString &file : files)
-    decoded << testing_support::readFile(file + QStringLiteral(".raw"));
-  return decoded;
 }
 
 double cdSeconds(const QByteArray &pcm) {
@@ -195,7 +178,7 @@ TEST_P(EveryEntry, GivesAFileFfmpegDecodes) {
             QLatin1String(format.codec));
   QStringList outputs;
   for (const Encoded &e : encoded) outputs << e.output;
-  const QList<QByteArray> decoded = decodeAll(outputs);
+  const QList<QByteArray> decoded = decodeAll(outputs, kCdRate);
   for (size_t i = 0; i < encoded.size(); ++i) {
     SCOPED_TRACE(lines[i].first.toStdString());
     const std::string line = encoded[i].line.toStdString();

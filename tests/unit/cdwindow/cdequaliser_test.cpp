@@ -13,7 +13,7 @@
 #include "cdwindow/cdequaliser.h"
 #include "controls/velslider.h"
 #include "tests/unit/cdwindow/fake_equaliser_audio.h"
-#include "tests/unit/cdwindow/fake_window_state.h"
+#include "tests/support/fakewindowstate.h"
 
 using namespace varelune::cd;
 

@@ -11,7 +11,7 @@
 
 #include "cdwindow/cdeqspectrum_pictures.h"
 #include "cdwindow/cdspectrum.h"
-#include "tests/unit/cdwindow/fake_window_state.h"
+#include "tests/support/fakewindowstate.h"
 
 using namespace varelune::cd;
 

@@ -19,7 +19,6 @@
 
 #include "cdwindow/frmconvert.h"
 #include "controls/velslider.h"
-#include "mainwindow/cdwindowlauncher.h"
 
 namespace {
 
@@ -157,22 +156,6 @@ TEST(CdWindowShell, ClosesOnlyThroughItsQuitButton) {
   EXPECT_TRUE(closed);
   EXPECT_FALSE(window.isVisible());
   EXPECT_FALSE(window.filetimer->isActive());
-}
-
-TEST(CdWindowShell, TheCdButtonsWindowIsModalWithoutOwnerAndUnloadsAtQuit) {
-  bool checked = false;
-  QTimer::singleShot(0, [&] {
-    QDialog *cd = varelune::mainwindow::cdWindow();
-    ASSERT_NE(cd, nullptr);
-    EXPECT_EQ(cd->objectName(), QStringLiteral("frmConvert"));
-    EXPECT_EQ(cd->parentWidget(), nullptr);
-    EXPECT_EQ(cd->windowModality(), Qt::ApplicationModal);
-    checked = true;
-    cd->findChild<QPushButton *>(QStringLiteral("CmdQuit"))->click();
-  });
-  varelune::mainwindow::showCdWindow();
-  EXPECT_TRUE(checked);
-  EXPECT_EQ(varelune::mainwindow::cdWindow(), nullptr);
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 
 #include "cdwindow/ripcommandlines.h"
 #include "cdwindow/ripformats.h"
-#include "mainwindow/formattables.h"
-#include "tests/unit/cdwindow/ripboxes.h"
+#include "encoding/formattables.h"
+#include "tests/support/ripboxes.h"
 
 using namespace varelune::cdwindow;
 using varelune::CommandLine;
@@ -105,7 +105,7 @@ TEST(RipCommandLines, TheLineReadsWhatThePageEnables) {
 // Both windows give each WavPack entry the same switches; the rip adds only
 // its -m (the MD5 sum) before -y.
 TEST(RipCommandLines, WavPackEntriesSendWhatTheMainWindowsSend) {
-  const auto mainList = varelune::mainwindow::wvBitRateList();
+  const auto mainList = varelune::encoding::wvBitRateList();
   const RipOptionList ripList = ripWvModes();
   ASSERT_EQ(ripList.size(), mainList.size());
   for (size_t i = 0; i < ripList.size(); ++i) {

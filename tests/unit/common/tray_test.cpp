@@ -1,6 +1,6 @@
 #include "common/tray.h"
 #include "platform/base/codepage.h"
-#include "tests/unit/platform/shell/recordingtray.h"
+#include "tests/support/recordingtray.h"
 
 #include <QObject>
 

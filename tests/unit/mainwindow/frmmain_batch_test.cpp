@@ -20,7 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "drivers/formats.h"
-#include "mainwindow/formattables.h"
+#include "encoding/formattables.h"
 #include "mainwindow/frmmain.h"
 #include "tests/support/fixtures.h"
 

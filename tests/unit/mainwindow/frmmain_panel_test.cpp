@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "mainwindow/formattables.h"
+#include "encoding/formattables.h"
 #include "mainwindow/frmmain.h"
 
-using namespace varelune::mainwindow;
+using namespace varelune::encoding;
 
 namespace {
 

@@ -15,7 +15,6 @@
 
 #include "common/tray.h"
 #include "controls/xp_progressbar.h"
-#include "mainwindow/cdwindowlauncher.h"
 #include "mainwindow/frmmain.h"
 #include "tests/unit/mainwindow/frmmain_fixture.h"
 
@@ -157,20 +156,12 @@ TEST_F(RunBrackets, FileExistsFindsOnlyOrdinaryFiles) {
   EXPECT_FALSE(FrmMain::FileExists(QString()));
 }
 
-TEST_F(RunBrackets, CdButtonShowsTheCdWindowModally) {
-  bool wasModal = false;
-  QTimer::singleShot(50, [&] {
-    QDialog *cd = varelune::mainwindow::cdWindow();
-    ASSERT_NE(cd, nullptr);
-    wasModal = cd->isModal() || cd->windowModality() != Qt::NonModal;
-    EXPECT_EQ(cd->objectName(), QStringLiteral("frmConvert"));
-    EXPECT_EQ(cd->windowTitle(), QStringLiteral("Varelune 2005"));
-    EXPECT_EQ(cd->parentWidget(), nullptr);
-    // The CD window closes only through its quit button.
-    cd->findChild<QPushButton *>(QStringLiteral("CmdQuit"))->click();
-  });
-  window.CmdCD->click();  // returns when the CD window closes
-  EXPECT_TRUE(wasModal);
+TEST_F(RunBrackets, CdButtonRunsWhatTheProgramSetAndNothingWithoutIt) {
+  window.CmdCD->click();  // nothing set: nothing happens
+  int opened = 0;
+  window.setCdWindowOpener([&] { ++opened; });
+  window.CmdCD->click();
+  EXPECT_EQ(opened, 1);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 #include "platform/shell/desktopnotices.h"
 #include "platform/shell/notifyicon.h"
 #include "tests/unit/platform/shell/privatebus.h"
-#include "tests/unit/platform/shell/recordingtray.h"
+#include "tests/support/recordingtray.h"
 
 #include <QObject>
 

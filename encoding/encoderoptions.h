@@ -1,6 +1,6 @@
 #pragma once
 
-namespace varelune::mainwindow {
+namespace varelune::encoding {
 
 // The options panel as the encoder routines read it at the moment of a
 // call: selected positions (0 = first entry, -1 = none) and ticks.
@@ -14,4 +14,4 @@ struct EncoderOptions {
   bool crc = false;         // ChkCRC
 };
 
-}  // namespace varelune::mainwindow
+}  // namespace varelune::encoding

@@ -4,7 +4,7 @@
 
 #include <span>
 
-namespace varelune::mainwindow {
+namespace varelune::encoding {
 
 // One entry of an option box: the text it shows and what it sends. The
 // same arrays fill the boxes and build the command lines.
@@ -46,4 +46,4 @@ inline QString text(const char *utf8) {
   return QString::fromUtf8(utf8);
 }
 
-}  // namespace varelune::mainwindow
+}  // namespace varelune::encoding

@@ -1,9 +1,9 @@
-#include "mainwindow/commandlines.h"
+#include "encoding/commandlines.h"
 
-#include "mainwindow/formattables.h"
+#include "encoding/formattables.h"
 #include "platform/shell/programfolder.h"
 
-namespace varelune::mainwindow {
+namespace varelune::encoding {
 
 namespace {
 
@@ -125,4 +125,4 @@ int wmaBitRate(const EncoderOptions &options) {
   return entry ? entry->value : 128000;
 }
 
-}  // namespace varelune::mainwindow
+}  // namespace varelune::encoding

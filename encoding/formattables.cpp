@@ -1,6 +1,6 @@
-#include "mainwindow/formattables.h"
+#include "encoding/formattables.h"
 
-namespace varelune::mainwindow {
+namespace varelune::encoding {
 
 namespace {
 
@@ -202,4 +202,4 @@ const OptionEntry *entryAt(OptionList list, int position) {
   return &list[static_cast<size_t>(position)];
 }
 
-}  // namespace varelune::mainwindow
+}  // namespace varelune::encoding

@@ -1,9 +1,9 @@
-#include "mainwindow/programicon.h"
+#include "controls/programicon.h"
 
 #include <QPainter>
 #include <QRadialGradient>
 
-namespace varelune::mainwindow {
+namespace varelune {
 
 QPixmap programIcon(int size) {
   QPixmap pixmap(size, size);
@@ -23,4 +23,4 @@ QPixmap programIcon(int size) {
   return pixmap;
 }
 
-}  // namespace varelune::mainwindow
+}  // namespace varelune

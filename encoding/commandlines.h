@@ -2,10 +2,10 @@
 
 #include <QString>
 
-#include "mainwindow/encoderoptions.h"
+#include "encoding/encoderoptions.h"
 #include "platform/shell/commandline.h"
 
-namespace varelune::mainwindow {
+namespace varelune::encoding {
 
 // The outside encoders' command lines, built from the option tables. The
 // piped encoders name their program relative to the program folder; the
@@ -30,4 +30,4 @@ CommandLine pacCommandLine(const EncoderOptions &options, const QString &wav,
 int apeCompressionLevel(const EncoderOptions &options);
 int wmaBitRate(const EncoderOptions &options);
 
-}  // namespace varelune::mainwindow
+}  // namespace varelune::encoding

@@ -1,12 +1,13 @@
-#include "mainwindow/cdwindowlauncher.h"
+#include "app/cdwindowlauncher.h"
 
 #include <QPointer>
 
 #include <memory>
 
 #include "cdwindow/frmconvert.h"
+#include "mainwindow/frmmain.h"
 
-namespace varelune::mainwindow {
+namespace varelune::app {
 
 namespace {
 QPointer<frmConvert> instance;
@@ -26,4 +27,8 @@ void showCdWindow() {
   // Unloaded by its quit button: the next use loads a new one.
 }
 
-}  // namespace varelune::mainwindow
+void connectWindows(FrmMain &main) {
+  main.setCdWindowOpener(&showCdWindow);
+}
+
+}  // namespace varelune::app

@@ -1,4 +1,4 @@
-#include "mainwindow/liststriping.h"
+#include "controls/liststriping.h"
 
 #include <QPainter>
 #include <QPixmap>
@@ -6,7 +6,7 @@
 
 #include "controls/bgrcolor.h"
 
-namespace varelune::mainwindow {
+namespace varelune {
 
 void StripeListRows(QTreeWidget *listView, std::uint32_t fillColour, std::uint32_t bandColour) {
   if (!listView || listView->topLevelItemCount() == 0) return;
@@ -26,4 +26,4 @@ void StripeListRows(QTreeWidget *listView, std::uint32_t fillColour, std::uint32
   listView->setPalette(palette);
 }
 
-}  // namespace varelune::mainwindow
+}  // namespace varelune

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "mainwindow/commandlines.h"
-#include "mainwindow/formattables.h"
+#include "encoding/commandlines.h"
+#include "encoding/formattables.h"
 #include "platform/shell/programfolder.h"
 
-using namespace varelune::mainwindow;
+using namespace varelune::encoding;
 using varelune::CommandLine;
 
 namespace {

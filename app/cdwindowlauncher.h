@@ -1,8 +1,9 @@
 #pragma once
 
+class FrmMain;
 class QDialog;
 
-namespace varelune::mainwindow {
+namespace varelune::app {
 
 // Shows the program's one CD window modally, without an owner window,
 // creating and loading it on first use; returns when its quit button has
@@ -11,4 +12,8 @@ void showCdWindow();
 // The instance while it is loaded, or nullptr.
 QDialog *cdWindow();
 
-}  // namespace varelune::mainwindow
+// Wires the two windows together: the main window's CD button opens the CD
+// window. Neither window knows the other.
+void connectWindows(FrmMain &main);
+
+}  // namespace varelune::app

@@ -1,0 +1,28 @@
+# Writes every target's sources and link items to targets.txt in the build
+# folder, for scripts/check-includes.py: the link graph as CMake holds it. A
+# library loaded at run time (the audio libraries, a stand-in program) counts
+# through the dependency its user declares on it.
+function(varelune_write_link_graph)
+  set(lines "")
+  set(directories ${CMAKE_SOURCE_DIR})
+  while(directories)
+    list(POP_FRONT directories directory)
+    get_property(children DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
+    list(APPEND directories ${children})
+    get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(sources ${target} SOURCES)
+      get_target_property(links ${target} LINK_LIBRARIES)
+      get_target_property(interface ${target} INTERFACE_LINK_LIBRARIES)
+      get_target_property(loaded ${target} MANUALLY_ADDED_DEPENDENCIES)
+      get_target_property(source_dir ${target} SOURCE_DIR)
+      foreach(list sources links interface loaded)
+        if(NOT ${list})
+          set(${list} "")
+        endif()
+      endforeach()
+      string(APPEND lines "${target}\t${source_dir}\t${sources}\t${links};${interface};${loaded}\n")
+    endforeach()
+  endwhile()
+  file(WRITE ${CMAKE_BINARY_DIR}/targets.txt "${lines}")
+endfunction()
