@@ -3,8 +3,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,6 +15,7 @@
 #include "cdwindow/rippart.h"
 #include "common/genres.h"
 #include "common/modbass.h"
+#include "common/outputfolder.h"
 #include "controls/xp_progressbar.h"
 #include "platform/shell/messagebox.h"
 
@@ -55,10 +54,7 @@ class CdRipPart::Observer final : public RipObserver {
 
 bool CdRipPart::checkOutputFolder() {
   FilePath->setText(FilePath->text().trimmed());
-  const QString folder = FilePath->text();
-  // A missing folder is made, as the main window does (one level).
-  if (!folder.isEmpty() && !QFileInfo(folder).isDir()) QDir().mkdir(folder);
-  if (!folder.isEmpty() && QFileInfo(folder).isDir()) return true;
+  if (makeOutputFolder(FilePath->text())) return true;
   showMessageBox({QString::fromUtf8("目標路徑錯誤，請先指定一個儲存音樂的路徑！"),
                   QStringLiteral("Varelune 2005"), MessageButtons::Ok, MessageIcon::Error},
                  &window_);
