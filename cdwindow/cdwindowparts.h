@@ -8,9 +8,18 @@
 
 #include <QString>
 
+#include <span>
 #include <vector>
 
 #include "platform/audio/bass.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+class XP_ProgressBar;
 
 namespace varelune::cdwindow {
 
@@ -31,6 +40,9 @@ class CdWindowState {
   // CDStream: the playing stream; 0 before the first play and once it is
   // stopped or freed.
   virtual DWORD currentStream() const = 0;
+  // A rip's read stream stands as CDStream while it reads, so that the
+  // shell's read-error notice knows it; 0 once the rip let it go.
+  virtual void setCurrentStream(DWORD stream) = 0;
   // CDTrack: the 0-based number of the last track started.
   virtual int currentTrack() const = 0;
   virtual std::vector<TrackListItem> trackItems() const = 0;
@@ -47,6 +59,24 @@ class CdWindowState {
   // are the rip's to handle.
   virtual void lockInputs() = 0;
   virtual void unlockInputs() = 0;
+};
+
+// The shell's controls the lookup and the rip answer and drive: the two
+// lookup and two start buttons, the lookup settings, the progress bar and
+// label, and LabCD, whose entries 1 to 13 the rip's options page makes.
+struct RipSite {
+  QWidget *window = nullptr;  // owns the lookup control's site and the message boxes
+  QComboBox *CDDrive = nullptr;
+  QPushButton *CmdLoadServers = nullptr;
+  QPushButton *CmdFreeDB = nullptr;
+  QPushButton *CmdConvert = nullptr;
+  QPushButton *CmdConvertWma = nullptr;
+  XP_ProgressBar *EncProg = nullptr;
+  QLineEdit *txtServer = nullptr;
+  QLineEdit *txtEmail = nullptr;
+  QComboBox *lstInterfaces = nullptr;
+  QCheckBox *chkFuzzy = nullptr;
+  std::span<QLabel *> LabCD;
 };
 
 // What the shell tells its parts, on the window thread. Every event has an

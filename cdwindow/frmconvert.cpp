@@ -40,7 +40,11 @@ frmConvert::~frmConvert() {
 
 void frmConvert::createParts() {
   // Each part of the window is created here, with the page it sits on.
-  addPart(std::make_unique<varelune::cdwindow::CdRipPart>(Frm2, *this));
+  addPart(std::make_unique<varelune::cdwindow::CdRipPart>(
+      Frm2, *this,
+      varelune::cdwindow::RipSite{this, CDDrive, CmdLoadServers, CmdFreeDB, CmdConvert,
+                                  CmdConvertWma, EncProg, txtServer, txtEmail, lstInterfaces,
+                                  chkFuzzy, LabCD}));
   addPart(std::make_unique<CdEqualiserPart>(Frm1, *this));
   addPart(std::make_unique<CdSpectrumPart>(Frm1, *this));
 }

@@ -74,6 +74,7 @@ class frmConvert : public QDialog,
   // CdWindowState
   int driveNumber() const override { return CDDriveNo; }
   DWORD currentStream() const override { return CDStream; }
+  void setCurrentStream(DWORD stream) override { CDStream = stream; }
   int currentTrack() const override { return CDTrack; }
   std::vector<varelune::cdwindow::TrackListItem> trackItems() const override;
   void setTrackText(int row, const QString &text) override;

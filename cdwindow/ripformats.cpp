@@ -104,10 +104,19 @@ constexpr unsigned label(int n) {
   return 1u << n;
 }
 constexpr RipPanel kNoOptions{};
-constexpr RipPanel kMp3Panel{label(2) | label(3) | label(4) | label(5) | label(6), true, true,
-                             true};
-constexpr RipPanel kOggPanel{label(4) | label(5), false, true, true};
-constexpr RipPanel kMainOnly{label(4), false, false, true};
+constexpr RipPanel kMp3Panel{.labels = label(2) | label(3) | label(4) | label(5) | label(6),
+                             .modeButtons = true,
+                             .speed = true,
+                             .bitRate = true,
+                             .main = true,
+                             .sampleRate = true,
+                             .quality = true,
+                             .maximumBitRate = true,
+                             .mp3Flags = true,
+                             .id3 = true};
+constexpr RipPanel kOggPanel{.labels = label(4) | label(5), .main = true, .sampleRate = true};
+constexpr RipPanel kMainOnly{.labels = label(4), .main = true};
+constexpr RipPanel kWmaPanel{.labels = label(4), .main = true, .wmaButton = true};
 
 const RipTarget kTargets[] = {
     {"CD 音軌轉換成 WAV 格式 ( CD > Wav )", ".wav", RipKind::Wav, kNoOptions, {}, nullptr},
@@ -131,7 +140,7 @@ const RipTarget kTargets[] = {
      kNoOptions,
      {},
      ttaRipCommandLine},
-    {"CD 音軌轉換成 WMA 格式 ( CD > Wma )", ".Wma", RipKind::Wma, kMainOnly,
+    {"CD 音軌轉換成 WMA 格式 ( CD > Wma )", ".Wma", RipKind::Wma, kWmaPanel,
      options::wmaBitRateList(), nullptr},
     {"CD 音軌轉換成 MP4 格式 ( CD > Mp4 )", ".Mp4", RipKind::Piped, kMainOnly,
      options::aacQualityList(), faacRipCommandLine},
@@ -202,21 +211,10 @@ const RipOptionEntry *ripEntry(RipOptionList list, int position) {
   return &list[static_cast<size_t>(position)];
 }
 
-PanelState panelState(const RipTarget &target, bool variableBitRate) {
-  PanelState state;
-  for (int n = 2; n <= 6; ++n) state.labels[n] = (target.panel.labels & label(n)) != 0;
-  const bool mp3 = target.panel.mp3;
-  state.modeButtons = mp3;
-  state.speed = mp3;
-  state.bitRate = mp3;
-  state.quality = mp3;
-  state.maximumBitRate = mp3 && variableBitRate;
-  state.mp3Flags = mp3;
-  state.id3 = mp3;
-  state.main = target.panel.main;
-  state.sampleRate = target.panel.sampleRate;
-  state.wmaButton = target.kind == RipKind::Wma;
-  return state;
+RipPanel ripPanel(const RipTarget &target, bool variableBitRate) {
+  RipPanel panel = target.panel;
+  panel.maximumBitRate = panel.maximumBitRate && variableBitRate;
+  return panel;
 }
 
 }  // namespace varelune::cdwindow

@@ -61,12 +61,22 @@ enum class RipKind {
 using RipCommandBuilder = CommandLine (*)(const RipOptions &options, const QString &base,
                                           const QString &wav);
 
-// The enabled states of the page for one target (ComCodeSet_Click's table).
+// Every enabled state of the page that ComCodeSet_Click and the mode
+// buttons set, one per target.
 struct RipPanel {
-  unsigned labels = 0;      // bit n: LabCD(n) on, for n = 2..6
-  bool mp3 = false;         // MP3Mode1/2, ComWav, ComWav3, the three MP3 boxes; ComWav0/4 by mode
-  bool sampleRate = false;  // ComWav2
-  bool main = false;        // ComWav1
+  unsigned labels = 0;          // bit n: LabCD(n) on, for n = 2..6
+  bool modeButtons = false;     // MP3Mode1, MP3Mode2
+  bool speed = false;           // ComWav
+  bool bitRate = false;         // ComWav0
+  bool main = false;            // ComWav1
+  bool sampleRate = false;      // ComWav2
+  bool quality = false;         // ComWav3
+  bool maximumBitRate = false;  // ComWav4, in variable bit-rate mode only
+  bool mp3Flags = false;        // ChkCopyright, ChkOriginal, ChkCRC
+  bool id3 = false;             // ChkID3
+  bool wmaButton = false;       // CmdConvertWma shown instead of CmdConvert
+
+  bool label(int n) const { return n >= 0 && n < 32 && (labels & (1u << n)) != 0; }
 };
 
 // One row per target, in the order of ComCodeSet.
@@ -102,21 +112,9 @@ RipOptionList ripWmaBitRates();
 // The entry at a position; nullptr outside the list.
 const RipOptionEntry *ripEntry(RipOptionList list, int position);
 
-// Every enabled state that ComCodeSet_Click and the mode buttons set.
-struct PanelState {
-  bool labels[7] = {};  // LabCD(2) .. LabCD(6) at [2] .. [6]
-  bool modeButtons = false;
-  bool speed = false;           // ComWav
-  bool bitRate = false;         // ComWav0
-  bool main = false;            // ComWav1
-  bool sampleRate = false;      // ComWav2
-  bool quality = false;         // ComWav3
-  bool maximumBitRate = false;  // ComWav4
-  bool mp3Flags = false;        // ChkCopyright, ChkOriginal, ChkCRC
-  bool id3 = false;             // ChkID3
-  bool wmaButton = false;       // CmdConvertWma shown instead of CmdConvert
-};
-PanelState panelState(const RipTarget &target, bool variableBitRate);
+// The target's panel as the mode buttons leave it: ComWav4 only in variable
+// bit-rate mode.
+RipPanel ripPanel(const RipTarget &target, bool variableBitRate);
 
 inline QString utf8(const char *text) {
   return QString::fromUtf8(text);

@@ -15,7 +15,6 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 
-#include "cdwindow/frmconvert.h"
 #include "cdwindow/frmconvert_layout.h"
 #include "cdwindow/ripaudio.h"
 #include "common/cmacaudiosimple.h"
@@ -86,11 +85,12 @@ constexpr LabelPlace kLabels[] = {
 
 // A child of its page, so that the window's tests find it; the window's
 // part list owns it and deletes it before the page.
-CdRipPart::CdRipPart(QFrame *page, frmConvert &window)
+CdRipPart::CdRipPart(QFrame *page, CdWindowState &state, const RipSite &site)
     : QObject(page),
       m_cMACAudio(std::make_unique<cMACAudioSimple>()),
       page_(page),
-      window_(window) {
+      state_(state),
+      site_(site) {
   audio_ = std::make_unique<BassRipAudio>(*m_cMACAudio);
   createLabels();
   createControls();
@@ -103,7 +103,7 @@ CdRipPart::CdRipPart(QFrame *page, frmConvert &window)
 void CdRipPart::createLookupSite() {
   // The control on the window, with the lookup settings below the visible
   // area, as large as it makes itself and showing its own picture.
-  auto *site = new QLabel(&window_);
+  auto *site = new QLabel(site_.window);
   site->setObjectName(QStringLiteral("FREEDB"));
   site->move(90 / 15, (kHiddenTop + 420) / 15);
   const ControlPicture picture = FREEDB.picture();
@@ -124,10 +124,10 @@ void CdRipPart::createLabels() {
     QLabel *label = new QLabel(QString::fromUtf8(p.caption), page_);
     label->setObjectName(QStringLiteral("LabCD(%1)").arg(p.index));
     place(label, p.left, p.top + 45, p.width, 240);
-    window_.LabCD[static_cast<size_t>(p.index)] = label;
+    site_.LabCD[static_cast<size_t>(p.index)] = label;
   }
   // The tag labels are disabled in the form.
-  for (int n = 8; n <= 13; ++n) window_.LabCD[static_cast<size_t>(n)]->setEnabled(false);
+  for (int n = 8; n <= 13; ++n) site_.LabCD[static_cast<size_t>(n)]->setEnabled(false);
 }
 
 void CdRipPart::createControls() {
@@ -203,11 +203,11 @@ void CdRipPart::wireHandlers() {
   // Runs on a click and whenever code changes the box.
   connect(ChkID3, &QCheckBox::stateChanged, this, [this] { ChkID3_Click(); });
   connect(CmdFile, &QPushButton::clicked, this, [this] { CmdFile_Click(); });
-  connect(window_.lstInterfaces, &QComboBox::activated, this, [this] { lstInterfaces_Click(); });
-  connect(window_.CmdLoadServers, &QPushButton::clicked, this, [this] { CmdLoadServers_Click(); });
-  connect(window_.CmdFreeDB, &QPushButton::clicked, this, [this] { CmdFreeDB_Click(); });
-  connect(window_.CmdConvert, &QPushButton::clicked, this, [this] { CmdConvert_Click(); });
-  connect(window_.CmdConvertWma, &QPushButton::clicked, this, [this] { CmdConvertWma_Click(); });
+  connect(site_.lstInterfaces, &QComboBox::activated, this, [this] { lstInterfaces_Click(); });
+  connect(site_.CmdLoadServers, &QPushButton::clicked, this, [this] { CmdLoadServers_Click(); });
+  connect(site_.CmdFreeDB, &QPushButton::clicked, this, [this] { CmdFreeDB_Click(); });
+  connect(site_.CmdConvert, &QPushButton::clicked, this, [this] { CmdConvert_Click(); });
+  connect(site_.CmdConvertWma, &QPushButton::clicked, this, [this] { CmdConvertWma_Click(); });
   connect(m_cMACAudio.get(), &cMACAudioSimple::Progress, this,
           [this](float done, bool &cancel) { m_cMACAudio_Progress(done, cancel); });
 }
@@ -218,13 +218,13 @@ void CdRipPart::selectEntry(QComboBox *box, int index) {
     box->setCurrentIndex(index);
   }
   if (box == ComCodeSet) ComCodeSet_Click();
-  if (box == window_.lstInterfaces) lstInterfaces_Click();
+  if (box == site_.lstInterfaces) lstInterfaces_Click();
 }
 
 void CdRipPart::formLoad() {
   for (QComboBox *box : {ComWav, ComWav0, ComWav1, ComWav2, ComWav3, ComWav4}) selectEntry(box, 0);
   selectEntry(ComCodeSet, 0);
-  selectEntry(window_.lstInterfaces, 0);
+  selectEntry(site_.lstInterfaces, 0);
   // Filled without pumping messages: it takes no time, and a pump here let a
   // queued click reach the window before it was shown.
   cmbGenra->clear();

@@ -16,7 +16,6 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class cMACAudioSimple;
-class frmConvert;
 
 namespace varelune::cdwindow {
 
@@ -29,7 +28,7 @@ class CdRipPart final : public QObject, public CdWindowPart {
   Q_OBJECT
 
  public:
-  CdRipPart(QFrame *page, frmConvert &window);
+  CdRipPart(QFrame *page, CdWindowState &state, const RipSite &site);
   ~CdRipPart() override;
 
   void formLoad() override;
@@ -106,7 +105,8 @@ class CdRipPart final : public QObject, public CdWindowPart {
   void notice(const QString &message) const;
 
   QFrame *page_;
-  frmConvert &window_;
+  CdWindowState &state_;
+  const RipSite site_;
   LookupControl FREEDB;
   // A lookup button's work is running: the control pumps events while it
   // waits for the server, and a second lookup must not start meanwhile.

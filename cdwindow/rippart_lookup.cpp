@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 
-#include "cdwindow/frmconvert.h"
 #include "cdwindow/rippart.h"
 
 namespace varelune::cdwindow {
@@ -15,15 +14,15 @@ class CdRipPart::LookupView final : public LookupObserver {
   explicit LookupView(CdRipPart &part) : part_(part) {}
   void notice(const QString &message) override { part_.notice(message); }
   void pumpMessages() override { QCoreApplication::processEvents(); }
-  int trackCount() override { return static_cast<int>(part_.window_.trackItems().size()); }
+  int trackCount() override { return static_cast<int>(part_.state_.trackItems().size()); }
   QString trackText(int position) override {
-    const auto items = part_.window_.trackItems();
+    const auto items = part_.state_.trackItems();
     return position >= 1 && position <= static_cast<int>(items.size())
                ? items[static_cast<size_t>(position - 1)].text
                : QString();
   }
   void setTrackText(int position, const QString &text) override {
-    part_.window_.setTrackText(position - 1, text);
+    part_.state_.setTrackText(position - 1, text);
   }
   // The title box keeps what the user typed: one title would go into
   // every track's tag.
@@ -41,15 +40,15 @@ class CdRipPart::LookupView final : public LookupObserver {
 
 LookupSettings CdRipPart::lookupSettings() const {
   LookupSettings s;
-  s.server = window_.txtServer->text();
-  s.email = window_.txtEmail->text();
-  s.interfaceIndex = window_.lstInterfaces->currentIndex();
-  s.chooseMatch = window_.chkFuzzy->isChecked();
+  s.server = site_.txtServer->text();
+  s.email = site_.txtEmail->text();
+  s.interfaceIndex = site_.lstInterfaces->currentIndex();
+  s.chooseMatch = site_.chkFuzzy->isChecked();
   return s;
 }
 
 void CdRipPart::lstInterfaces_Click() {
-  FREEDB.setInterfaceByName(window_.lstInterfaces->currentText());
+  FREEDB.setInterfaceByName(site_.lstInterfaces->currentText());
 }
 
 namespace {
@@ -73,19 +72,19 @@ void CdRipPart::CmdLoadServers_Click() {
   const LookupRun run(lookupRunning_);
   LookupView view(*this);
   const QString host = chooseServer(FREEDB, lookupSettings(), view);
-  if (!host.isEmpty()) window_.txtServer->setText(host);
+  if (!host.isEmpty()) site_.txtServer->setText(host);
 }
 
 void CdRipPart::CmdFreeDB_Click() {
   if (lookupRunning_) return;
   const LookupRun run(lookupRunning_);
-  window_.stopPlayback();
-  if (window_.trackItems().empty()) {
+  state_.stopPlayback();
+  if (state_.trackItems().empty()) {
     notice(noAlbumNotice());
     return;
   }
   LookupView view(*this);
-  lookUpDisc(FREEDB, lookupSettings(), window_.CDDrive->currentText().left(1), view);
+  lookUpDisc(FREEDB, lookupSettings(), site_.CDDrive->currentText().left(1), view);
 }
 
 }  // namespace varelune::cdwindow

@@ -6,7 +6,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "cdwindow/frmconvert.h"
 #include "cdwindow/rippart.h"
 #include "common/filedialog.h"
 
@@ -15,8 +14,8 @@ namespace varelune::cdwindow {
 void CdRipPart::ComCodeSet_Click() {
   const RipTarget *target = ripTarget(ComCodeSet->currentIndex());
   if (!target) return;
-  const PanelState state = panelState(*target, MP3Mode2->isChecked());
-  for (int n = 2; n <= 6; ++n) window_.LabCD[static_cast<size_t>(n)]->setEnabled(state.labels[n]);
+  const RipPanel state = ripPanel(*target, MP3Mode2->isChecked());
+  for (int n = 2; n <= 6; ++n) site_.LabCD[static_cast<size_t>(n)]->setEnabled(state.label(n));
   MP3Mode1->setEnabled(state.modeButtons);
   MP3Mode2->setEnabled(state.modeButtons);
   ComWav->setEnabled(state.speed);
@@ -32,8 +31,8 @@ void CdRipPart::ComCodeSet_Click() {
     else
       MP3Mode2_Click();
   }
-  window_.CmdConvertWma->setVisible(state.wmaButton);
-  window_.CmdConvert->setVisible(!state.wmaButton);
+  site_.CmdConvertWma->setVisible(state.wmaButton);
+  site_.CmdConvert->setVisible(!state.wmaButton);
   ChkID3->setEnabled(state.id3);
   // Unticking runs ChkID3_Click, which disables the tag fields.
   if (!state.id3) ChkID3->setChecked(false);
@@ -61,7 +60,7 @@ void CdRipPart::setTagFieldsEnabled(bool enabled) {
   for (QWidget *field : std::initializer_list<QWidget *>{txtTitre, txtAlbum, cmbGenra, txtArtiste,
                                                          txtAnnee, txtCommentaire})
     field->setEnabled(enabled);
-  for (int n = 8; n <= 13; ++n) window_.LabCD[static_cast<size_t>(n)]->setEnabled(enabled);
+  for (int n = 8; n <= 13; ++n) site_.LabCD[static_cast<size_t>(n)]->setEnabled(enabled);
 }
 
 void CdRipPart::CmdFile_Click() {

@@ -3,8 +3,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,11 +10,11 @@
 
 #include <cmath>
 
-#include "cdwindow/frmconvert.h"
 #include "cdwindow/ripaudio.h"
 #include "cdwindow/rippart.h"
 #include "common/genres.h"
 #include "common/modbass.h"
+#include "common/outputfolder.h"
 #include "controls/xp_progressbar.h"
 #include "platform/shell/messagebox.h"
 
@@ -41,12 +39,12 @@ class CdRipPart::Observer final : public RipObserver {
  public:
   Observer(CdRipPart &part, QPushButton *button) : part_(part), button_(button) {}
   void notice(const QString &message) override { part_.notice(message); }
-  void setProgressBar(int value) override { part_.window_.EncProg->setValue(value); }
-  void setProgressLabel(const QString &text) override { part_.window_.LabCD[15]->setText(text); }
+  void setProgressBar(int value) override { part_.site_.EncProg->setValue(value); }
+  void setProgressLabel(const QString &text) override { part_.site_.LabCD[15]->setText(text); }
   void pumpMessages() override { QCoreApplication::processEvents(); }
   // A click during the rip turns the caption back to "轉 換".
   bool stopAsked() override { return button_->text() == idle(); }
-  void ripStreamChanged(std::uint32_t stream) override { part_.window_.CDStream = stream; }
+  void ripStreamChanged(std::uint32_t stream) override { part_.state_.setCurrentStream(stream); }
 
  private:
   CdRipPart &part_;
@@ -55,14 +53,11 @@ class CdRipPart::Observer final : public RipObserver {
 
 bool CdRipPart::checkOutputFolder() {
   FilePath->setText(FilePath->text().trimmed());
-  const QString folder = FilePath->text();
-  // A missing folder is made, as the main window does (one level).
-  if (!folder.isEmpty() && !QFileInfo(folder).isDir()) QDir().mkdir(folder);
-  if (!folder.isEmpty() && QFileInfo(folder).isDir()) return true;
+  if (makeOutputFolder(FilePath->text())) return true;
   showMessageBox({QString::fromUtf8("目標路徑錯誤，請先指定一個儲存音樂的路徑！"),
                   QStringLiteral("Varelune 2005"), MessageButtons::Ok, MessageIcon::Error},
-                 &window_);
-  window_.activateWindow();
+                 site_.window);
+  site_.window->activateWindow();
   return false;
 }
 
@@ -75,7 +70,7 @@ void CdRipPart::dropTrailingSeparator() {
 RipRequest CdRipPart::ripRequest() const {
   RipRequest request;
   request.folder = FilePath->text();
-  request.drive = window_.CDDrive->currentIndex();
+  request.drive = site_.CDDrive->currentIndex();
   request.options = ripOptions();
   request.tags.write = ChkID3->isChecked();
   request.tags.title = txtTitre->text();
@@ -84,18 +79,18 @@ RipRequest CdRipPart::ripRequest() const {
   request.tags.year = txtAnnee->text();
   request.tags.comment = txtCommentaire->text();
   request.tags.genre = GenreIndex(cmbGenra->currentText());
-  for (const TrackListItem &item : window_.trackItems())
+  for (const TrackListItem &item : state_.trackItems())
     request.tracks.push_back({item.row + 1, item.track, item.ticked, item.text});
   return request;
 }
 
 void CdRipPart::CmdConvert_Click() {
-  if (window_.CmdConvert->text() == running()) {
-    window_.CmdConvert->setText(idle());
+  if (site_.CmdConvert->text() == running()) {
+    site_.CmdConvert->setText(idle());
     return;
   }
   if (!checkOutputFolder()) return;
-  const std::vector<TrackListItem> items = window_.trackItems();
+  const std::vector<TrackListItem> items = state_.trackItems();
   if (items.empty()) {
     notice(QString::fromUtf8("很抱歉，清單並沒有音樂可供轉換！"));
     return;
@@ -107,14 +102,14 @@ void CdRipPart::CmdConvert_Click() {
   notice(QString::fromUtf8("正在轉換音樂中，請稍後...轉換時請勿強行中斷程式的運作！"));
   LockRipControls();
   dropTrailingSeparator();
-  window_.CmdConvert->setText(running());
-  Observer observer(*this, window_.CmdConvert);
-  endRip(window_.CmdConvert, ripTracks(ripRequest(), *audio_, *audio_, observer));
+  site_.CmdConvert->setText(running());
+  Observer observer(*this, site_.CmdConvert);
+  endRip(site_.CmdConvert, ripTracks(ripRequest(), *audio_, *audio_, observer));
 }
 
 void CdRipPart::CmdConvertWma_Click() {
-  if (window_.CmdConvertWma->text() == running()) {
-    window_.CmdConvertWma->setText(idle());
+  if (site_.CmdConvertWma->text() == running()) {
+    site_.CmdConvertWma->setText(idle());
     return;
   }
   if (!checkOutputFolder()) return;
@@ -122,9 +117,9 @@ void CdRipPart::CmdConvertWma_Click() {
   notice(QString::fromUtf8("Varelune 2005 正在轉換音樂中...請稍後 ..."));
   QCoreApplication::processEvents();
   dropTrailingSeparator();
-  window_.CmdConvertWma->setText(running());
-  Observer observer(*this, window_.CmdConvertWma);
-  endRip(window_.CmdConvertWma, ripTracksToWma(ripRequest(), *audio_, *audio_, observer));
+  site_.CmdConvertWma->setText(running());
+  Observer observer(*this, site_.CmdConvertWma);
+  endRip(site_.CmdConvertWma, ripTracksToWma(ripRequest(), *audio_, *audio_, observer));
 }
 
 void CdRipPart::endRip(QPushButton *button, RipOutcome outcome) {
@@ -134,7 +129,7 @@ void CdRipPart::endRip(QPushButton *button, RipOutcome outcome) {
     RipFinished();
   else
     unlockRipControls();
-  window_.LabCD[15]->setText(QStringLiteral("0 %"));
+  site_.LabCD[15]->setText(QStringLiteral("0 %"));
   button->setText(idle());
 }
 
@@ -147,28 +142,28 @@ void CdRipPart::setOptionControlsEnabled(bool enabled) {
 
 void CdRipPart::LockRipControls() {
   // The player's stop: playback, track icons and spectrum; then the door.
-  window_.stopPlayback();
+  state_.stopPlayback();
   if (bassLibrariesLoaded())
-    bass().BASS_CD_Door(static_cast<DWORD>(window_.driveNumber()), kDoorLock);
-  for (int n = 1; n <= 13; ++n) window_.LabCD[static_cast<size_t>(n)]->setEnabled(false);
+    bass().BASS_CD_Door(static_cast<DWORD>(state_.driveNumber()), kDoorLock);
+  for (int n = 1; n <= 13; ++n) site_.LabCD[static_cast<size_t>(n)]->setEnabled(false);
   setOptionControlsEnabled(false);
-  window_.lockInputs();
+  state_.lockInputs();
   ChkID3->setEnabled(false);
   setTagFieldsEnabled(false);
 }
 
 void CdRipPart::unlockRipControls() {
-  window_.LabCD[1]->setEnabled(true);
-  window_.LabCD[7]->setEnabled(true);
+  site_.LabCD[1]->setEnabled(true);
+  site_.LabCD[7]->setEnabled(true);
   FilePath->setEnabled(true);
   CmdFile->setEnabled(true);
   ComCodeSet->setEnabled(true);
   ComCodeSet_Click();
   // The tag fields follow the tick again.
   ChkID3_Click();
-  window_.unlockInputs();
+  state_.unlockInputs();
   if (bassLibrariesLoaded())
-    bass().BASS_CD_Door(static_cast<DWORD>(window_.driveNumber()), kDoorUnlock);
+    bass().BASS_CD_Door(static_cast<DWORD>(state_.driveNumber()), kDoorUnlock);
 }
 
 void CdRipPart::RipCancelled() {
@@ -183,10 +178,10 @@ void CdRipPart::RipFinished() {
 
 void CdRipPart::m_cMACAudio_Progress(float nPercentDone, bool &) {
   const double x = static_cast<double>(nPercentDone) * 100.0;
-  window_.LabCD[15]->setText(QString::number(x, 'f', 1) + QStringLiteral(" %"));
-  window_.EncProg->setValue(static_cast<int>(std::nearbyint(x)));
+  site_.LabCD[15]->setText(QString::number(x, 'f', 1) + QStringLiteral(" %"));
+  site_.EncProg->setValue(static_cast<int>(std::nearbyint(x)));
   // No event loop runs while the compression blocks.
-  window_.LabCD[15]->repaint();
+  site_.LabCD[15]->repaint();
 }
 
 }  // namespace varelune::cdwindow

@@ -1,10 +1,12 @@
-# Shared modules of the shell: tray notices, processes, paths, sizes, the
+# Shared modules of the shell: tray notices, processes, paths, the output
+# folder, sizes, the
 # system check, ID3 version 1 tags and the genre list (widget-free), and
 # the dialogs and list sizing (widgets).
 add_library(common_shell STATIC
   ${CMAKE_CURRENT_LIST_DIR}/tray.cpp
   ${CMAKE_CURRENT_LIST_DIR}/process.cpp
   ${CMAKE_CURRENT_LIST_DIR}/paths.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/outputfolder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/bytesize.cpp
   ${CMAKE_CURRENT_LIST_DIR}/version.cpp
   ${CMAKE_CURRENT_LIST_DIR}/id3v1.cpp

@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,7 +14,7 @@
 
 #include "common/cmacaudiosimple.h"
 #include "common/filedialog.h"
-#include "common/paths.h"
+#include "common/outputfolder.h"
 #include "common/tray.h"
 #include "controls/xp_progressbar.h"
 #include "drivers/conversiondrivers.h"
@@ -32,15 +31,12 @@ constexpr qint64 kPumpIntervalMs = 10;
 }  // namespace
 
 bool FrmMain::IsFolder(const QString &path) {
-  return !path.isEmpty() && QFileInfo(path).isDir();
+  return varelune::isFolder(path);
 }
 
 void FrmMain::MakeOutputFolder() {
-  const QString folder = FilePath->text();
-  const QString p = varelune::AddBackslash(folder);
-  // One level each; a failure is the encoders' to report.
-  if (!IsFolder(folder) && !folder.isEmpty()) QDir().mkdir(folder);
-  if (!IsFolder(p)) QDir().mkdir(p);
+  // A failure is the encoders' to report.
+  varelune::makeOutputFolder(FilePath->text());
 }
 
 void FrmMain::BeginConversion(const varelune::drivers::RunOutcome &outcome) {

@@ -8,6 +8,7 @@ class FakeWindowState : public varelune::cdwindow::CdWindowState {
   DWORD stream = 0;
   int driveNumber() const override { return 0; }
   DWORD currentStream() const override { return stream; }
+  void setCurrentStream(DWORD newStream) override { stream = newStream; }
   int currentTrack() const override { return 0; }
   std::vector<varelune::cdwindow::TrackListItem> trackItems() const override { return {}; }
   void setTrackText(int, const QString &) override {}

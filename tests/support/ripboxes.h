@@ -9,15 +9,15 @@
 
 namespace rip_boxes {
 
-using varelune::cdwindow::PanelState;
 using varelune::cdwindow::RipOptions;
+using varelune::cdwindow::RipPanel;
 using varelune::cdwindow::RipTarget;
 
 struct Box {
   const char *name;
   int RipOptions::*field;
   int size;
-  bool PanelState::*enabled;
+  bool RipPanel::*enabled;
 };
 
 struct Tick {
@@ -39,12 +39,12 @@ inline std::vector<Box> boxes(const RipTarget &target) {
   using namespace varelune::cdwindow;
   auto count = [](auto list) { return static_cast<int>(list.size()); };
   return {
-      {"ComWav", &RipOptions::speed, count(ripSpeeds()), &PanelState::speed},
-      {"ComWav0", &RipOptions::bitRate, count(ripBitRates()), &PanelState::bitRate},
-      {"ComWav1", &RipOptions::main, mainListSize(target), &PanelState::main},
-      {"ComWav2", &RipOptions::sampleRate, count(ripSampleRates()), &PanelState::sampleRate},
-      {"ComWav3", &RipOptions::quality, count(ripQualities()), &PanelState::quality},
-      {"ComWav4", &RipOptions::maximumBitRate, count(ripBitRates()), &PanelState::maximumBitRate},
+      {"ComWav", &RipOptions::speed, count(ripSpeeds()), &RipPanel::speed},
+      {"ComWav0", &RipOptions::bitRate, count(ripBitRates()), &RipPanel::bitRate},
+      {"ComWav1", &RipOptions::main, mainListSize(target), &RipPanel::main},
+      {"ComWav2", &RipOptions::sampleRate, count(ripSampleRates()), &RipPanel::sampleRate},
+      {"ComWav3", &RipOptions::quality, count(ripQualities()), &RipPanel::quality},
+      {"ComWav4", &RipOptions::maximumBitRate, count(ripBitRates()), &RipPanel::maximumBitRate},
   };
 }
 

@@ -30,6 +30,7 @@
 #include "controls/xp_progressbar.h"
 #include "platform/shell/programfolder.h"
 #include "tests/integration/cdwindow/riphelpers.h"
+#include "tests/support/filesizelimit.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/paths.h"
 
@@ -93,22 +94,6 @@ bool killDescendant(const QByteArray &program) {
   return false;
 }
 
-// A run of the process with at most `bytes` in any file it writes, its
-// children included; writing past it fails (EFBIG) as on a full disk.
-class FullDisk {
- public:
-  explicit FullDisk(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &saved_);
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FullDisk() { ::setrlimit(RLIMIT_FSIZE, &saved_); }
-
- private:
-  rlimit saved_{};
-};
-
 enum class End { ReadError, Stop, FullDisk, Close };
 
 const char *endName(End end) {
@@ -127,31 +112,14 @@ const char *endName(End end) {
 
 class RipWindow : public ::testing::Test {
  protected:
-  // Once a process: the drive table takes the images' paths when it is
-  // first read, so both suites of this file use the same images.
-  static void SetUpTestSuite() {
-    if (dir) return;
-    // Writing past the size limit must fail, not end the process.
-    std::signal(SIGXFSZ, SIG_IGN);
-    dir = new QTemporaryDir;
-    drive = new ImageDrive;
+  void SetUp() override {
     // Noise: no encoder makes a small file of it.
     testing_support::DiscImageSpec spec = testing_support::plainDisc(3, kFrames);
     spec.noise = true;
-    ASSERT_TRUE(drive->setUp(dir->filePath(QStringLiteral("disc")), spec));
-    programs = new ProgramFolder;
-    ASSERT_TRUE(programs->setUp(dir->filePath(QStringLiteral("program"))));
-  }
-
- public:
-  static void removeAll() {
-    delete programs;
-    delete drive;
-    delete dir;
-  }
-
- protected:
-  void SetUp() override {
+    SharedDisc *disc = sharedDisc(spec);
+    ASSERT_NE(disc, nullptr);
+    drive = &disc->drive;
+    programs = &disc->programs;
     ASSERT_TRUE(out.isValid());
     varelune::setProgramFolder(programs->path);
     varelune::setTrayShell(&tray);
@@ -208,24 +176,13 @@ class RipWindow : public ::testing::Test {
     EXPECT_EQ(childProcesses(), QStringList()) << "a program of the rip is still there";
   }
 
-  static QTemporaryDir *dir;
-  static ImageDrive *drive;
-  static ProgramFolder *programs;
+  ImageDrive *drive = nullptr;
+  ProgramFolder *programs = nullptr;
   NoticeRecorder tray;
   std::unique_ptr<frmConvert> window;
   CdRipPart *part = nullptr;
   QTemporaryDir out;
 };
-
-QTemporaryDir *RipWindow::dir = nullptr;
-ImageDrive *RipWindow::drive = nullptr;
-ProgramFolder *RipWindow::programs = nullptr;
-
-struct RemoveTheImages : ::testing::Environment {
-  void TearDown() override { RipWindow::removeAll(); }
-};
-[[maybe_unused]] ::testing::Environment *const removeTheImages =
-    ::testing::AddGlobalTestEnvironment(new RemoveTheImages);
 
 struct EndCase {
   int target;
@@ -260,7 +217,7 @@ TEST_P(EveryEnd, TheOlderFileStaysAndNothingElseIsLeft) {
            window->EncProg->value() >= 30;
   };
   if (c.end == End::FullDisk) {
-    const FullDisk full(kFullDiskBytes);
+    const testing_support::FileSizeLimit full(kFullDiskBytes);
     rip(c.target);
   } else {
     rip(c.target, [&] {
@@ -393,7 +350,7 @@ TEST_F(RipWindow, TagWriteFailureIsReported) {
   part->txtTitre->setText(QStringLiteral("Title"));
   tray.messages.clear();
   {
-    const FullDisk full(rlim_t(untagged.size()));
+    const testing_support::FileSizeLimit full(rlim_t(untagged.size()));
     rip(1);
   }
   EXPECT_EQ(tray.messages, (QStringList{beginNotice(1), ripErrorNotice()}));

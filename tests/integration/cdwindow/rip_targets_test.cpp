@@ -24,29 +24,11 @@ constexpr double kSeconds = kFrames / 75.0;
 
 class RipTargets : public ::testing::Test {
  protected:
-  // Once a process: the audio libraries take the images' paths when they
-  // load, so the second suite (EveryTarget) reads the same images.
-  static void SetUpTestSuite() {
-    if (dir) return;
-    dir = new QTemporaryDir;
-    ASSERT_TRUE(dir->isValid());
-    drive = new ImageDrive;
-    ASSERT_TRUE(
-        drive->setUp(dir->filePath(QStringLiteral("disc")), testing_support::plainDisc(3, kFrames)))
-        << drive->image.error.toStdString();
-    programs = new ProgramFolder;
-    ASSERT_TRUE(programs->setUp(dir->filePath(QStringLiteral("program"))));
-  }
-
- public:
-  static void removeAll() {
-    delete programs;
-    delete drive;
-    delete dir;
-  }
-
- protected:
   void SetUp() override {
+    SharedDisc *disc = sharedDisc(testing_support::plainDisc(3, kFrames));
+    ASSERT_NE(disc, nullptr);
+    drive = &disc->drive;
+    programs = &disc->programs;
     ASSERT_TRUE(out.isValid());
     const DWORD probe =
         varelune::bass().BASS_CD_StreamCreate(static_cast<DWORD>(drive->drive()), 0, 0x210000);
@@ -68,25 +50,14 @@ class RipTargets : public ::testing::Test {
   }
   const QByteArray &samples(int track) const { return drive->image.samples[track - 1]; }
 
-  static QTemporaryDir *dir;
-  static ImageDrive *drive;
-  static ProgramFolder *programs;
+  ImageDrive *drive = nullptr;
+  ProgramFolder *programs = nullptr;
   QTemporaryDir out;
   cMACAudioSimple wrapper;
   BassRipAudio audio{wrapper};
   RipRecorder recorder;
   RipRequest request;
 };
-
-QTemporaryDir *RipTargets::dir = nullptr;
-ImageDrive *RipTargets::drive = nullptr;
-ProgramFolder *RipTargets::programs = nullptr;
-
-struct RemoveTheImages : ::testing::Environment {
-  void TearDown() override { RipTargets::removeAll(); }
-};
-[[maybe_unused]] ::testing::Environment *const removeTheImages =
-    ::testing::AddGlobalTestEnvironment(new RemoveTheImages);
 
 struct TargetCase {
   int target;

@@ -6,6 +6,10 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <gtest/gtest.h>
+
+#include <memory>
+
 #include "common/modbass.h"
 #include "platform/shell/commandline.h"
 #include "platform/shell/programfolder.h"
@@ -13,6 +17,42 @@
 #include "tests/support/paths.h"
 
 namespace rip_testing {
+
+namespace {
+
+std::unique_ptr<SharedDisc> disc;
+bool discTried = false;
+
+struct RemoveTheSharedDisc : ::testing::Environment {
+  void TearDown() override { disc.reset(); }
+};
+[[maybe_unused]] ::testing::Environment *const removeTheSharedDisc =
+    ::testing::AddGlobalTestEnvironment(new RemoveTheSharedDisc);
+
+}  // namespace
+
+SharedDisc *sharedDisc(const testing_support::DiscImageSpec &spec) {
+  if (discTried) {
+    if (!disc) ADD_FAILURE() << "the shared disc image could not be made";
+    return disc.get();
+  }
+  discTried = true;
+  auto made = std::make_unique<SharedDisc>();
+  if (!made->dir.isValid()) {
+    ADD_FAILURE() << "no temporary folder for the disc image";
+    return nullptr;
+  }
+  if (!made->drive.setUp(made->dir.filePath(QStringLiteral("disc")), spec)) {
+    ADD_FAILURE() << "disc image: " << made->drive.image.error.toStdString();
+    return nullptr;
+  }
+  if (!made->programs.setUp(made->dir.filePath(QStringLiteral("program")))) {
+    ADD_FAILURE() << "no program folder for the rip";
+    return nullptr;
+  }
+  disc = std::move(made);
+  return disc.get();
+}
 
 void RipRecorder::encoderStarting(const varelune::CommandLine &line) {
   commandLines << line.display();

@@ -58,6 +58,18 @@ struct ProgramFolder {
   QString path;
 };
 
+// The disc of one spec as a drive, with a program folder, made once a test
+// program: the audio libraries and the drive table take the images' paths
+// when they first load, so every suite of one program must read the same
+// images. Made on the first call (nullptr, with the failure reported, when
+// it cannot be) and removed when the program's tests end.
+struct SharedDisc {
+  QTemporaryDir dir;
+  ImageDrive drive;
+  ProgramFolder programs;
+};
+SharedDisc *sharedDisc(const testing_support::DiscImageSpec &spec);
+
 // Seconds of audio FFmpeg decodes from a file; -1 when it cannot.
 double decodedSeconds(const QString &path);
 // The names in a folder, hidden ones too, once no temporary is going.

@@ -27,6 +27,7 @@
 #include "tests/integration/cdwindow/riphelpers.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/paths.h"
+#include "tests/support/wmarates.h"
 
 using namespace varelune::cdwindow;
 
@@ -313,20 +314,8 @@ TEST_F(RipPage, AWmaRipWithNothingTickedEndsWithTheFinishNotice) {
 TEST_F(RipPage, WmaRatesTheEncoderCannotTakeNameTheCause) {
   ASSERT_TRUE(streamsWork()) << "the CD library opens no decode stream of the image";
   const QString begin = QString::fromUtf8("Varelune 2005 正在轉換音樂中...請稍後 ...");
-  const struct {
-    int position;  // in ComWav1, the WMA list
-    const char *notice;
-  } rows[] = {
-      {1,
-       "Varelune 2005 無法以 8 kbit 編碼 WMA：WMA 編碼器最低只支援 24 kbit，"
-       "請改選 24 kbit 以上的位元率..."},
-      {2,
-       "Varelune 2005 無法以 16 kbit 編碼 WMA：WMA 編碼器最低只支援 24 kbit，"
-       "請改選 24 kbit 以上的位元率..."},
-      {3, nullptr},
-  };
   target(9);
-  for (const auto &row : rows) {
+  for (const auto &row : testing_support::kWmaRateRows) {
     SCOPED_TRACE(row.position);
     part->selectEntry(part->ComWav1, row.position);
     tick({0});

@@ -10,23 +10,12 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "discora/librarystate.h"
-#include "platform/inet/wininet.h"
-#include "tests/support/cddbserver.h"
-#include "tests/support/discorahost.h"
+#include "tests/integration/discora/loopbacklookup.h"
 #include "tests/support/fixtures.h"
 
 namespace varelune::discora {
 namespace {
 
-using com::Variant;
-using testing_support::CddbServer;
-using testing_support::DialogScript;
-using testing_support::DiscoraHost;
-namespace id = dispid;
-
-const QString kToc = QStringLiteral("150 15150 30150");  // disc id 06019002
-const QString kDiscId = QStringLiteral("06019002");
 constexpr qint32 kInvalidAnswer = 12152;
 
 QStringList storedEntry() {
@@ -47,27 +36,14 @@ QByteArray readAnswer(const QByteArray &status, const std::vector<QByteArray> &l
 const QByteArray kEntryFollows =
     "210 rock 06019002 CD database entry follows (until terminating `.')";
 
-class LookupAnswers : public ::testing::Test {
+class LookupAnswers : public LoopbackLookup {
  protected:
   void SetUp() override {
-    libraryState() = LibraryState{};
-    saved = inet::transferLimits();
-    ASSERT_TRUE(db.isValid());
+    LoopbackLookup::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(
         testing_support::writeXmcdEntry(db.path(), QStringLiteral("rock"), kDiscId, storedEntry()));
-    server = std::make_unique<CddbServer>(db.path());
-    ASSERT_TRUE(server->start()) << server->error().toStdString();
-  }
-  void TearDown() override {
-    inet::setTransferLimits(saved);
-    libraryState() = LibraryState{};
-  }
-  void configure(DiscoraHost &host) {
-    host.put(id::CDDBServer, Variant::bstr(server->server()));
-    host.put(id::EmailAddress, Variant::bstr(QStringLiteral("tester@example.org")));
-    host.put(id::CDDBMode, Variant::i4(SUBMIT));
-    host.put(id::AllowSubmission, Variant::boolean(true));
-    host.put(id::UseFirstMatch, Variant::boolean(true));
+    ASSERT_TRUE(startServer()) << server->error().toStdString();
   }
   // The server's answer to every query or read; empty: its own.
   void answerWith(const QString &file, const QByteArray &answer) {
@@ -87,10 +63,6 @@ class LookupAnswers : public ::testing::Test {
     }
     return sent;
   }
-
-  QTemporaryDir db;
-  std::unique_ptr<CddbServer> server;
-  inet::TransferLimits saved;
 };
 
 TEST_F(LookupAnswers, OnlyAWholeEntryOfTheDiscAskedIsAMatch) {

@@ -4,23 +4,11 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
-#include "discora/librarystate.h"
-#include "platform/inet/wininet.h"
-#include "tests/support/cddbserver.h"
-#include "tests/support/discorahost.h"
+#include "tests/integration/discora/loopbacklookup.h"
 #include "tests/support/fixtures.h"
 
 namespace varelune::discora {
 namespace {
-
-using com::Variant;
-using testing_support::CddbServer;
-using testing_support::DialogScript;
-using testing_support::DiscoraHost;
-namespace id = dispid;
-
-const QString kToc = QStringLiteral("150 15150 30150");  // disc id 06019002
-const QString kDiscId = QStringLiteral("06019002");
 
 QStringList entry(const QString &title, const QString &discId = kDiscId) {
   return {QStringLiteral("# xmcd"),
@@ -48,41 +36,14 @@ QString decodedPath(const QJsonObject &request) {
   return QUrl::fromPercentEncoding(request.value(QStringLiteral("path")).toString().toUtf8());
 }
 
-class OnlineLookupTest : public ::testing::Test {
+class OnlineLookupTest : public LoopbackLookup {
  protected:
-  void SetUp() override {
-    libraryState() = LibraryState{};
-    savedLimits = inet::transferLimits();
-    ASSERT_TRUE(db.isValid());
-  }
-  void TearDown() override {
-    inet::setTransferLimits(savedLimits);
-    libraryState() = LibraryState{};
-  }
-  bool startServer() {
-    server = std::make_unique<CddbServer>(db.path());
-    return server->start();
-  }
-  // The CD window's lookup settings.
-  void configure(DiscoraHost &host, bool chooseAmongMatches = false) {
-    host.put(id::CDDBServer,
-             Variant::bstr(server ? server->server() : QStringLiteral("127.0.0.1:9")));
-    host.put(id::EmailAddress, Variant::bstr(QStringLiteral("tester@example.org")));
-    host.put(id::CDDBInterface, Variant::i2(0));
-    host.put(id::CDDBMode, Variant::i4(SUBMIT));
-    host.put(id::AllowSubmission, Variant::boolean(true));
-    host.put(id::UseFirstMatch, Variant::boolean(!chooseAmongMatches));
-  }
   QList<QJsonObject> commands() const {
     return server->requestsTo(QStringLiteral("/~cddb/cddb.cgi"));
   }
   QList<QJsonObject> submissions() const {
     return server->requestsTo(QStringLiteral("/~cddb/submit.cgi"));
   }
-
-  QTemporaryDir db;
-  std::unique_ptr<CddbServer> server;
-  inet::TransferLimits savedLimits;
 };
 
 TEST_F(OnlineLookupTest, AnExactMatchIsReadIntoTheGetters) {

@@ -17,6 +17,7 @@
 
 #include "common/tray.h"
 #include "mainwindow/frmmain.h"
+#include "tests/support/filesizelimit.h"
 #include "tests/support/fixtures.h"
 #include "tests/unit/mainwindow/frmmain_fixture.h"
 
@@ -37,27 +38,6 @@ struct FailCase {
 void PrintTo(const FailCase &c, std::ostream *out) {
   *out << c.name;
 }
-
-// Files bigger than the limit cannot be written (EFBIG), in this process and
-// in the encoders it starts, as on a full disk. Undone at the end of scope.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    std::signal(SIGXFSZ, SIG_IGN);  // a write fails instead of ending the process
-    ::getrlimit(RLIMIT_FSIZE, &saved_);
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    set_ = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
-  }
-  ~FileSizeLimit() {
-    if (set_) ::setrlimit(RLIMIT_FSIZE, &saved_);
-  }
-  bool set() const { return set_; }
-
- private:
-  rlimit saved_{};
-  bool set_ = false;
-};
 
 class FailedEncode : public ::testing::TestWithParam<FailCase> {
  protected:
@@ -103,7 +83,7 @@ TEST_P(FailedEncode, TheOlderOutputStaysAsItWas) {
   // Now a source thirty times as long, whose output does not fit.
   ASSERT_TRUE(testing_support::makeTone(source, {44100, 2, 16, 30.0, 440.0}));
   {
-    const FileSizeLimit limit(static_cast<rlim_t>(older.size()) * 3 + 8192);
+    const testing_support::FileSizeLimit limit(static_cast<rlim_t>(older.size()) * 3 + 8192);
     ASSERT_TRUE(limit.set());
     convert(c, source);
   }

@@ -29,6 +29,7 @@
 #include "controls/xp_progressbar.h"
 #include "mainwindow/frmmain.h"
 #include "platform/shell/terminate.h"
+#include "tests/support/filesizelimit.h"
 #include "tests/support/fixtures.h"
 #include "tests/unit/mainwindow/frmmain_fixture.h"
 
@@ -77,26 +78,6 @@ const EndCase kEnds[] = {
 };
 
 using Case = std::tuple<Target, EndCase, bool>;
-
-// Files bigger than the limit cannot be written (EFBIG), here and in the
-// encoders started meanwhile, as on a full disk.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    ::getrlimit(RLIMIT_FSIZE, &saved_);
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    set_ = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
-  }
-  ~FileSizeLimit() {
-    if (set_) ::setrlimit(RLIMIT_FSIZE, &saved_);
-  }
-
- private:
-  rlimit saved_{};
-  bool set_ = false;
-};
 
 QList<qint64> processesNaming(const QString &text, qint64 parent = -1) {
   QList<qint64> found;
@@ -248,8 +229,8 @@ TEST_P(OlderOutput, AnItemThatDidNotFinishReplacesNothing) {
       break;
     }
     case End::DiskFull: {
-      const FileSizeLimit limit(static_cast<rlim_t>(std::max<qsizetype>(older.size(), 20000)) * 3 +
-                                8192);
+      const testing_support::FileSizeLimit limit(
+          static_cast<rlim_t>(std::max<qsizetype>(older.size(), 20000)) * 3 + 8192);
       run(t, source, {});
       break;
     }

@@ -17,6 +17,7 @@
 #include "platform/shell/programfolder.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/paths.h"
+#include "tests/support/wmarates.h"
 #include "tests/unit/mainwindow/frmmain_fixture.h"
 
 namespace {
@@ -156,19 +157,7 @@ TEST_F(RunStop, WmaRatesTheEncoderCannotTakeNameTheCause) {
   ASSERT_TRUE(testing_support::makeTone(shortSource, {44100, 2, 16, 1.0, 440.0}));
   const QString readNotice =
       QString::fromUtf8("Varelune 2005 無法讀取來源檔案，請確定清單中是否有載入檔案...");
-  const struct {
-    int position;  // in ComWav3, the WMA list
-    const char *notice;
-  } rows[] = {
-      {1,
-       "Varelune 2005 無法以 8 kbit 編碼 WMA：WMA 編碼器最低只支援 24 kbit，"
-       "請改選 24 kbit 以上的位元率..."},
-      {2,
-       "Varelune 2005 無法以 16 kbit 編碼 WMA：WMA 編碼器最低只支援 24 kbit，"
-       "請改選 24 kbit 以上的位元率..."},
-      {3, nullptr},
-  };
-  for (const auto &row : rows) {
+  for (const auto &row : testing_support::kWmaRateRows) {
     SCOPED_TRACE(row.position);
     FrmMain window;
     window.selectEntry(window.ComIntSet, 0);

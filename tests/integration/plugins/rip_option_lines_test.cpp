@@ -151,10 +151,10 @@ TEST_P(EveryEntry, GivesAFileFfmpegDecodes) {
   const QByteArray wav = cdWav(kSeconds, &pcm);
   std::vector<std::pair<QString, RipOptions>> lines = {{QStringLiteral("first entries"), first}};
   for (const bool variable : {false, true}) {
-    const PanelState page = panelState(target, variable);
+    const RipPanel page = ripPanel(target, variable);
     for (const rip_boxes::Box &box : rip_boxes::boxes(target)) {
       // ComWav0 and the others once, under constant bit rate; ComWav4 under variable.
-      const bool maximum = box.enabled == &PanelState::maximumBitRate;
+      const bool maximum = box.enabled == &RipPanel::maximumBitRate;
       if (!(page.*box.enabled) || maximum != variable) continue;
       for (int entry = 0; entry < box.size; ++entry) {
         RipOptions o = first;
@@ -244,7 +244,7 @@ TEST(RipOptionLines, AnMp3BitRateEntryIsTheStreamsBitRate) {
   const QByteArray wav = cdWav(2.0);
   int mp3 = -1;
   for (const RipTarget &t : ripTargets())
-    if (t.panel.mp3) mp3 = positionOf(t);
+    if (t.panel.modeButtons) mp3 = positionOf(t);
   ASSERT_GE(mp3, 0);
   const auto rates = ripBitRates();
   for (size_t entry = 0; entry < rates.size(); ++entry) {

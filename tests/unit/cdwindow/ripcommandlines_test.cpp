@@ -76,7 +76,7 @@ TEST(RipCommandLines, TheLineReadsWhatThePageEnables) {
     const int position = static_cast<int>(&t - ripTargets().data());
     for (const bool variable : {false, true}) {
       SCOPED_TRACE(std::string(t.entry) + (variable ? ", VBR" : ", CBR"));
-      const PanelState page = panelState(t, variable);
+      const RipPanel page = ripPanel(t, variable);
       RipOptions base = target(position);
       base.variableBitRate = variable;
       const QString baseLine = lineFor(base);

@@ -1,7 +1,7 @@
 #include "common/process.h"
 #include "platform/shell/programfolder.h"
 #include "tests/support/paths.h"
-#include "tests/tools/argrecorder.h"
+#include "tests/support/recorderfixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,20 +14,12 @@ using namespace testing_support;
 
 namespace {
 
-class RunAndWaitTest : public ::testing::Test {
+class RunAndWaitTest : public RecorderTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    record = dir.filePath(QStringLiteral("record"));
-    qputenv(kArgRecorderOut, QFile::encodeName(record));
-  }
   void TearDown() override {
-    qunsetenv(kArgRecorderOut);
-    qunsetenv(kArgRecorderExit);
+    RecorderTest::TearDown();
     setProgramFolder(QString());
   }
-  QTemporaryDir dir;
-  QString record;
 };
 
 TEST_F(RunAndWaitTest, EveryPieceArrivesAsOneArgumentAndNothingElseRuns) {

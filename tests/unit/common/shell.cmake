@@ -4,6 +4,7 @@ varelune_add_test(common_shell_test
     ${CMAKE_CURRENT_LIST_DIR}/bytesize_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/genres_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/id3v1_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/outputfolder_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/paths_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/process_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tray_test.cpp

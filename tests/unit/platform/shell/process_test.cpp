@@ -2,7 +2,7 @@
 #include "platform/shell/programfolder.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/paths.h"
-#include "tests/tools/argrecorder.h"
+#include "tests/support/recorderfixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,23 +20,7 @@ using namespace testing_support;
 
 namespace {
 
-class ProcessTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    record = dir.filePath(QStringLiteral("record"));
-    qputenv(kArgRecorderOut, QFile::encodeName(record));
-  }
-  void TearDown() override {
-    for (const char *name : {kArgRecorderOut, kArgRecorderStdin, kArgRecorderFds, kArgRecorderCwd,
-                             kArgRecorderExit, kArgRecorderSleepMs})
-      qunsetenv(name);
-  }
-  CommandLine recorder() const { return CommandLine(testBinary(QStringLiteral("argrecorder"))); }
-
-  QTemporaryDir dir;
-  QString record;
-};
+using ProcessTest = RecorderTest;
 
 TEST_F(ProcessTest, InputPipeCarriesEveryByte) {
   const QString input = dir.filePath(QStringLiteral("stdin"));
