@@ -11,7 +11,7 @@
 #include "controls/velslider.h"
 #include "controls/velslider_paint.h"
 
-using namespace varelune::cd;
+using namespace varelune::cdwindow;
 using varelune::cdwindow::TwipsRect;
 
 namespace {

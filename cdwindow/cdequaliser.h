@@ -24,7 +24,7 @@ class CdEqualiserPart : public QObject, public varelune::cdwindow::CdWindowPart 
  public:
   // audio: the library's effect calls (null: the loaded audio library).
   CdEqualiserPart(QWidget *page, varelune::cdwindow::CdWindowState &state,
-                  varelune::cd::EqualiserAudio *audio = nullptr);
+                  varelune::cdwindow::EqualiserAudio *audio = nullptr);
 
   void SetFX();
   void UpdateFX(int B, int EqVal);
@@ -36,7 +36,7 @@ class CdEqualiserPart : public QObject, public varelune::cdwindow::CdWindowPart 
   void CmdEQExit_Click();
 
   bool EQOn() const { return equaliser_.isOn(); }
-  const varelune::cd::Equaliser &equaliser() const { return equaliser_; }
+  const varelune::cdwindow::Equaliser &equaliser() const { return equaliser_; }
 
   // CdWindowPart
   void formLoad() override;
@@ -47,7 +47,7 @@ class CdEqualiserPart : public QObject, public varelune::cdwindow::CdWindowPart 
   QFrame *PicEQ = nullptr;
   QCheckBox *EQPower = nullptr;
   QPushButton *CmdDefEQ = nullptr;
-  std::array<velSlider *, varelune::cd::kEqBandCount> Eq{};
+  std::array<velSlider *, varelune::cdwindow::kEqBandCount> Eq{};
   QComboBox *ComEQSet = nullptr;
   QPushButton *CmdEQExit = nullptr;
 
@@ -55,8 +55,8 @@ class CdEqualiserPart : public QObject, public varelune::cdwindow::CdWindowPart 
   void createControls(QWidget *page);
   void createSliders();
   void wireHandlers();
-  varelune::cd::EqSliderValues sliderValues() const;
+  varelune::cdwindow::EqSliderValues sliderValues() const;
 
   varelune::cdwindow::CdWindowState &state_;
-  varelune::cd::Equaliser equaliser_;
+  varelune::cdwindow::Equaliser equaliser_;
 };

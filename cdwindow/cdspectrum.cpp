@@ -10,7 +10,7 @@
 #include "cdwindow/frmconvert_layout.h"
 #include "controls/bgrcolor.h"
 
-using namespace varelune::cd;
+using namespace varelune::cdwindow;
 
 namespace {
 
