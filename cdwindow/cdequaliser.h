@@ -15,6 +15,8 @@ class QPushButton;
 class QWidget;
 class velSlider;
 
+namespace varelune::cdwindow {
+
 // The equaliser of the CD window: the button CmdEQ on the track page and the
 // panel PicEQ over the track list, with ten band sliders, the on/off switch,
 // the flat button and the preset list. Its effects go on every new stream.
@@ -60,3 +62,5 @@ class CdEqualiserPart : public QObject, public varelune::cdwindow::CdWindowPart 
   varelune::cdwindow::CdWindowState &state_;
   varelune::cdwindow::Equaliser equaliser_;
 };
+
+}  // namespace varelune::cdwindow

@@ -10,6 +10,8 @@
 class QLabel;
 class QTimer;
 
+namespace varelune::cdwindow {
+
 // A picture box that keeps its drawing (automatic redraw): what is drawn
 // into its image stays until it is cleared.
 class SpectrumBox : public QWidget {
@@ -91,3 +93,5 @@ class CdSpectrumPart : public QObject, public varelune::cdwindow::CdWindowPart {
   std::vector<varelune::cdwindow::LinePoint> shownPoints_;
   int shownAfterClearing_ = -1;
 };
+
+}  // namespace varelune::cdwindow
