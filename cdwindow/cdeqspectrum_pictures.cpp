@@ -5,6 +5,8 @@
 #include <QPainterPath>
 #include <QPixmap>
 
+namespace varelune::cdwindow {
+
 namespace {
 
 QPixmap canvas() {
@@ -74,3 +76,5 @@ QImage spectrumBarPicture() {
   }
   return image;
 }
+
+}  // namespace varelune::cdwindow

@@ -11,8 +11,7 @@
 #include "controls/velslider.h"
 #include "controls/velslider_paint.h"
 
-using namespace varelune::cd;
-using varelune::cdwindow::TwipsRect;
+namespace varelune::cdwindow {
 
 namespace {
 
@@ -188,3 +187,5 @@ void CdEqualiserPart::inputsLocked(bool locked) {
   CmdEQExit->setEnabled(!locked);
   ComEQSet->setEnabled(!locked);
 }
+
+}  // namespace varelune::cdwindow

@@ -15,6 +15,8 @@ class QPushButton;
 class QWidget;
 class velSlider;
 
+namespace varelune::cdwindow {
+
 // The equaliser of the CD window: the button CmdEQ on the track page and the
 // panel PicEQ over the track list, with ten band sliders, the on/off switch,
 // the flat button and the preset list. Its effects go on every new stream.
@@ -24,7 +26,7 @@ class CdEqualiserPart : public QObject, public varelune::cdwindow::CdWindowPart 
  public:
   // audio: the library's effect calls (null: the loaded audio library).
   CdEqualiserPart(QWidget *page, varelune::cdwindow::CdWindowState &state,
-                  varelune::cd::EqualiserAudio *audio = nullptr);
+                  varelune::cdwindow::EqualiserAudio *audio = nullptr);
 
   void SetFX();
   void UpdateFX(int B, int EqVal);
@@ -36,7 +38,7 @@ class CdEqualiserPart : public QObject, public varelune::cdwindow::CdWindowPart 
   void CmdEQExit_Click();
 
   bool EQOn() const { return equaliser_.isOn(); }
-  const varelune::cd::Equaliser &equaliser() const { return equaliser_; }
+  const varelune::cdwindow::Equaliser &equaliser() const { return equaliser_; }
 
   // CdWindowPart
   void formLoad() override;
@@ -47,7 +49,7 @@ class CdEqualiserPart : public QObject, public varelune::cdwindow::CdWindowPart 
   QFrame *PicEQ = nullptr;
   QCheckBox *EQPower = nullptr;
   QPushButton *CmdDefEQ = nullptr;
-  std::array<velSlider *, varelune::cd::kEqBandCount> Eq{};
+  std::array<velSlider *, varelune::cdwindow::kEqBandCount> Eq{};
   QComboBox *ComEQSet = nullptr;
   QPushButton *CmdEQExit = nullptr;
 
@@ -55,8 +57,10 @@ class CdEqualiserPart : public QObject, public varelune::cdwindow::CdWindowPart 
   void createControls(QWidget *page);
   void createSliders();
   void wireHandlers();
-  varelune::cd::EqSliderValues sliderValues() const;
+  varelune::cdwindow::EqSliderValues sliderValues() const;
 
   varelune::cdwindow::CdWindowState &state_;
-  varelune::cd::Equaliser equaliser_;
+  varelune::cdwindow::Equaliser equaliser_;
 };
+
+}  // namespace varelune::cdwindow

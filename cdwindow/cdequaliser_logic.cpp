@@ -2,7 +2,7 @@
 
 #include "common/modbass.h"
 
-namespace varelune::cd {
+namespace varelune::cdwindow {
 
 const std::array<EqPreset, 18> &eqPresets() {
   static const std::array<EqPreset, 18> presets = {{
@@ -78,4 +78,4 @@ EqualiserAudio &bassEqualiserAudio() {
   return audio;
 }
 
-}  // namespace varelune::cd
+}  // namespace varelune::cdwindow

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-namespace varelune::cd {
+namespace varelune::cdwindow {
 
 constexpr int kEqBandCount = 10;
 constexpr int kEqFlatValue = 10;    // the slider value of 0 dB; each step is 1 dB
@@ -69,4 +69,4 @@ class Equaliser {
 // The effect calls of the loaded audio library.
 EqualiserAudio &bassEqualiserAudio();
 
-}  // namespace varelune::cd
+}  // namespace varelune::cdwindow

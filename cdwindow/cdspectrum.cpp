@@ -10,7 +10,7 @@
 #include "cdwindow/frmconvert_layout.h"
 #include "controls/bgrcolor.h"
 
-using namespace varelune::cd;
+namespace varelune::cdwindow {
 
 namespace {
 
@@ -161,3 +161,5 @@ void CdSpectrumPart::inputsLocked(bool locked) {
 void CdSpectrumPart::formUnload() {
   TmeVisCode->stop();
 }
+
+}  // namespace varelune::cdwindow

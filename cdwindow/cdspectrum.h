@@ -10,6 +10,8 @@
 class QLabel;
 class QTimer;
 
+namespace varelune::cdwindow {
+
 // A picture box that keeps its drawing (automatic redraw): what is drawn
 // into its image stays until it is cleared.
 class SpectrumBox : public QWidget {
@@ -42,12 +44,13 @@ class SpectrumBox : public QWidget {
 
 // Draws the bars of the state's style from the bar picture into box (after
 // clearing it); style 4's line starts from (0, penStartY).
-void drawSpectrum(QImage &box, const QImage &barPicture, const varelune::cd::SpectrumState &state,
-                  int penStartY, const QColor &back, const QColor &line);
+void drawSpectrum(QImage &box, const QImage &barPicture,
+                  const varelune::cdwindow::SpectrumState &state, int penStartY, const QColor &back,
+                  const QColor &line);
 // The same from the copies and points already worked out.
 void drawSpectrum(QImage &box, const QImage &barPicture,
-                  const std::vector<varelune::cd::BarCopy> &copies,
-                  const std::vector<varelune::cd::LinePoint> &points, int penStartY,
+                  const std::vector<varelune::cdwindow::BarCopy> &copies,
+                  const std::vector<varelune::cdwindow::LinePoint> &points, int penStartY,
                   const QColor &back, const QColor &line);
 
 // The spectrum display of the CD window's track page.
@@ -57,14 +60,14 @@ class CdSpectrumPart : public QObject, public varelune::cdwindow::CdWindowPart {
  public:
   // source: where the magnitudes come from (null: the loaded audio library).
   CdSpectrumPart(QWidget *page, varelune::cdwindow::CdWindowState &state,
-                 varelune::cd::SpectrumSource *source = nullptr);
+                 varelune::cdwindow::SpectrumSource *source = nullptr);
 
   void TmeVisCode_Timer();
   void DrawSpectrum();
   void Visbox_Click();
 
   int vistype() const { return spectrum_.style; }
-  const varelune::cd::SpectrumState &spectrum() const { return spectrum_; }
+  const varelune::cdwindow::SpectrumState &spectrum() const { return spectrum_; }
   int drawCount() const { return drawCount_; }
 
   // CdWindowPart
@@ -81,12 +84,14 @@ class CdSpectrumPart : public QObject, public varelune::cdwindow::CdWindowPart {
 
  private:
   varelune::cdwindow::CdWindowState &state_;
-  varelune::cd::SpectrumSource *source_;
-  varelune::cd::SpectrumState spectrum_;
+  varelune::cdwindow::SpectrumSource *source_;
+  varelune::cdwindow::SpectrumState spectrum_;
   QImage barPicture_;
   int drawCount_ = 0;
   // What the box shows now, and the box's clearing count when it was drawn.
-  std::vector<varelune::cd::BarCopy> shownCopies_;
-  std::vector<varelune::cd::LinePoint> shownPoints_;
+  std::vector<varelune::cdwindow::BarCopy> shownCopies_;
+  std::vector<varelune::cdwindow::LinePoint> shownPoints_;
   int shownAfterClearing_ = -1;
 };
+
+}  // namespace varelune::cdwindow

@@ -4,7 +4,7 @@
 
 #include "common/modbass.h"
 
-namespace varelune::cd {
+namespace varelune::cdwindow {
 
 namespace {
 
@@ -112,4 +112,4 @@ SpectrumSource &bassSpectrumSource() {
   return source;
 }
 
-}  // namespace varelune::cd
+}  // namespace varelune::cdwindow

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace varelune::cd {
+namespace varelune::cdwindow {
 
 constexpr int kSpectrumBins = 255;     // bins 1..255 of a 512-point FFT
 constexpr int kSpectrumBaseLine = 52;  // y of the drawing's base line
@@ -56,4 +56,4 @@ constexpr int kSpectrumBufferFloats = 513;
 // The loaded audio library.
 SpectrumSource &bassSpectrumSource();
 
-}  // namespace varelune::cd
+}  // namespace varelune::cdwindow

@@ -45,8 +45,8 @@ void frmConvert::createParts() {
       varelune::cdwindow::RipSite{this, CDDrive, CmdLoadServers, CmdFreeDB, CmdConvert,
                                   CmdConvertWma, EncProg, txtServer, txtEmail, lstInterfaces,
                                   chkFuzzy, LabCD}));
-  addPart(std::make_unique<CdEqualiserPart>(Frm1, *this));
-  addPart(std::make_unique<CdSpectrumPart>(Frm1, *this));
+  addPart(std::make_unique<varelune::cdwindow::CdEqualiserPart>(Frm1, *this));
+  addPart(std::make_unique<varelune::cdwindow::CdSpectrumPart>(Frm1, *this));
 }
 
 void frmConvert::addPart(std::unique_ptr<varelune::cdwindow::CdWindowPart> part) {

@@ -10,12 +10,12 @@
 
 #include "cdwindow/cdequaliser.h"
 #include "common/modbass.h"
+#include "tests/support/fakewindowstate.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/paths.h"
-#include "tests/support/fakewindowstate.h"
 
 using namespace varelune;
-using namespace varelune::cd;
+using namespace varelune::cdwindow;
 
 namespace {
 

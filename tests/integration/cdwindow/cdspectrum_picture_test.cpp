@@ -16,7 +16,7 @@
 #include "tests/support/paths.h"
 
 using namespace varelune;
-using namespace varelune::cd;
+using namespace varelune::cdwindow;
 
 namespace {
 
@@ -109,7 +109,9 @@ TEST(SpectrumPicture, TheSameSamplesGiveTheSameBars) {
   const std::vector<int> style1(last.begin(), last.begin() + 31);
   std::string text;
   for (int h : style1) text += std::to_string(h) + " ";
-  EXPECT_EQ(text, "2 2 2 10 16 19 16 22 28 29 37 33 34 37 36 38 42 41 39 43 46 43 49 48 45 49 46 50 50 51 50 ");
+  EXPECT_EQ(
+      text,
+      "2 2 2 10 16 19 16 22 28 29 37 33 34 37 36 38 42 41 39 43 46 43 49 48 45 49 46 50 50 51 50 ");
   EXPECT_EQ(hash, 14364036037899254715ull);
 }
 

@@ -8,7 +8,7 @@
 #include "cdwindow/cdequaliser_logic.h"
 #include "tests/unit/cdwindow/fake_equaliser_audio.h"
 
-using namespace varelune::cd;
+using namespace varelune::cdwindow;
 
 namespace {
 

@@ -12,10 +12,10 @@
 
 #include "cdwindow/cdequaliser.h"
 #include "controls/velslider.h"
-#include "tests/unit/cdwindow/fake_equaliser_audio.h"
 #include "tests/support/fakewindowstate.h"
+#include "tests/unit/cdwindow/fake_equaliser_audio.h"
 
-using namespace varelune::cd;
+using namespace varelune::cdwindow;
 
 namespace {
 

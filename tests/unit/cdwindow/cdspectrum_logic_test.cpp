@@ -5,7 +5,7 @@
 
 #include "cdwindow/cdspectrum_logic.h"
 
-using namespace varelune::cd;
+using namespace varelune::cdwindow;
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "cdwindow/cdspectrum.h"
 #include "tests/support/fakewindowstate.h"
 
-using namespace varelune::cd;
+using namespace varelune::cdwindow;
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 // Effects as the audio library keeps them: one handle per effect with its
 // stream and parameters; stream 0 takes none, unknown handles are refused.
-class FakeEqualiserAudio : public varelune::cd::EqualiserAudio {
+class FakeEqualiserAudio : public varelune::cdwindow::EqualiserAudio {
  public:
   std::map<std::uint32_t, std::uint32_t> streamOf;
-  std::map<std::uint32_t, varelune::cd::EqParameters> parameters;
+  std::map<std::uint32_t, varelune::cdwindow::EqParameters> parameters;
   std::uint32_t next = 100;
 
   std::uint32_t addEffect(std::uint32_t stream) override {
@@ -18,13 +18,13 @@ class FakeEqualiserAudio : public varelune::cd::EqualiserAudio {
     parameters[next] = {};
     return next++;
   }
-  bool getParameters(std::uint32_t fx, varelune::cd::EqParameters *out) override {
+  bool getParameters(std::uint32_t fx, varelune::cdwindow::EqParameters *out) override {
     auto it = parameters.find(fx);
     if (it == parameters.end()) return false;
     *out = it->second;
     return true;
   }
-  bool setParameters(std::uint32_t fx, const varelune::cd::EqParameters &in) override {
+  bool setParameters(std::uint32_t fx, const varelune::cdwindow::EqParameters &in) override {
     auto it = parameters.find(fx);
     if (it == parameters.end()) return false;
     it->second = in;
