@@ -160,6 +160,9 @@ Status PendingFile::commit(Replace replace) {
   // An encoder of ours keeps nothing the program that runs it did not finish.
   Status renamed = Status::success();
   const bool kept = keepIfCommitted([&] {
+    // Not while the program is ending on another thread: that one may have
+    // put an older file back under the name already.
+    const FatalSignalsBlocked blocked;
     renamed = renameOntoFinal(replace, info.st_ino);
     return static_cast<bool>(renamed);
   });

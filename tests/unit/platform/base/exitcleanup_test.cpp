@@ -120,4 +120,45 @@ TEST(ExitCleanupRace, ASignalOnAnotherThreadLeavesNoTemporary) {
   }
 }
 
+// A writer on another thread finishing its output while the program ends:
+// the older file that waited aside is what stays under the name.
+TEST(ExitCleanupRace, AWriterFinishingMeanwhileNeverReplacesTheOlderFileBack) {
+  QTemporaryDir dir;
+  const QString final = dir.filePath(QStringLiteral("song.Mp3"));
+  const std::string output = final.toStdString();
+  const std::string aside = dir.filePath(QStringLiteral(".vl-older")).toStdString();
+  for (int round = 0; round < 200; ++round) {
+    ASSERT_TRUE(testing_support::writeFile(QString::fromStdString(aside), "older"));
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+      if (varelune::base::protectSetAside(aside, output) < 0) _exit(3);
+      std::thread writer([&] {
+        // Once the program is ending a write may fail: it goes on trying.
+        for (bool told = false;;) {
+          varelune::base::PendingFile file;
+          if (!file.create(output) || !file.write("new", 3) || !file.commit()) continue;
+          if (!told && write(ready[1], "r", 1) != 1) _exit(5);
+          told = true;
+        }
+      });
+      for (;;) pause();
+    }
+    close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    close(ready[0]);
+    usleep(static_cast<useconds_t>(round % 7) * 100);
+    kill(child, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    ASSERT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("song.Mp3")})
+        << "round " << round;
+    ASSERT_EQ(testing_support::readFile(final), QByteArray("older")) << "round " << round;
+  }
+}
+
 }  // namespace
