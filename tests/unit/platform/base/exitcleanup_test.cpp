@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <csignal>
+#include <functional>
 #include <thread>
 
 #include <QDir>
@@ -87,34 +88,46 @@ const EndCase kCases[] = {
 INSTANTIATE_TEST_SUITE_P(Signals, ExitCleanup, ::testing::ValuesIn(kCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// A program whose second thread does `work` in a loop, ended by SIGTERM on
+// its main thread at a moment that changes with `round`. `work` is called
+// with the descriptor on which it says once that it is under way.
+void endMidWork(int round, const std::function<void(int ready)> &work) {
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    std::thread worker(work, ready[1]);
+    for (;;) pause();
+  }
+  close(ready[1]);
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  close(ready[0]);
+  usleep(static_cast<useconds_t>(round % 7) * 100);
+  kill(child, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+}
+
+void sayUnderWay(int ready, bool &told) {
+  if (!told && write(ready, "r", 1) != 1) _exit(5);
+  told = true;
+}
+
 // The signal reaches another thread than the one making a temporary: the
 // file is in the table before the table runs, whatever the moment.
 TEST(ExitCleanupRace, ASignalOnAnotherThreadLeavesNoTemporary) {
   QTemporaryDir dir;
   const std::string output = dir.filePath(QStringLiteral("song.Mp3")).toStdString();
   for (int round = 0; round < 300; ++round) {
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t child = fork();
-    if (child == 0) {
-      std::thread maker([&] {
-        for (bool first = true;; first = false) {
-          varelune::base::PendingFile file;
-          if (!file.create(output)) _exit(3);
-          if (first && write(ready[1], "r", 1) != 1) _exit(4);
-        }
-      });
-      for (;;) pause();
-    }
-    close(ready[1]);
-    char byte = 0;
-    ASSERT_EQ(read(ready[0], &byte, 1), 1);
-    close(ready[0]);
-    usleep(static_cast<useconds_t>(round % 7) * 100);
-    kill(child, SIGTERM);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    ASSERT_NO_FATAL_FAILURE(endMidWork(round, [&](int ready) {
+      for (bool told = false;;) {
+        varelune::base::PendingFile file;
+        if (!file.create(output)) _exit(3);
+        sayUnderWay(ready, told);
+      }
+    }));
     ASSERT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList())
         << "round " << round;
   }
@@ -129,31 +142,15 @@ TEST(ExitCleanupRace, AWriterFinishingMeanwhileNeverReplacesTheOlderFileBack) {
   const std::string aside = dir.filePath(QStringLiteral(".vl-older")).toStdString();
   for (int round = 0; round < 200; ++round) {
     ASSERT_TRUE(testing_support::writeFile(QString::fromStdString(aside), "older"));
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t child = fork();
-    if (child == 0) {
+    ASSERT_NO_FATAL_FAILURE(endMidWork(round, [&](int ready) {
       if (varelune::base::protectSetAside(aside, output) < 0) _exit(3);
-      std::thread writer([&] {
-        // Once the program is ending a write may fail: it goes on trying.
-        for (bool told = false;;) {
-          varelune::base::PendingFile file;
-          if (!file.create(output) || !file.write("new", 3) || !file.commit()) continue;
-          if (!told && write(ready[1], "r", 1) != 1) _exit(5);
-          told = true;
-        }
-      });
-      for (;;) pause();
-    }
-    close(ready[1]);
-    char byte = 0;
-    ASSERT_EQ(read(ready[0], &byte, 1), 1);
-    close(ready[0]);
-    usleep(static_cast<useconds_t>(round % 7) * 100);
-    kill(child, SIGTERM);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+      // Once the program is ending a write may fail: it goes on trying.
+      for (bool told = false;;) {
+        varelune::base::PendingFile file;
+        if (!file.create(output) || !file.write("new", 3) || !file.commit()) continue;
+        sayUnderWay(ready, told);
+      }
+    }));
     ASSERT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("song.Mp3")})
         << "round " << round;
