@@ -17,15 +17,15 @@
 
 #include "common/tray.h"
 #include "mainwindow/frmmain.h"
+#include "tests/integration/mainwindow/windowrun.h"
 #include "tests/support/filesizelimit.h"
 #include "tests/support/fixtures.h"
 #include "tests/unit/mainwindow/frmmain_fixture.h"
 
 namespace {
 
-const QString kEndNotice =
-    QString::fromUtf8("檔案轉換成功，您可以開啟轉換後的檔案並聆聽轉換後的效果！");
-const QString kErrorWord = QString::fromUtf8("錯誤");
+const QString kEndNotice = endNotice();
+const QString kErrorWord = errorWord();
 
 struct FailCase {
   const char *name;
@@ -39,17 +39,8 @@ void PrintTo(const FailCase &c, std::ostream *out) {
   *out << c.name;
 }
 
-class FailedEncode : public ::testing::TestWithParam<FailCase> {
+class FailedEncode : public WindowRunFixture<::testing::TestWithParam<FailCase>> {
  protected:
-  static void SetUpTestSuite() { ASSERT_TRUE(useBuildsProgramFolder()); }
-  void SetUp() override { ASSERT_TRUE(addTrayIconFor(tray)); }
-  void TearDown() override {
-    varelune::Shell_NotifyIconA(varelune::NotifyIconMessage::Delete, varelune::TrayIconData);
-    varelune::setTrayShell(nullptr);
-  }
-
-  QString outFolder() const { return dir.path() + QStringLiteral("/out"); }
-
   void convert(const FailCase &c, const QString &source) {
     FrmMain window;
     window.show();
@@ -61,9 +52,6 @@ class FailedEncode : public ::testing::TestWithParam<FailCase> {
     window.CmdWavStart->click();
     EXPECT_TRUE(window.CmdWavStart->isEnabled());
   }
-
-  QTemporaryDir dir;
-  RecordingTray tray;
 };
 
 TEST_P(FailedEncode, TheOlderOutputStaysAsItWas) {

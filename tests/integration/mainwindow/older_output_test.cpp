@@ -29,15 +29,15 @@
 #include "controls/xp_progressbar.h"
 #include "mainwindow/frmmain.h"
 #include "platform/shell/terminate.h"
+#include "tests/integration/mainwindow/windowrun.h"
 #include "tests/support/filesizelimit.h"
 #include "tests/support/fixtures.h"
 #include "tests/unit/mainwindow/frmmain_fixture.h"
 
 namespace {
 
-const QString kEndNotice =
-    QString::fromUtf8("檔案轉換成功，您可以開啟轉換後的檔案並聆聽轉換後的效果！");
-const QString kErrorWord = QString::fromUtf8("錯誤");
+const QString kEndNotice = endNotice();
+const QString kErrorWord = errorWord();
 
 struct Target {
   const char *name;
@@ -100,22 +100,18 @@ QStringList temporariesIn(const QString &folder) {
   return QDir(folder).entryList({QStringLiteral(".vl-*")}, QDir::Files | QDir::Hidden);
 }
 
-class OlderOutput : public ::testing::TestWithParam<Case> {
+class OlderOutput : public WindowRunFixture<::testing::TestWithParam<Case>> {
  protected:
-  static void SetUpTestSuite() { ASSERT_TRUE(useBuildsProgramFolder()); }
   void SetUp() override {
-    ASSERT_TRUE(addTrayIconFor(tray));
+    WindowRunFixture::SetUp();
     boxes.install();
     varelune::throwTerminateForTests();
   }
   void TearDown() override {
     varelune::setTerminateHandler({});
     RecordingBoxes::uninstall();
-    varelune::Shell_NotifyIconA(varelune::NotifyIconMessage::Delete, varelune::TrayIconData);
-    varelune::setTrayShell(nullptr);
+    WindowRunFixture::TearDown();
   }
-
-  QString outFolder() const { return dir.path() + QStringLiteral("/out"); }
 
   // Sets the window up for the target and starts the run; `during` is
   // called every millisecond while the run works.
@@ -143,8 +139,6 @@ class OlderOutput : public ::testing::TestWithParam<Case> {
     return !temporariesIn(outFolder()).isEmpty() || (!olderThere && QFile::exists(output));
   }
 
-  QTemporaryDir dir;
-  RecordingTray tray;
   RecordingBoxes boxes;
   bool terminated = false;
 };

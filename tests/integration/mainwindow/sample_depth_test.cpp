@@ -15,14 +15,14 @@
 
 #include "common/tray.h"
 #include "mainwindow/frmmain.h"
+#include "tests/integration/mainwindow/windowrun.h"
 #include "tests/support/fixtures.h"
 #include "tests/unit/mainwindow/frmmain_fixture.h"
 
 namespace {
 
-const QString kEndNotice =
-    QString::fromUtf8("檔案轉換成功，您可以開啟轉換後的檔案並聆聽轉換後的效果！");
-const QString kErrorWord = QString::fromUtf8("錯誤");
+const QString kEndNotice = endNotice();
+const QString kErrorWord = errorWord();
 
 struct Target {
   const char *name;
@@ -34,16 +34,8 @@ void PrintTo(const Target &t, std::ostream *out) {
   *out << t.name;
 }
 
-class WindowRun : public ::testing::TestWithParam<Target> {
+class WindowRun : public WindowRunFixture<::testing::TestWithParam<Target>> {
  protected:
-  static void SetUpTestSuite() { ASSERT_TRUE(useBuildsProgramFolder()); }
-  void SetUp() override { ASSERT_TRUE(addTrayIconFor(tray)); }
-  void TearDown() override {
-    varelune::Shell_NotifyIconA(varelune::NotifyIconMessage::Delete, varelune::TrayIconData);
-    varelune::setTrayShell(nullptr);
-  }
-
-  QString outFolder() const { return dir.path() + QStringLiteral("/out"); }
   QString output(const Target &t) const {
     return outFolder() + QLatin1Char('/') + QLatin1String(t.output);
   }
@@ -58,11 +50,6 @@ class WindowRun : public ::testing::TestWithParam<Target> {
     tray.notices.clear();
     window.CmdWavStart->click();
   }
-
-  std::string shown() const { return tray.messages().join(QLatin1Char('\n')).toStdString(); }
-
-  QTemporaryDir dir;
-  RecordingTray tray;
 };
 
 class LosslessTarget : public WindowRun {};

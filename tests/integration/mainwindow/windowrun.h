@@ -1,0 +1,37 @@
+#pragma once
+
+// What the runs of the main window with the build's real encoders share:
+// the program folder, the tray that records the notices, a scratch folder
+// and the notices' words.
+#include <QString>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "platform/shell/notifyicon.h"
+#include "tests/unit/mainwindow/frmmain_fixture.h"
+
+inline QString endNotice() {
+  return QString::fromUtf8("檔案轉換成功，您可以開啟轉換後的檔案並聆聽轉換後的效果！");
+}
+inline QString errorWord() {
+  return QString::fromUtf8("錯誤");
+}
+
+// Base is ::testing::Test or ::testing::TestWithParam<...>.
+template <class Base>
+class WindowRunFixture : public Base {
+ protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(useBuildsProgramFolder()); }
+  void SetUp() override { ASSERT_TRUE(addTrayIconFor(tray)); }
+  void TearDown() override {
+    varelune::Shell_NotifyIconA(varelune::NotifyIconMessage::Delete, varelune::TrayIconData);
+    varelune::setTrayShell(nullptr);
+  }
+
+  QString outFolder() const { return dir.path() + QStringLiteral("/out"); }
+  std::string shown() const { return tray.messages().join(QLatin1Char('\n')).toStdString(); }
+
+  QTemporaryDir dir;
+  RecordingTray tray;
+};
