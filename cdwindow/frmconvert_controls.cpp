@@ -19,10 +19,10 @@
 #include "cdwindow/frmconvert_layout.h"
 #include "controls/bgrcolor.h"
 #include "controls/placement.h"
+#include "controls/programicon.h"
 #include "controls/velslider.h"
 #include "controls/velslider_paint.h"
 #include "controls/xp_progressbar.h"
-#include "controls/programicon.h"
 
 using varelune::colorFromBgr;
 using varelune::makeControl;

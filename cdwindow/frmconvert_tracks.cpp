@@ -7,8 +7,8 @@
 #include "cdwindow/cdtracktime.h"
 #include "cdwindow/frmconvert.h"
 #include "common/tray.h"
-#include "controls/velslider.h"
 #include "controls/liststriping.h"
+#include "controls/velslider.h"
 
 using namespace varelune::cdwindow;
 

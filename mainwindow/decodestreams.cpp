@@ -90,7 +90,7 @@ std::uint32_t EncoderEngine::OpenDecodeStream(const QString &path) {
 void EncoderEngine::showProgress() {
   encoding::FileProgress progress;
   if (!encoding::fileProgress(bass().BASS_StreamGetLength(EncStream),
-                    bass().BASS_ChannelGetPosition(EncStream), progress))
+                              bass().BASS_ChannelGetPosition(EncStream), progress))
     return;
   observer_.setProgressBar(progress.bar);
   observer_.setProgressLabel(progress.label);

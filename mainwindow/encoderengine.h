@@ -90,6 +90,8 @@ class EncoderEngine : public drivers::Encoders {
   varelune::ExitStatus runFileEncoder(const CommandLine &commandLine);
   StepResult failed(const QString &notice);
   bool refuseSameFile(const QString &input, const QString &output);
+  // The start of an item on standard input: false when it is refused.
+  bool startPipedItem(const QString &input, const QString &output);
   void showProgress();
   void resetDisplays();
 

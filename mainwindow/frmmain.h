@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "drivers/runseams.h"
+#include "encoding/encoderoptions.h"
 #include "mainwindow/encoderengine.h"
 #include "mainwindow/encoderobserver.h"
-#include "encoding/encoderoptions.h"
 
 class QCheckBox;
 class QComboBox;

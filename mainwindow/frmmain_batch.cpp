@@ -9,10 +9,10 @@
 #include "common/filedialog.h"
 #include "common/listcolumn.h"
 #include "common/paths.h"
+#include "controls/liststriping.h"
 #include "drivers/formats.h"
 #include "encoding/formattables.h"
 #include "mainwindow/frmmain.h"
-#include "controls/liststriping.h"
 
 using varelune::drivers::sourceFormat;
 using varelune::encoding::text;

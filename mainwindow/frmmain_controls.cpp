@@ -16,11 +16,11 @@
 
 #include "controls/bgrcolor.h"
 #include "controls/placement.h"
+#include "controls/programicon.h"
 #include "controls/xp_progressbar.h"
 #include "drivers/formats.h"
 #include "encoding/formattables.h"
 #include "mainwindow/frmmain.h"
-#include "controls/programicon.h"
 
 using varelune::colorFromBgr;
 using varelune::makeControl;

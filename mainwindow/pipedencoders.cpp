@@ -3,8 +3,8 @@
 #include <QFileInfo>
 
 #include "common/modbass.h"
-#include "encoding/fileprogress.h"
 #include "encoding/commandlines.h"
+#include "encoding/fileprogress.h"
 #include "mainwindow/encoderengine.h"
 #include "mainwindow/encoderobserver.h"
 #include "platform/base/wavheader.h"
@@ -47,12 +47,17 @@ bool EncoderEngine::refuseSameFile(const QString &input, const QString &output) 
   return sameFile(input, output);
 }
 
-StepResult EncoderEngine::pipedEncode(const CommandLine &commandLine, const QString &input,
-                                      const QString &output) {
+bool EncoderEngine::startPipedItem(const QString &input, const QString &output) {
   observer_.setStopEnabled(true);
-  if (refuseSameFile(input, output)) return failed(conversionErrorNotice());
+  if (refuseSameFile(input, output)) return false;
   stopped_ = false;
   replacesOlder_ = QFileInfo::exists(output);
+  return true;
+}
+
+StepResult EncoderEngine::pipedEncode(const CommandLine &commandLine, const QString &input,
+                                      const QString &output) {
+  if (!startPipedItem(input, output)) return failed(conversionErrorNotice());
   EncHandle = 0;
   OpenDecodeStream(input);
   const bool opened = EncStream != 0;
@@ -99,16 +104,14 @@ StepResult EncoderEngine::EncodeOgg(const QString &input, const QString &output)
 StepResult EncoderEngine::EncodeFlac(const QString &input, const QString &output) {
   // The decode stream gives 16-bit samples: a deeper WAV goes to the
   // lossless encoder as it is, and keeps its depth.
-  if (isDeepPcmWav(input)) return pipedFileEncode(encoding::flacCommandLine(options_, output), input, output);
+  if (isDeepPcmWav(input))
+    return pipedFileEncode(encoding::flacCommandLine(options_, output), input, output);
   return pipedEncode(encoding::flacCommandLine(options_, output), input, output);
 }
 
 StepResult EncoderEngine::pipedFileEncode(const CommandLine &commandLine, const QString &input,
                                           const QString &output) {
-  observer_.setStopEnabled(true);
-  if (refuseSameFile(input, output)) return failed(conversionErrorNotice());
-  stopped_ = false;
-  replacesOlder_ = QFileInfo::exists(output);
+  if (!startPipedItem(input, output)) return failed(conversionErrorNotice());
   QFile file(input);
   if (!file.open(QIODevice::ReadOnly)) {
     observer_.notice(cannotReadSourceNotice());

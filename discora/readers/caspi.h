@@ -2,9 +2,9 @@
 
 #include <functional>
 
-#include "discora/readers/tocreader.h"
 #include "discora/readers/cmci.h"
 #include "discora/readers/mmisc.h"
+#include "discora/readers/tocreader.h"
 
 namespace varelune::discora {
 

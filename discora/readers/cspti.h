@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "discora/readers/tocreader.h"
 #include "discora/readers/mmisc.h"
+#include "discora/readers/tocreader.h"
 #include "platform/cdrom/scsi.h"
 
 namespace varelune::discora {

@@ -48,8 +48,7 @@ void fftMagnitudes(const float *samples, float *out) {
   const Tables &t = tables();
   std::array<std::complex<float>, kHalf> z;
   for (std::size_t m = 0; m < kHalf; ++m)
-    z[t.reversed[m]] = {samples[2 * m] * t.window[2 * m],
-                        samples[2 * m + 1] * t.window[2 * m + 1]};
+    z[t.reversed[m]] = {samples[2 * m] * t.window[2 * m], samples[2 * m + 1] * t.window[2 * m + 1]};
   for (std::size_t size = 2; size <= kHalf; size *= 2) {
     const std::size_t half = size / 2;
     const std::size_t step = kFftPoints / size;  // in the 512-point table

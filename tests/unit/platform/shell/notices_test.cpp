@@ -1,8 +1,8 @@
 #include "platform/base/codepage.h"
 #include "platform/shell/desktopnotices.h"
 #include "platform/shell/notifyicon.h"
-#include "tests/unit/platform/shell/privatebus.h"
 #include "tests/support/recordingtray.h"
+#include "tests/unit/platform/shell/privatebus.h"
 
 #include <QObject>
 
