@@ -17,6 +17,13 @@ void addEntry(CommandLine &line, OptionList list, int position) {
   if (const OptionEntry *entry = entryAt(list, position)) addSwitches(line, entry->arguments);
 }
 
+// The sample-rate entry (ComWav4), in the switches of one of its encoders.
+void addResample(CommandLine &line, const EncoderOptions &options,
+                 const char *ResampleEntry::*arguments) {
+  if (options.sampleRate >= 0 && options.sampleRate < static_cast<int>(sampleRates().size()))
+    addSwitches(line, sampleRates()[static_cast<size_t>(options.sampleRate)].*arguments);
+}
+
 QString filePlugin(const char *name) {
   return programFolder() + QStringLiteral("/Plugins/") + QLatin1String(name);
 }
@@ -36,8 +43,7 @@ CommandLine mp3CommandLine(const EncoderOptions &options, const QString &output)
   if (!options.original) line.word(QStringLiteral("-o"));
   if (options.copyright) line.word(QStringLiteral("-c"));
   addEntry(line, mp3VbrList(), options.quality);
-  if (options.sampleRate >= 0 && options.sampleRate < static_cast<int>(sampleRates().size()))
-    addSwitches(line, sampleRates()[static_cast<size_t>(options.sampleRate)].mp3Arguments);
+  addResample(line, options, &ResampleEntry::mp3Arguments);
   return line;
 }
 
@@ -52,8 +58,7 @@ CommandLine oggCommandLine(const EncoderOptions &options, const QString &output)
   CommandLine line(QStringLiteral("Plugins/OggEnc"));
   line.word(QStringLiteral("-")).word(QStringLiteral("-o")).quoted(output);
   addEntry(line, oggQualityList(), options.quality);
-  if (options.sampleRate >= 0 && options.sampleRate < static_cast<int>(sampleRates().size()))
-    addSwitches(line, sampleRates()[static_cast<size_t>(options.sampleRate)].oggArguments);
+  addResample(line, options, &ResampleEntry::oggArguments);
   return line;
 }
 

@@ -50,15 +50,6 @@ constexpr double kSeconds = kFrames / 75.0;
 // long before a track is done.
 constexpr rlim_t kFullDiskBytes = 16 * 1024;
 
-class NoticeRecorder final : public varelune::TrayShell {
- public:
-  bool addIcon(const QString &, const QString &) override { return true; }
-  bool updateIcon(const QString &, const QString &) override { return true; }
-  void removeIcon() override {}
-  void showNotice(const varelune::TrayNotice &notice) override { messages << notice.message; }
-  QStringList messages;
-};
-
 const QString kDone =
     QString::fromUtf8("CD 音軌轉換成功，您可以開啟轉換後的檔案並聆聽轉換後的效果！");
 const QString kStopped = QString::fromUtf8("CD 音軌轉換被使用者中止！");

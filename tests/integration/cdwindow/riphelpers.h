@@ -10,9 +10,20 @@
 #include <functional>
 
 #include "cdwindow/ripdriver.h"
+#include "platform/shell/notifyicon.h"
 #include "tests/support/discimage.h"
 
 namespace rip_testing {
+
+// The tray of a rip test: every notice the window gives, in order.
+class NoticeRecorder final : public varelune::TrayShell {
+ public:
+  bool addIcon(const QString &, const QString &) override { return true; }
+  bool updateIcon(const QString &, const QString &) override { return true; }
+  void removeIcon() override {}
+  void showNotice(const varelune::TrayNotice &notice) override { messages << notice.message; }
+  QStringList messages;
+};
 
 class RipRecorder final : public varelune::cdwindow::RipObserver {
  public:

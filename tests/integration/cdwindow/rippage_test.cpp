@@ -33,15 +33,6 @@ using namespace varelune::cdwindow;
 
 namespace {
 
-class NoticeRecorder final : public varelune::TrayShell {
- public:
-  bool addIcon(const QString &, const QString &) override { return true; }
-  bool updateIcon(const QString &, const QString &) override { return true; }
-  void removeIcon() override {}
-  void showNotice(const varelune::TrayNotice &notice) override { messages << notice.message; }
-  QStringList messages;
-};
-
 const QString kBegin = QString::fromUtf8("正在轉換音樂中，請稍後...轉換時請勿強行中斷程式的運作！");
 const QString kDone =
     QString::fromUtf8("CD 音軌轉換成功，您可以開啟轉換後的檔案並聆聽轉換後的效果！");
@@ -96,7 +87,7 @@ class RipPage : public ::testing::Test {
 
   static QTemporaryDir *dir;
   static rip_testing::ImageDrive *drive;
-  NoticeRecorder tray;
+  rip_testing::NoticeRecorder tray;
   std::unique_ptr<frmConvert> window;
   CdRipPart *part = nullptr;
   QTemporaryDir out;
