@@ -18,7 +18,7 @@ int main(int argc, char **argv) {
   font.setPointSize(9);
   QApplication::setFont(font);
   // The window's and the tray's icon where the desktop theme has none.
-  QApplication::setWindowIcon(QIcon(varelune::programIcon(64)));
+  QApplication::setWindowIcon(QIcon(varelune::controls::programIcon(64)));
   varelune::ignoreBrokenPipes();
   varelune::installDesktopTray();
   // The APE codec's information dialog (cMACAudioSimple::ShowInfoDialog).
