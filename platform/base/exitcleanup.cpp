@@ -77,6 +77,10 @@ bool addExitCleanup(ExitCleanup cleanup) {
 }
 
 FatalSignalsBlocked::FatalSignalsBlocked() {
+  // The handler is in place before anything is made: a signal taken by
+  // another thread meanwhile then waits for this scope instead of ending
+  // the program with the scope's work half done.
+  install();
   sigset_t fatal;
   sigemptyset(&fatal);
   for (int signal : kSignals) sigaddset(&fatal, signal);

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "platform/base/exitcleanup.h"
 #include "platform/base/pendingfile.h"
 #include "platform/cdrom/drivestate.h"
 #include "tests/support/discimage.h"
@@ -156,6 +157,35 @@ TEST(ExitCleanupRace, AWriterFinishingMeanwhileNeverReplacesTheOlderFileBack) {
         << "round " << round;
     ASSERT_EQ(testing_support::readFile(final), QByteArray("older")) << "round " << round;
   }
+}
+
+// The first file a program sets aside, with the signal taken by another
+// thread before any cleanup is in the table: the older file still goes back.
+TEST(ExitCleanupRace, ASignalDuringTheFirstSetAsideStillPutsTheOlderFileBack) {
+  QTemporaryDir dir;
+  const QString final = dir.filePath(QStringLiteral("song.Mp3"));
+  const std::string output = final.toStdString();
+  const std::string aside = dir.filePath(QStringLiteral(".vl-older")).toStdString();
+  ASSERT_TRUE(testing_support::writeFile(final, "older"));
+  const pid_t child = fork();
+  if (child == 0) {
+    std::thread other([] {
+      for (;;) pause();
+    });
+    {
+      const varelune::base::FatalSignalsBlocked blocked;
+      if (::rename(output.c_str(), aside.c_str()) != 0) _exit(3);
+      kill(getpid(), SIGTERM);  // the other thread takes it
+      if (varelune::base::protectSetAside(aside, output) < 0) _exit(4);
+    }
+    for (;;) pause();
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+            QStringList{QStringLiteral("song.Mp3")});
+  EXPECT_EQ(testing_support::readFile(final), QByteArray("older"));
 }
 
 }  // namespace
