@@ -17,7 +17,7 @@ int main(int argc, char **argv) {
   QFont font(QStringLiteral("Noto Sans CJK TC"));
   font.setPointSize(9);
   QApplication::setFont(font);
-  // The window's and the tray's icon where the desktop theme has none.
+  // The program's icon: the windows' and the tray's.
   QApplication::setWindowIcon(QIcon(varelune::programIcon(64)));
   varelune::ignoreBrokenPipes();
   varelune::installDesktopTray();

@@ -85,7 +85,7 @@ void FrmMain::Form_Load() {
   tray = {};
   tray.owner = this;
   tray.id = 1;
-  tray.icon = QStringLiteral("media-optical-audio");
+  // No icon named: the window's own shows, and no theme is searched.
   tray.tip = kTitle;
   varelune::Shell_NotifyIconA(varelune::NotifyIconMessage::Add, tray);
 

@@ -136,6 +136,7 @@ TEST_F(StartUp, NormalStartLeavesTheTrayIconAndTheFirstState) {
   EXPECT_TRUE(boxes.shown.empty());
   EXPECT_TRUE(tray.present);
   EXPECT_EQ(tray.tip, QStringLiteral("Varelune 2005"));
+  EXPECT_TRUE(tray.icon.isEmpty());  // the window's own icon, not a theme's
   EXPECT_TRUE(tray.notices.empty());
 
   EXPECT_EQ(window.ComIntSet->currentIndex(), 0);
