@@ -10,7 +10,7 @@
 namespace varelune::app {
 
 namespace {
-QPointer<frmConvert> instance;
+QPointer<cdwindow::frmConvert> instance;
 }
 
 QDialog *cdWindow() {
@@ -19,7 +19,7 @@ QDialog *cdWindow() {
 
 void showCdWindow() {
   if (instance) return;  // already open: modal, so only re-entrant calls get here
-  auto window = std::make_unique<frmConvert>();
+  auto window = std::make_unique<cdwindow::frmConvert>();
   instance = window.get();
   window->setWindowModality(Qt::ApplicationModal);
   window->Form_Load();
@@ -27,7 +27,7 @@ void showCdWindow() {
   // Unloaded by its quit button: the next use loads a new one.
 }
 
-void connectWindows(FrmMain &main) {
+void connectWindows(mainwindow::FrmMain &main) {
   main.setCdWindowOpener(&showCdWindow);
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
-class FrmMain;
 class QDialog;
+
+namespace varelune::mainwindow {
+class FrmMain;
+}
 
 namespace varelune::app {
 
@@ -14,6 +17,6 @@ QDialog *cdWindow();
 
 // Wires the two windows together: the main window's CD button opens the CD
 // window. Neither window knows the other.
-void connectWindows(FrmMain &main);
+void connectWindows(mainwindow::FrmMain &main);
 
 }  // namespace varelune::app

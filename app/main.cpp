@@ -24,7 +24,7 @@ int main(int argc, char **argv) {
   // The APE codec's information dialog (cMACAudioSimple::ShowInfoDialog).
   varelune::ape::installApeInfoDialog();
 
-  FrmMain window;
+  varelune::mainwindow::FrmMain window;
   varelune::app::connectWindows(window);
   window.Form_Load();
   window.show();

@@ -23,6 +23,8 @@
 #include "cdwindow/cdequaliser.h"
 #include "cdwindow/cdspectrum.h"
 
+namespace varelune::cdwindow {
+
 frmConvert::frmConvert() : QDialog(nullptr) {
   setObjectName(QStringLiteral("frmConvert"));
   createControls();
@@ -40,16 +42,15 @@ frmConvert::~frmConvert() {
 
 void frmConvert::createParts() {
   // Each part of the window is created here, with the page it sits on.
-  addPart(std::make_unique<varelune::cdwindow::CdRipPart>(
+  addPart(std::make_unique<CdRipPart>(
       Frm2, *this,
-      varelune::cdwindow::RipSite{this, CDDrive, CmdLoadServers, CmdFreeDB, CmdConvert,
-                                  CmdConvertWma, EncProg, txtServer, txtEmail, lstInterfaces,
-                                  chkFuzzy, LabCD}));
-  addPart(std::make_unique<varelune::cdwindow::CdEqualiserPart>(Frm1, *this));
-  addPart(std::make_unique<varelune::cdwindow::CdSpectrumPart>(Frm1, *this));
+      RipSite{this, CDDrive, CmdLoadServers, CmdFreeDB, CmdConvert, CmdConvertWma, EncProg,
+              txtServer, txtEmail, lstInterfaces, chkFuzzy, LabCD}));
+  addPart(std::make_unique<CdEqualiserPart>(Frm1, *this));
+  addPart(std::make_unique<CdSpectrumPart>(Frm1, *this));
 }
 
-void frmConvert::addPart(std::unique_ptr<varelune::cdwindow::CdWindowPart> part) {
+void frmConvert::addPart(std::unique_ptr<CdWindowPart> part) {
   if (part) parts_.push_back(std::move(part));
 }
 
@@ -147,8 +148,8 @@ void frmConvert::reject() {
   if (unloading_) QDialog::reject();
 }
 
-std::vector<varelune::cdwindow::TrackListItem> frmConvert::trackItems() const {
-  std::vector<varelune::cdwindow::TrackListItem> items;
+std::vector<TrackListItem> frmConvert::trackItems() const {
+  std::vector<TrackListItem> items;
   for (int row = 0; row < LvCD->topLevelItemCount(); ++row) {
     const QTreeWidgetItem *item = LvCD->topLevelItem(row);
     items.push_back({row, item->data(0, Qt::UserRole).toInt(), item->text(0),
@@ -197,3 +198,5 @@ void frmConvert::unlockInputs() {
   for (velSlider *slider : {Vel1, Vel2, Vel3}) slider->setEnabled(true);
   tellParts([](auto &part) { part.inputsLocked(false); });
 }
+
+}  // namespace varelune::cdwindow

@@ -23,6 +23,8 @@ class QTreeWidgetItem;
 class XP_ProgressBar;
 class velSlider;
 
+namespace varelune::cdwindow {
+
 // The CD window's two small images: 1 a track, 2 the track being played.
 class CdImageList : public QObject {
  public:
@@ -33,9 +35,7 @@ class CdImageList : public QObject {
 // The CD window: drives, track list, status timer and player. The
 // equaliser and spectrum, the lookup and the rip are parts of their own
 // (cdwindowparts.h), created in createParts().
-class frmConvert : public QDialog,
-                   public varelune::CDSyncReceiver,
-                   public varelune::cdwindow::CdWindowState {
+class frmConvert : public QDialog, public varelune::CDSyncReceiver, public CdWindowState {
   Q_OBJECT
 
  public:
@@ -76,7 +76,7 @@ class frmConvert : public QDialog,
   DWORD currentStream() const override { return CDStream; }
   void setCurrentStream(DWORD stream) override { CDStream = stream; }
   int currentTrack() const override { return CDTrack; }
-  std::vector<varelune::cdwindow::TrackListItem> trackItems() const override;
+  std::vector<TrackListItem> trackItems() const override;
   void setTrackText(int row, const QString &text) override;
   void stopPlayback() override { CmdStop_Click(); }
   void SetTrackIcons(const QString &which) override;
@@ -146,7 +146,7 @@ class frmConvert : public QDialog,
   void applyColours();
   void wireHandlers();
   void createParts();
-  void addPart(std::unique_ptr<varelune::cdwindow::CdWindowPart> part);
+  void addPart(std::unique_ptr<CdWindowPart> part);
   template <typename Event>
   void tellParts(Event event) {
     for (auto &part : parts_) event(*part);
@@ -160,10 +160,12 @@ class frmConvert : public QDialog,
   std::vector<QWidget *> ripLockedInputs() const;
   QTreeWidgetItem *itemOfTrack(int track) const;
 
-  std::vector<std::unique_ptr<varelune::cdwindow::CdWindowPart>> parts_;
+  std::vector<std::unique_ptr<CdWindowPart>> parts_;
   bool unloading_ = false;
   bool positionDragging_ = false;
   // Whether a track start locked the door of CDDriveNo and nothing has
   // unlocked it since.
   bool doorLocked_ = false;
 };
+
+}  // namespace varelune::cdwindow

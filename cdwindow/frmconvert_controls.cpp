@@ -29,8 +29,9 @@ using varelune::makeControl;
 using varelune::place;
 using varelune::placeText;
 using varelune::tw;
-using varelune::cdwindow::TwipsRect;
 namespace layout = varelune::cdwindow;
+
+namespace varelune::cdwindow {
 
 namespace {
 
@@ -141,7 +142,7 @@ QIcon CdImageList::ListImage(int index) const {
 }
 
 void frmConvert::createControls() {
-  setWindowTitle(varelune::cdwindow::kCaption);
+  setWindowTitle(kCaption);
   setFixedSize(tw(layout::kWindowWidth), tw(layout::kWindowHeight));
   // A fixed single border with a caption but no close box, minimise or
   // maximise button.
@@ -258,8 +259,7 @@ void frmConvert::createSliders() {
     int min, max, value;
   };
   const Range sliders[] = {
-      {&Vel1, u"Vel1", u"播放位置", layout::kPositionSlider, 0, varelune::cdwindow::kPositionMax,
-       0},
+      {&Vel1, u"Vel1", u"播放位置", layout::kPositionSlider, 0, kPositionMax, 0},
       {&Vel2, u"Vel2", u"音量", layout::kVolumeSlider, 0, 100, 30},
       {&Vel3, u"Vel3", u"平衡", layout::kBalanceSlider, -100, 100, 0},
   };
@@ -340,3 +340,5 @@ void frmConvert::applyColours() {
   list.setColor(QPalette::Base, colorFromBgr(0xFAFAFE));
   LvCD->setPalette(list);
 }
+
+}  // namespace varelune::cdwindow

@@ -7,7 +7,7 @@
 #include "cdwindow/frmconvert.h"
 #include "controls/velslider.h"
 
-using namespace varelune::cdwindow;
+namespace varelune::cdwindow {
 
 namespace {
 
@@ -135,3 +135,5 @@ void frmConvert::Vel3_ValueChanged() {
   if (varelune::bassLibrariesLoaded())
     varelune::bass().BASS_ChannelSetAttributes(CDStream, -1, -1, Vel3->value());
 }
+
+}  // namespace varelune::cdwindow

@@ -10,7 +10,7 @@
 #include "controls/liststriping.h"
 #include "controls/velslider.h"
 
-using namespace varelune::cdwindow;
+namespace varelune::cdwindow {
 
 QString frmConvert::FormatTime(int sec) {
   return varelune::cdwindow::FormatTime(sec);
@@ -104,3 +104,5 @@ void frmConvert::CDError() {
 void frmConvert::CDError(DWORD channel) {
   if (channel == CDStream && channel != 0) CDError();
 }
+
+}  // namespace varelune::cdwindow

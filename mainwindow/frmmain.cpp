@@ -15,6 +15,8 @@
 #include "platform/shell/singleinstance.h"
 #include "platform/shell/virtualkeys.h"
 
+namespace varelune::mainwindow {
+
 FrmMain::FrmMain(const QString &instanceName)
     : QWidget(nullptr), instanceName_(instanceName), engine_(*this) {
   setObjectName(QStringLiteral("FrmMain"));
@@ -97,3 +99,5 @@ bool FrmMain::eventFilter(QObject *watched, QEvent *event) {
   }
   return QWidget::eventFilter(watched, event);
 }
+
+}  // namespace varelune::mainwindow

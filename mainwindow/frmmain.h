@@ -28,6 +28,8 @@ namespace varelune {
 class SingleInstanceGuard;
 }
 
+namespace varelune::mainwindow {
+
 // The batch list's small images.
 class ImageList : public QObject {
  public:
@@ -41,7 +43,7 @@ class ImageList : public QObject {
 class FrmMain : public QWidget,
                 public varelune::drivers::BatchRows,
                 public varelune::drivers::RunControl,
-                public varelune::mainwindow::EncoderObserver {
+                public EncoderObserver {
   Q_OBJECT
 
  public:
@@ -86,7 +88,7 @@ class FrmMain : public QWidget,
 
   // The options panel as the encoder routines read it.
   varelune::encoding::EncoderOptions readOptions() const;
-  varelune::mainwindow::EncoderEngine &engine() { return engine_; }
+  EncoderEngine &engine() { return engine_; }
 
   // What a run uses from the window, read when it starts.
   varelune::drivers::RunSettings readRunSettings() const;
@@ -201,7 +203,7 @@ class FrmMain : public QWidget,
   QString instanceName_;
   std::function<void()> cdWindowOpener_;
   std::unique_ptr<varelune::SingleInstanceGuard> instanceGuard_;
-  varelune::mainwindow::EncoderEngine engine_;
+  EncoderEngine engine_;
   QElapsedTimer clock_;
   qint64 lastAddPumpMs_ = -1;   // AddSingleFile's pump: at most once a second
   qint64 lastPumpMs_ = -1;      // the encoders' pump
@@ -211,3 +213,5 @@ class FrmMain : public QWidget,
   // The outcome of the run in progress, from BeginConversion to its own end.
   const varelune::drivers::RunOutcome *runOutcome_ = nullptr;
 };
+
+}  // namespace varelune::mainwindow

@@ -17,6 +17,8 @@
 using varelune::drivers::sourceFormat;
 using varelune::encoding::text;
 
+namespace varelune::mainwindow {
+
 namespace {
 
 constexpr int kTagRole = Qt::UserRole;
@@ -166,3 +168,5 @@ QString FrmMain::tag(int row) const {
 void FrmMain::setTag(int row, const QString &value) {
   if (auto *item = rowItem(row)) item->setData(0, kTagRole, value);
 }
+
+}  // namespace varelune::mainwindow

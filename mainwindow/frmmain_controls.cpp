@@ -29,6 +29,8 @@ using varelune::placeText;
 using varelune::tw;
 using varelune::encoding::text;
 
+namespace varelune::mainwindow {
+
 namespace {
 
 // A label "sized to the text" at its designed top-left corner.
@@ -325,3 +327,5 @@ void FrmMain::applyColours() {
   list.setColor(QPalette::Base, colorFromBgr(0xFAFAFE));
   LvEn->setPalette(list);
 }
+
+}  // namespace varelune::mainwindow

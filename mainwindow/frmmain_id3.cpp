@@ -8,6 +8,8 @@
 
 #include "mainwindow/frmmain.h"
 
+namespace varelune::mainwindow {
+
 void FrmMain::ChkID3_Click() {
   const bool on = ChkID3->isChecked();
   for (QWidget *w : std::initializer_list<QWidget *>{txtTitre, txtAlbum, cmbGenra, txtArtiste,
@@ -29,3 +31,5 @@ void FrmMain::CmdID3CR_Click() {
   CmdID3->setVisible(true);
   CmdID3CR->setVisible(false);
 }
+
+}  // namespace varelune::mainwindow

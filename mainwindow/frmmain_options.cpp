@@ -11,6 +11,8 @@
 
 using varelune::encoding::text;
 
+namespace varelune::mainwindow {
+
 void FrmMain::ComOutSet_Click() {
   const auto *target = varelune::drivers::targetFormat(ComOutSet->currentIndex());
   if (!target) return;
@@ -53,3 +55,5 @@ varelune::encoding::EncoderOptions FrmMain::readOptions() const {
   options.crc = ChkCRC->isChecked();
   return options;
 }
+
+}  // namespace varelune::mainwindow

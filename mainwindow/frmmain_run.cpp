@@ -24,6 +24,8 @@
 
 using varelune::encoding::text;
 
+namespace varelune::mainwindow {
+
 namespace {
 const QString kTitle = QStringLiteral("Varelune 2005");
 // The encoders pump once per block; events are processed at most this often.
@@ -155,3 +157,5 @@ varelune::drivers::RunSettings FrmMain::readRunSettings() const {
                        txtAnnee->text(), txtCommentaire->text(), cmbGenra->currentText()};
   return settings;
 }
+
+}  // namespace varelune::mainwindow

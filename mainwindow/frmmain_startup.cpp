@@ -24,6 +24,8 @@ using varelune::MessageButtons;
 using varelune::MessageIcon;
 using varelune::encoding::text;
 
+namespace varelune::mainwindow {
+
 namespace {
 
 const QString kTitle = QStringLiteral("Varelune 2005");
@@ -154,3 +156,5 @@ void FrmMain::CmdCD_Click() {
 void FrmMain::setCdWindowOpener(std::function<void()> open) {
   cdWindowOpener_ = std::move(open);
 }
+
+}  // namespace varelune::mainwindow

@@ -34,6 +34,8 @@
 #include "tests/support/fixtures.h"
 #include "tests/support/paths.h"
 
+using varelune::cdwindow::frmConvert;
+
 extern char **environ;
 
 namespace {

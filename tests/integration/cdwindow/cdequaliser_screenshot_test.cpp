@@ -22,6 +22,8 @@
 #include "tests/support/discimage.h"
 #include "tests/support/paths.h"
 
+using varelune::cdwindow::frmConvert;
+
 namespace {
 
 TEST(CdWindowScreenshot, EqualiserOpenOverTheTrackList) {

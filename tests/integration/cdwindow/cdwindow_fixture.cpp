@@ -19,6 +19,8 @@
 #include "platform/shell/programfolder.h"
 #include "tests/support/paths.h"
 
+using varelune::cdwindow::frmConvert;
+
 namespace cdwindow_testing {
 
 namespace {

@@ -35,7 +35,7 @@ RecordingTray &tray();
 bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 15000);
 
 // A loaded CD window with the chosen drive.
-std::unique_ptr<frmConvert> openWindow(int drive);
+std::unique_ptr<varelune::cdwindow::frmConvert> openWindow(int drive);
 
 // Records what reaches the test's own null sink (44.1 kHz stereo 16-bit,
 // the default for the program's output) from its monitor, into a file: a

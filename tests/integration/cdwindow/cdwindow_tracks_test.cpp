@@ -11,6 +11,7 @@
 #include "platform/cdrom/drivestate.h"
 #include "tests/integration/cdwindow/cdwindow_fixture.h"
 
+using varelune::cdwindow::frmConvert;
 using namespace cdwindow_testing;
 
 namespace {

@@ -28,6 +28,7 @@
 #include "tests/support/fixtures.h"
 #include "tests/support/paths.h"
 
+using varelune::cdwindow::frmConvert;
 using namespace cdwindow_testing;
 using testing_support::CddbServer;
 

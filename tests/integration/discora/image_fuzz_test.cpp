@@ -57,6 +57,17 @@ const char *const kSeeds[] = {
     "  TRACK 05 AUDIO\n    INDEX 01 00:03:00\n",
 };
 
+// The valid sheets, one of them with a title too long for one block of
+// packs: its packs fill the block to its last byte.
+QList<QByteArray> seedSheets() {
+  QList<QByteArray> seeds(std::begin(kSeeds), std::end(kSeeds));
+  seeds
+      << "PERFORMER \"Band\"\nTITLE \"" + QByteArray(3100, 'L') +
+             "\"\nFILE \"a.bin\" BINARY\n  TRACK 01 AUDIO\n    TITLE \"One\"\n"
+             "    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    TITLE \"Two\"\n    INDEX 01 00:01:00\n";
+  return seeds;
+}
+
 const char *const kLines[] = {
     "    PREGAP 99:00:00",   "REM SESSION 02",         "  TRACK 07 AUDIO",
     "    INDEX 01 00:00:10", "    TITLE \"Inserted\"", "    POSTGAP 00:01:00",
@@ -205,10 +216,11 @@ class ImageFuzz : public ::testing::Test {
 };
 
 TEST_F(ImageFuzz, MutatedSheetsAreRefusedOrReadAlikeByEveryReader) {
-  for (const char *seed : kSeeds) {
+  const QList<QByteArray> seeds = seedSheets();
+  for (const QByteArray &seed : seeds) {
     ASSERT_TRUE(testing_support::writeFile(cuePath_, seed));
     const auto sheet = cdrom::parseCueSheet(cuePath_.toStdString());
-    ASSERT_TRUE(sheet.ok()) << sheet.status.message << "\n" << seed;
+    ASSERT_TRUE(sheet.ok()) << sheet.status.message << "\n" << seed.toStdString();
   }
   const QString drive = QChar::fromLatin1(cdrom::driveTable().front().letter) + u':';
   const struct {
@@ -218,7 +230,7 @@ TEST_F(ImageFuzz, MutatedSheetsAreRefusedOrReadAlikeByEveryReader) {
   Mutator mutator(kSeed);
   int accepted = 0, refused = 0, withText = 0;
   for (int n = 0; n < kSheetInputs; ++n) {
-    const QByteArray text = mutator.mutate(kSeeds[mutator.below(int(std::size(kSeeds)))]);
+    const QByteArray text = mutator.mutate(seeds[mutator.below(int(seeds.size()))]);
     ASSERT_TRUE(testing_support::writeFile(cuePath_, text));
     SCOPED_TRACE("input " + std::to_string(n) + ":\n" + text.toStdString());
     const auto sheet = cdrom::parseCueSheet(cuePath_.toStdString());
@@ -275,25 +287,45 @@ TEST_F(ImageFuzz, MutatedSheetsAreRefusedOrReadAlikeByEveryReader) {
 // where it was, as long as it was.
 TEST_F(ImageFuzz, MutatedCdTextPacksKeepTheirFields) {
   std::vector<cdrom::CueSheet> sheets;
-  for (const char *seed : kSeeds) {
-    const auto sheet = cdrom::parseCueText(seed, dir_.path().toStdString());
+  bool fullBlock = false;
+  for (const QByteArray &seed : seedSheets()) {
+    const auto sheet = cdrom::parseCueText(seed.toStdString(), dir_.path().toStdString());
     ASSERT_TRUE(sheet.ok()) << sheet.status.message;
     if (sheet.value.hasCdText()) sheets.push_back(sheet.value);
   }
   ASSERT_FALSE(sheets.empty());
-  Mutator mutator(kSeed + 1);
-  for (int n = 0; n < kPackInputs; ++n) {
-    const cdrom::CueSheet &sheet = sheets[std::size_t(mutator.below(int(sheets.size())))];
-    const std::vector<cdrom::CdTextPack> packs = cdrom::cdTextPacks(sheet);
-    CdTextData data{};
+  // The buffer stands alone, so a read past its end is one past the object.
+  const auto fill = [](CdTextData &data, const std::vector<cdrom::CdTextPack> &packs) {
+    data = {};
     for (std::size_t i = 0; i < packs.size(); ++i)
       std::copy(packs[i].begin(), packs[i].end(), data.begin() + 4 + 18 * std::ptrdiff_t(i));
-    const QString expected = expectedCdText(sheet);
+  };
+  // Unchanged packs give the sheet's text, a field cut where it did not fit.
+  std::vector<std::vector<cdrom::CdTextPack>> blocks;
+  std::vector<QString> texts;
+  for (const cdrom::CueSheet &sheet : sheets) {
+    blocks.push_back(cdrom::cdTextPacks(sheet));
+    CdTextData data;
+    fill(data, blocks.back());
+    texts.push_back(CdTextToString(data));
+    if (fitsTheBlock(sheet)) {
+      EXPECT_EQ(texts.back(), expectedCdText(sheet));
+    }
+    fullBlock = fullBlock || blocks.back().size() == 256;
+  }
+  ASSERT_TRUE(fullBlock);
+  Mutator mutator(kSeed + 1);
+  for (int n = 0; n < kPackInputs; ++n) {
+    const std::size_t chosen = std::size_t(mutator.below(int(sheets.size())));
+    const std::size_t count = blocks[chosen].size();
+    CdTextData data;
+    fill(data, blocks[chosen]);
+    const QString &expected = texts[chosen];
     SCOPED_TRACE("input " + std::to_string(n));
     if (n % 2 == 0) {
       // Text bytes only, never a zero or a "|": the fields keep their lengths.
       for (int k = 1 + mutator.below(8); k > 0; --k) {
-        const std::size_t pack = 4 + 18 * std::size_t(mutator.below(int(packs.size())));
+        const std::size_t pack = 4 + 18 * std::size_t(mutator.below(int(count)));
         const std::size_t at = pack + 4 + std::size_t(mutator.below(12));
         if (data[at] == 0 || data[pack] == 0x8F) continue;
         char c;

@@ -23,6 +23,8 @@
 #include "tests/support/paths.h"
 #include "tests/unit/mainwindow/frmmain_fixture.h"
 
+using varelune::mainwindow::FrmMain;
+
 namespace {
 
 std::uint32_t le32(const QByteArray &bytes, int at) {

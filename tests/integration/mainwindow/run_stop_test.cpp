@@ -20,6 +20,8 @@
 #include "tests/support/wmarates.h"
 #include "tests/unit/mainwindow/frmmain_fixture.h"
 
+using varelune::mainwindow::FrmMain;
+
 namespace {
 
 const QString kEndNotice =

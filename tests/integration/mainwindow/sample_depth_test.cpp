@@ -19,6 +19,8 @@
 #include "tests/support/fixtures.h"
 #include "tests/unit/mainwindow/frmmain_fixture.h"
 
+using varelune::mainwindow::FrmMain;
+
 namespace {
 
 const QString kEndNotice = endNotice();

@@ -17,6 +17,8 @@
 #include "tests/support/fixtures.h"
 #include "tests/support/paths.h"
 
+using varelune::mainwindow::FrmMain;
+
 namespace {
 
 TEST(Screenshot, FrmMainRendersWithItsTextsUnclipped) {

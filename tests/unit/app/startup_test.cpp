@@ -10,6 +10,8 @@
 #include "app/qttranslations.h"
 #include "mainwindow/frmmain.h"
 
+using varelune::mainwindow::FrmMain;
+
 namespace {
 
 bool hasCjk(const QString &text) {

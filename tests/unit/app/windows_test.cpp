@@ -9,6 +9,8 @@
 #include "app/cdwindowlauncher.h"
 #include "mainwindow/frmmain.h"
 
+using varelune::mainwindow::FrmMain;
+
 namespace {
 
 TEST(CdWindowShell, TheCdButtonsWindowIsModalWithoutOwnerAndUnloadsAtQuit) {

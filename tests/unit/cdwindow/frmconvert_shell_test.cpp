@@ -20,6 +20,8 @@
 #include "cdwindow/frmconvert.h"
 #include "controls/velslider.h"
 
+using varelune::cdwindow::frmConvert;
+
 namespace {
 
 TEST(CdWindowShell, EveryDesignedControlIsFoundByName) {

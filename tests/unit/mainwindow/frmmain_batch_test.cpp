@@ -24,6 +24,8 @@
 #include "mainwindow/frmmain.h"
 #include "tests/support/fixtures.h"
 
+using varelune::mainwindow::FrmMain;
+
 namespace {
 
 class BatchList : public ::testing::Test {

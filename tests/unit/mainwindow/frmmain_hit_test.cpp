@@ -9,6 +9,8 @@
 
 #include "mainwindow/frmmain.h"
 
+using varelune::mainwindow::FrmMain;
+
 namespace {
 
 // The control that would take a click at the centre of `control`.

@@ -11,6 +11,7 @@
 #include "encoding/formattables.h"
 #include "mainwindow/frmmain.h"
 
+using varelune::mainwindow::FrmMain;
 using namespace varelune::encoding;
 
 namespace {

@@ -19,6 +19,7 @@
 #include "tests/unit/mainwindow/frmmain_fixture.h"
 
 using varelune::drivers::RunOutcome;
+using varelune::mainwindow::FrmMain;
 
 namespace {
 

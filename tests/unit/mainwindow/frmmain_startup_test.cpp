@@ -21,6 +21,7 @@
 
 using varelune::MessageButtons;
 using varelune::MessageIcon;
+using varelune::mainwindow::FrmMain;
 
 namespace {
 
