@@ -5,12 +5,17 @@
 #include "app/cdwindowlauncher.h"
 #include "app/qttranslations.h"
 #include "controls/programicon.h"
+#include "mainwindow/audiostart.h"
 #include "mainwindow/frmmain.h"
 #include "platform/ape/apeinfodialog.h"
 #include "platform/shell/process.h"
+#include "platform/shell/programfolder.h"
 #include "platform/shell/trayicon.h"
 
 int main(int argc, char **argv) {
+  // The audio device waits on the sound server: it opens while the window
+  // is made, and the window's load takes its answer in its turn.
+  varelune::mainwindow::beginAudioStart(varelune::programFolder());
   QApplication app(argc, argv);
   varelune::app::installQtTranslations(app);
   // The design's Windows face stands for a Traditional Chinese one.

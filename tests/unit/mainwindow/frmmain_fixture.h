@@ -53,6 +53,9 @@ class FakeProgramFolder {
   ~FakeProgramFolder();
   QString path() const { return dir_.path(); }
   void removeLibrary(const char *name);
+  // How often the folder's Bass.Dll was asked to open the device; -1 when
+  // it is not loaded.
+  int deviceOpenings() const;
 
  private:
   QTemporaryDir dir_;
