@@ -23,7 +23,7 @@ int main(int argc, char **argv) {
   font.setPointSize(9);
   QApplication::setFont(font);
   // The program's icon: the windows' and the tray's.
-  QApplication::setWindowIcon(QIcon(varelune::programIcon(64)));
+  QApplication::setWindowIcon(QIcon(varelune::controls::programIcon(64)));
   varelune::ignoreBrokenPipes();
   varelune::installDesktopTray();
   // The APE codec's information dialog (cMACAudioSimple::ShowInfoDialog).

@@ -11,6 +11,8 @@
 #include "controls/velslider.h"
 #include "controls/velslider_paint.h"
 
+using varelune::controls::velSlider;
+
 namespace varelune::cdwindow {
 
 namespace {
@@ -82,9 +84,9 @@ void CdEqualiserPart::createControls(QWidget *page) {
 }
 
 void CdEqualiserPart::createSliders() {
-  using varelune::slider::StoredProperties;
-  const QImage thumb = varelune::slider::sliderThumbPicture(varelune::slider::kVertical);
-  const QImage rail = varelune::slider::sliderRailPicture(varelune::slider::kVertical, kRailLength);
+  using controls::StoredProperties;
+  const QImage thumb = controls::sliderThumbPicture(controls::kVertical);
+  const QImage rail = controls::sliderRailPicture(controls::kVertical, kRailLength);
   const int sliderHeight = kRailLength + 4;
   const char *const scale[] = {"+10 dB", "0 dB", "-10 dB"};
   for (int i = 0; i < 3; ++i) {
@@ -100,7 +102,7 @@ void CdEqualiserPart::createSliders() {
     StoredProperties bag;
     bag.write(QStringLiteral("SliderIcon"), thumb);
     bag.write(QStringLiteral("RailPicture"), rail);
-    bag.write(QStringLiteral("RailStyle"), varelune::slider::kRailPictureStyle);
+    bag.write(QStringLiteral("RailStyle"), controls::kRailPictureStyle);
     bag.write(QStringLiteral("ShowValueTip"), false);
     bag.write(QStringLiteral("Max"), 20);
     bag.write(QStringLiteral("Value"), kEqFlatValue);

@@ -13,7 +13,10 @@ class QFrame;
 class QLabel;
 class QPushButton;
 class QWidget;
+
+namespace varelune::controls {
 class velSlider;
+}
 
 namespace varelune::cdwindow {
 
@@ -49,7 +52,7 @@ class CdEqualiserPart : public QObject, public varelune::cdwindow::CdWindowPart 
   QFrame *PicEQ = nullptr;
   QCheckBox *EQPower = nullptr;
   QPushButton *CmdDefEQ = nullptr;
-  std::array<velSlider *, varelune::cdwindow::kEqBandCount> Eq{};
+  std::array<controls::velSlider *, varelune::cdwindow::kEqBandCount> Eq{};
   QComboBox *ComEQSet = nullptr;
   QPushButton *CmdEQExit = nullptr;
 

@@ -21,8 +21,8 @@ constexpr std::uint32_t kVisboxFore = 0x0000FF;
 
 SpectrumBox::SpectrumBox(QWidget *parent, std::uint32_t backColor, std::uint32_t foreColor)
     : QWidget(parent),
-      back_(varelune::colorFromBgr(backColor)),
-      fore_(varelune::colorFromBgr(foreColor)) {
+      back_(controls::colorFromBgr(backColor)),
+      fore_(controls::colorFromBgr(foreColor)) {
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 

@@ -19,7 +19,10 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QWidget;
+
+namespace varelune::controls {
 class XP_ProgressBar;
+}
 
 namespace varelune::cdwindow {
 
@@ -71,7 +74,7 @@ struct RipSite {
   QPushButton *CmdFreeDB = nullptr;
   QPushButton *CmdConvert = nullptr;
   QPushButton *CmdConvertWma = nullptr;
-  XP_ProgressBar *EncProg = nullptr;
+  controls::XP_ProgressBar *EncProg = nullptr;
   QLineEdit *txtServer = nullptr;
   QLineEdit *txtEmail = nullptr;
   QComboBox *lstInterfaces = nullptr;

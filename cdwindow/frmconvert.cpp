@@ -23,6 +23,8 @@
 #include "cdwindow/cdequaliser.h"
 #include "cdwindow/cdspectrum.h"
 
+using varelune::controls::velSlider;
+
 namespace varelune::cdwindow {
 
 frmConvert::frmConvert() : QDialog(nullptr) {

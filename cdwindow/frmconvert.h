@@ -20,8 +20,11 @@ class QTabBar;
 class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
+
+namespace varelune::controls {
 class XP_ProgressBar;
 class velSlider;
+}  // namespace varelune::controls
 
 namespace varelune::cdwindow {
 
@@ -114,16 +117,16 @@ class frmConvert : public QDialog, public varelune::CDSyncReceiver, public CdWin
   QPushButton *CmdStop = nullptr;
   QPushButton *CmdNextTrk = nullptr;
   QPushButton *CmdSelectAll = nullptr;
-  velSlider *Vel1 = nullptr;
-  velSlider *Vel2 = nullptr;
-  velSlider *Vel3 = nullptr;
+  controls::velSlider *Vel1 = nullptr;
+  controls::velSlider *Vel2 = nullptr;
+  controls::velSlider *Vel3 = nullptr;
   QTimer *filetimer = nullptr;
   QPushButton *CmdLoadServers = nullptr;
   QPushButton *CmdFreeDB = nullptr;
   QPushButton *CmdConvert = nullptr;
   QPushButton *CmdConvertWma = nullptr;
   QPushButton *CmdQuit = nullptr;
-  XP_ProgressBar *EncProg = nullptr;
+  controls::XP_ProgressBar *EncProg = nullptr;
   QLineEdit *txtServer = nullptr;
   QLineEdit *txtEmail = nullptr;
   QComboBox *lstInterfaces = nullptr;

@@ -24,11 +24,13 @@
 #include "controls/velslider_paint.h"
 #include "controls/xp_progressbar.h"
 
-using varelune::colorFromBgr;
-using varelune::makeControl;
-using varelune::place;
-using varelune::placeText;
-using varelune::tw;
+using varelune::controls::colorFromBgr;
+using varelune::controls::makeControl;
+using varelune::controls::place;
+using varelune::controls::placeText;
+using varelune::controls::tw;
+using varelune::controls::velSlider;
+using varelune::controls::XP_ProgressBar;
 namespace layout = varelune::cdwindow;
 
 namespace varelune::cdwindow {
@@ -125,7 +127,7 @@ QPixmap drawListImage(bool playing) {
     p.setBrush(colorFromBgr(0x00B000));
     p.drawPath(path);
   } else {
-    p.drawPixmap(0, 0, varelune::programIcon(16));
+    p.drawPixmap(0, 0, controls::programIcon(16));
   }
   return pixmap;
 }
@@ -177,7 +179,7 @@ void frmConvert::createHeader() {
   header.setColor(QPalette::Window, header.color(QPalette::Base));
   Picture1->setPalette(header);
 
-  Label1 = varelune::makeHeading(Picture1, "Label1", QStringLiteral("CD 音軌轉換"), 105, 45);
+  Label1 = controls::makeHeading(Picture1, "Label1", QStringLiteral("CD 音軌轉換"), 105, 45);
 
   Label2 = makeControl<QLabel>(Picture1, QStringLiteral("Label2"));
   Label2->setWordWrap(true);
@@ -190,7 +192,7 @@ void frmConvert::createHeader() {
 
   Image1 = makeControl<QLabel>(Picture1, QStringLiteral("Image1"));
   place(Image1, {5910, 165, 750, 750});
-  Image1->setPixmap(varelune::programIcon(tw(750)));
+  Image1->setPixmap(controls::programIcon(tw(750)));
 
   Line1 = makeControl<QFrame>(Picture1, QStringLiteral("Line1"));
   Line1->setGeometry(0, tw(layout::kHeader.height) - 2, width(), 2);
@@ -250,7 +252,6 @@ void frmConvert::createTrackPage() {
 }
 
 void frmConvert::createSliders() {
-  namespace slider = varelune::slider;
   struct Range {
     velSlider **member;
     const char16_t *name;
@@ -267,11 +268,11 @@ void frmConvert::createSliders() {
     auto *s = makeControl<velSlider>(Frm1, QString::fromUtf16(r.name));
     s->setAccessibleName(QString::fromUtf16(r.spoken));
     place(s, r.place);
-    s->setOrientation(slider::kHorizontal);
-    s->setSliderIcon(slider::sliderThumbPicture(slider::kHorizontal));
-    s->setRailStyle(slider::kRailPictureStyle);
+    s->setOrientation(controls::kHorizontal);
+    s->setSliderIcon(controls::sliderThumbPicture(controls::kHorizontal));
+    s->setRailStyle(controls::kRailPictureStyle);
     // The control takes the rail picture's length plus the thumb's margins.
-    s->setRailPicture(slider::sliderRailPicture(slider::kHorizontal, tw(r.place.width) - 4));
+    s->setRailPicture(controls::sliderRailPicture(controls::kHorizontal, tw(r.place.width) - 4));
     s->setShowValueTip(false);
     s->setMax(r.max);
     s->setMin(r.min);

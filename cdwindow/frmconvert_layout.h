@@ -7,7 +7,7 @@
 
 namespace varelune::cdwindow {
 
-using varelune::TwipsRect;
+using varelune::controls::TwipsRect;
 
 inline constexpr int kWindowWidth = 6810;
 inline constexpr int kWindowHeight = 6900;

@@ -46,7 +46,7 @@ void frmConvert::CDDrive_Click() {
   // track 0 is not one.
   const std::vector<int> listed = listedTracks();
   if (!listed.empty() && !itemOfTrack(CDTrack)) CDTrack = listed.front();
-  varelune::StripeListRows(LvCD, 0xEEF4FE, 0xFAFAFE);
+  controls::StripeListRows(LvCD, 0xEEF4FE, 0xFAFAFE);
   setDiscCommandsEnabled(true);
   tellParts([](auto &part) { part.trackListChanged(); });
 }

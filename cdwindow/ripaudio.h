@@ -7,7 +7,9 @@
 
 #include "platform/base/pendingfile.h"
 
+namespace varelune {
 class cMACAudioSimple;
+}
 
 namespace varelune::cdwindow {
 

@@ -15,7 +15,10 @@ class QFrame;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+
+namespace varelune {
 class cMACAudioSimple;
+}
 
 namespace varelune::cdwindow {
 

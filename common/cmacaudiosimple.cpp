@@ -9,6 +9,8 @@
 #include "platform/ape/macdll.h"
 #include "platform/base/codepage.h"
 
+namespace varelune {
+
 namespace {
 
 constexpr int kTitleWidth = 30;
@@ -376,3 +378,5 @@ void ApeProgressCallback(std::int32_t value) {
   } catch (...) {
   }
 }
+
+}  // namespace varelune

@@ -8,6 +8,8 @@
 #include <array>
 #include <cstdint>
 
+namespace varelune {
+
 // The APE codec wrapper: one APE file, one WAV file, a compression level and
 // an ID3 version 1 tag record; runs one codec-library operation at a time and
 // reports its progress through Progress. Handlers connect with a direct
@@ -130,3 +132,5 @@ class cMACAudioSimple : public QObject {
 // it. Held as a guarded pointer: a destroyed instance is simply skipped.
 void HookApeProgress(cMACAudioSimple *instance);
 void ApeProgressCallback(std::int32_t value);
+
+}  // namespace varelune

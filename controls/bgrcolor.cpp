@@ -1,6 +1,6 @@
 #include "controls/bgrcolor.h"
 
-namespace varelune {
+namespace varelune::controls {
 
 QColor colorFromBgr(std::uint32_t bgr) {
   return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
@@ -13,4 +13,4 @@ std::uint32_t bgrFromColor(const QColor &color) {
          (static_cast<std::uint32_t>(color.blue()) << 16);
 }
 
-}  // namespace varelune
+}  // namespace varelune::controls

@@ -8,7 +8,7 @@
 
 #include "controls/velslider_paint.h"
 
-using varelune::slider::resolveColor;
+namespace varelune::controls {
 
 namespace {
 
@@ -41,8 +41,8 @@ frmValueTip::frmValueTip()
   setAttribute(Qt::WA_ShowWithoutActivating);
   setAttribute(Qt::WA_TransparentForMouseEvents);
   QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, resolveColor(varelune::slider::kInfoBackground));
-  palette.setColor(QPalette::WindowText, resolveColor(varelune::slider::kWindowText));
+  palette.setColor(QPalette::Window, resolveColor(kInfoBackground));
+  palette.setColor(QPalette::WindowText, resolveColor(kWindowText));
   setPalette(palette);
   setAutoFillBackground(true);
   QFont font(QStringLiteral("Verdana"));
@@ -69,10 +69,12 @@ void frmValueTip::paintEvent(QPaintEvent *) {
   QPainter painter(this);
   const int w = width();
   const int h = height();
-  const QColor light = resolveColor(varelune::slider::kLight3D);
-  const QColor dark = resolveColor(varelune::slider::kDarkShadow3D);
+  const QColor light = resolveColor(kLight3D);
+  const QColor dark = resolveColor(kDarkShadow3D);
   painter.fillRect(QRect(0, 0, w, 1), light);
   painter.fillRect(QRect(0, 0, 1, h), light);
   painter.fillRect(QRect(w - 1, 0, 1, h), dark);
   painter.fillRect(QRect(0, h - 1, w, 1), dark);
 }
+
+}  // namespace varelune::controls

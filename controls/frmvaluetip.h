@@ -5,6 +5,8 @@
 
 class QLabel;
 
+namespace varelune::controls {
+
 // The small borderless window that shows a slider's value beside its thumb
 // while it is dragged. One window serves every slider of the program.
 class frmValueTip : public QWidget {
@@ -27,3 +29,5 @@ class frmValueTip : public QWidget {
   frmValueTip();
   QLabel *lblTip;
 };
+
+}  // namespace varelune::controls

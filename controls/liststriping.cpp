@@ -6,7 +6,7 @@
 
 #include "controls/bgrcolor.h"
 
-namespace varelune {
+namespace varelune::controls {
 
 void StripeListRows(QTreeWidget *listView, std::uint32_t fillColour, std::uint32_t bandColour) {
   if (!listView || listView->topLevelItemCount() == 0) return;
@@ -26,4 +26,4 @@ void StripeListRows(QTreeWidget *listView, std::uint32_t fillColour, std::uint32
   listView->setPalette(palette);
 }
 
-}  // namespace varelune
+}  // namespace varelune::controls

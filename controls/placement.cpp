@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace varelune {
+namespace varelune::controls {
 
 void place(QWidget *widget, int left, int top, int width, int height) {
   widget->setGeometry(tw(left), tw(top), tw(width), tw(height));
@@ -37,4 +37,4 @@ QLabel *makeHeading(QWidget *parent, const char *name, const QString &text, int 
   return label;
 }
 
-}  // namespace varelune
+}  // namespace varelune::controls

@@ -9,7 +9,7 @@
 class QLabel;
 class QWidget;
 
-namespace varelune {
+namespace varelune::controls {
 
 constexpr int tw(int twips) {
   return (twips + 7) / 15;
@@ -46,4 +46,4 @@ void placeText(QWidget *widget, const TwipsRect &rect);
 // corner.
 QLabel *makeHeading(QWidget *parent, const char *name, const QString &text, int left, int top);
 
-}  // namespace varelune
+}  // namespace varelune::controls

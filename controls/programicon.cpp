@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QRadialGradient>
 
-namespace varelune {
+namespace varelune::controls {
 
 QPixmap programIcon(int size) {
   QPixmap pixmap(size, size);
@@ -23,4 +23,4 @@ QPixmap programIcon(int size) {
   return pixmap;
 }
 
-}  // namespace varelune
+}  // namespace varelune::controls

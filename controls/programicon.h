@@ -2,10 +2,10 @@
 
 #include <QPixmap>
 
-namespace varelune {
+namespace varelune::controls {
 
 // The program's icon (window, tray, banner and list image), drawn rather
 // than shipped: a disc with a note.
 QPixmap programIcon(int size);
 
-}  // namespace varelune
+}  // namespace varelune::controls

@@ -11,13 +11,11 @@
 #include "controls/velslider_accessible.h"
 #include "controls/velslider_paint.h"
 
-using varelune::slider::nearestEven;
-using varelune::slider::SliderFields;
-using varelune::slider::StoredProperties;
+namespace varelune::controls {
 
 namespace {
 
-constexpr std::uint32_t kDefaultBackColor = varelune::slider::kButtonFace;
+constexpr std::uint32_t kDefaultBackColor = kButtonFace;
 
 int buttonCode(Qt::MouseButton button) {
   switch (button) {
@@ -47,7 +45,7 @@ velSlider::velSlider(QWidget *parent) : QWidget(parent), model_(this, this) {
   }();
   Q_UNUSED(accessible);
   setAttribute(Qt::WA_OpaquePaintEvent);
-  thumb_ = varelune::slider::defaultSliderIcon();
+  thumb_ = defaultSliderIcon();
   model_.setThumbPicture(true, thumb_.width(), thumb_.height());
   ReadProperties(StoredProperties{});
 }
@@ -123,7 +121,7 @@ void velSlider::Redraw() {
   ++redrawCount_;
   const QSize size(std::max(1, model_.width()), std::max(1, model_.height()));
   if (surface_.size() != size) surface_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
-  surface_.fill(varelune::slider::resolveColor(backColor_));
+  surface_.fill(resolveColor(backColor_));
   {
     QPainter painter(&surface_);
     if (model_.railIsPicture()) {
@@ -132,11 +130,10 @@ void velSlider::Redraw() {
             QPoint(nearestEven(model_.railPictureLeft()), nearestEven(model_.railPictureTop())),
             rail_);
     } else {
-      const int edge = varelune::slider::edgeForRailStyle(model_.railStyle());
-      const varelune::slider::PixelRect r = model_.railRect();
+      const int edge = edgeForRailStyle(model_.railStyle());
+      const PixelRect r = model_.railRect();
       if (edge >= 0)
-        varelune::slider::drawEdge(painter,
-                                   QRect(r.left, r.top, r.right - r.left, r.bottom - r.top), edge);
+        drawEdge(painter, QRect(r.left, r.top, r.right - r.left, r.bottom - r.top), edge);
     }
     if (!thumb_.isNull())
       painter.drawImage(QPoint(nearestEven(model_.thumbLeft()), nearestEven(model_.thumbTop())),
@@ -150,7 +147,7 @@ void velSlider::PlaceValueTip() {
   frmValueTip *tip = frmValueTip::instance();
   const QPoint origin = mapToGlobal(QPoint(0, 0));
   const QSize label = tip->setTipText(QString::number(model_.value()));
-  const varelune::slider::TipGeometry g =
+  const TipGeometry g =
       model_.valueTipGeometry(origin.x(), origin.y(), label.width(), label.height());
   tip->setGeometry(g.x, g.y, g.width, g.height);
   tip->show();
@@ -192,7 +189,7 @@ void velSlider::changeEvent(QEvent *event) {
 void velSlider::paintEvent(QPaintEvent *) {
   QPainter painter(this);
   if (surface_.isNull() || surface_.size() != size())
-    painter.fillRect(rect(), varelune::slider::resolveColor(backColor_));
+    painter.fillRect(rect(), resolveColor(backColor_));
   if (!surface_.isNull()) painter.drawImage(QPoint(0, 0), surface_);
 }
 
@@ -224,3 +221,5 @@ void velSlider::mouseReleaseEvent(QMouseEvent *event) {
   model_.mouseRelease(buttonCode(event->button()), shiftCode(event->modifiers()),
                       static_cast<float>(p.x()), static_cast<float>(p.y()));
 }
+
+}  // namespace varelune::controls

@@ -7,12 +7,12 @@
 
 #include "controls/velslider_model.h"
 
+namespace varelune::controls {
+
 // The slider control: a thumb picture on a rail (a 3-D edge or a picture),
 // dragged over Min..Max, horizontally (Min at the left) or vertically (Min at
 // the bottom). Events reach the host synchronously as signals.
-class velSlider : public QWidget,
-                  private varelune::slider::SliderSurface,
-                  private varelune::slider::SliderEvents {
+class velSlider : public QWidget, private SliderSurface, private SliderEvents {
   Q_OBJECT
 
  public:
@@ -42,10 +42,10 @@ class velSlider : public QWidget,
 
   // The host's form data: defaults for a new instance, load and save.
   void InitProperties();
-  void ReadProperties(const varelune::slider::StoredProperties &bag);
-  varelune::slider::StoredProperties WriteProperties() const;
+  void ReadProperties(const StoredProperties &bag);
+  StoredProperties WriteProperties() const;
 
-  const varelune::slider::SliderModel &model() const { return model_; }
+  const SliderModel &model() const { return model_; }
   // What the surface shows (persistent: only redrawn when the state changes).
   const QImage &surface() const { return surface_; }
   int redrawCount() const { return redrawCount_; }
@@ -85,10 +85,12 @@ class velSlider : public QWidget,
   void raiseMouseDown(int shift) override { emit MouseDown(shift); }
   void raiseMouseUp(int shift) override { emit MouseUp(shift); }
 
-  varelune::slider::SliderModel model_;
+  SliderModel model_;
   std::uint32_t backColor_ = 0x8000000F;
   QImage thumb_;
   QImage rail_;
   QImage surface_;
   int redrawCount_ = 0;
 };
+
+}  // namespace varelune::controls

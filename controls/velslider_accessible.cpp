@@ -6,6 +6,8 @@
 
 #include "controls/velslider.h"
 
+namespace varelune::controls {
+
 namespace {
 
 class VelSliderAccessible final : public QAccessibleWidget, public QAccessibleValueInterface {
@@ -48,3 +50,5 @@ QAccessibleInterface *velSliderAccessible(const QString &className, QObject *obj
     return nullptr;
   return new VelSliderAccessible(slider);
 }
+
+}  // namespace varelune::controls

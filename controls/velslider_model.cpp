@@ -5,12 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace varelune::slider {
-
-int nearestEven(double x) {
-  // The default rounding mode sends halves to the even neighbour.
-  return static_cast<int>(std::nearbyint(x));
-}
+namespace varelune::controls {
 
 SliderModel::SliderModel(SliderSurface *surface, SliderEvents *events)
     : surface_(surface), events_(events) {}
@@ -274,4 +269,4 @@ QStringList StoredProperties::keys() const {
   return result;
 }
 
-}  // namespace varelune::slider
+}  // namespace varelune::controls

@@ -5,15 +5,9 @@
 #include <QString>
 #include <QVariant>
 
-namespace varelune::slider {
+#include "controls/pixelrect.h"
 
-// Whole number nearest to x, halves to the even neighbour.
-int nearestEven(double x);
-
-struct PixelRect {
-  int left = 0, top = 0, right = 0, bottom = 0;
-  bool operator==(const PixelRect &) const = default;
-};
+namespace varelune::controls {
 
 struct TipGeometry {
   int x = 0, y = 0, width = 0, height = 0;
@@ -154,4 +148,4 @@ class StoredProperties {
   QList<QPair<QString, QVariant>> entries_;
 };
 
-}  // namespace varelune::slider
+}  // namespace varelune::controls

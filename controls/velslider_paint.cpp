@@ -9,7 +9,7 @@
 #include "controls/bgrcolor.h"
 #include "controls/velslider_model.h"
 
-namespace varelune::slider {
+namespace varelune::controls {
 
 QColor resolveColor(std::uint32_t value) {
   if ((value & 0x80000000u) == 0) return colorFromBgr(value);
@@ -141,4 +141,4 @@ QImage sliderRailPicture(int orientation, int length) {
   return image;
 }
 
-}  // namespace varelune::slider
+}  // namespace varelune::controls

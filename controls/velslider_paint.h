@@ -8,7 +8,7 @@
 
 class QPainter;
 
-namespace varelune::slider {
+namespace varelune::controls {
 
 // &HBBGGRR, or with the top bit set a system colour (button face, tooltip
 // background, 3-D light ...) taken from the application palette.
@@ -33,4 +33,4 @@ QImage defaultSliderIcon();
 QImage sliderThumbPicture(int orientation);
 QImage sliderRailPicture(int orientation, int length);
 
-}  // namespace varelune::slider
+}  // namespace varelune::controls

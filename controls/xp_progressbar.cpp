@@ -9,10 +9,7 @@
 
 #include "controls/bgrcolor.h"
 
-using varelune::colorFromBgr;
-using varelune::progressbar::Fill;
-using varelune::progressbar::lightenColor;
-using varelune::progressbar::PixelRect;
+namespace varelune::controls {
 
 namespace {
 
@@ -60,13 +57,13 @@ std::uint32_t XP_ProgressBar::TranslateColor(std::uint32_t value) {
   const QPalette palette = QApplication::palette();
   switch (value & 0x7FFFFFFFu) {
     case 0x0D:
-      return varelune::bgrFromColor(palette.color(QPalette::Highlight));
+      return bgrFromColor(palette.color(QPalette::Highlight));
     case 0x0E:
-      return varelune::bgrFromColor(palette.color(QPalette::HighlightedText));
+      return bgrFromColor(palette.color(QPalette::HighlightedText));
     case 0x05:
-      return varelune::bgrFromColor(palette.color(QPalette::Base));
+      return bgrFromColor(palette.color(QPalette::Base));
     default:
-      return varelune::bgrFromColor(palette.color(QPalette::Window));
+      return bgrFromColor(palette.color(QPalette::Window));
   }
 }
 
@@ -137,7 +134,7 @@ void XP_ProgressBar::drawInto(QPainter &painter) {
   const PixelRect client{0, 0, width(), height()};
   fillRectColor(painter, client.left, client.top, client.right, client.bottom, 0xFFFFFF);
   const bool horizontal = orientation_ == 0;
-  const Fill fill = varelune::progressbar::computeFill(client, value_, min_, max_, horizontal);
+  const Fill fill = computeFill(client, value_, min_, max_, horizontal);
   DrawBlocks(painter, fill, client);
   if (scrolling_ == 0) DrawBlockGaps(painter, fill, client);
   DrawPercentText(painter);
@@ -180,19 +177,17 @@ void XP_ProgressBar::DrawBlocks(QPainter &painter, const Fill &fill, const Pixel
 
 void XP_ProgressBar::DrawBlockGaps(QPainter &painter, const Fill &fill, const PixelRect &client) {
   const bool horizontal = orientation_ == 0;
-  for (int at : varelune::progressbar::gapPositions(fill, horizontal)) {
+  for (int at : gapPositions(fill, horizontal)) {
     if (horizontal)
-      fillRectColor(painter, at, client.top, at + varelune::progressbar::kGapSize, client.bottom,
-                    0xFFFFFF);
+      fillRectColor(painter, at, client.top, at + kGapSize, client.bottom, 0xFFFFFF);
     else
-      fillRectColor(painter, client.left, at, client.right, at + varelune::progressbar::kGapSize,
-                    0xFFFFFF);
+      fillRectColor(painter, client.left, at, client.right, at + kGapSize, 0xFFFFFF);
   }
 }
 
 void XP_ProgressBar::DrawPercentText(QPainter &painter) {
   if (!showText_) return;
-  const QString text = varelune::progressbar::percentText(value_, min_, max_, scrolling_ == 2);
+  const QString text = percentText(value_, min_, max_, scrolling_ == 2);
   painter.setFont(font());
   painter.setPen(Qt::black);
   painter.drawText(QRect(0, 0, width(), height()), Qt::AlignCenter | Qt::TextSingleLine, text);
@@ -210,3 +205,5 @@ void XP_ProgressBar::DrawFrame(QPainter &painter, const PixelRect &client) {
   painter.drawPoint(1, client.bottom - 2);
   painter.drawPoint(client.right - 2, client.bottom - 2);
 }
+
+}  // namespace varelune::controls

@@ -9,6 +9,8 @@
 
 class QPainter;
 
+namespace varelune::controls {
+
 // The block progress bar: gradient-shaded blocks in a grey frame with cut
 // corners, drawn into a back buffer that only grows and copied in one step.
 class XP_ProgressBar : public QWidget {
@@ -53,12 +55,10 @@ class XP_ProgressBar : public QWidget {
   void EnsureBackBuffer(int width, int height);
   void RoundCorners();
   void drawInto(QPainter &painter);
-  void DrawBlocks(QPainter &painter, const varelune::progressbar::Fill &fill,
-                  const varelune::progressbar::PixelRect &client);
-  void DrawBlockGaps(QPainter &painter, const varelune::progressbar::Fill &fill,
-                     const varelune::progressbar::PixelRect &client);
+  void DrawBlocks(QPainter &painter, const Fill &fill, const PixelRect &client);
+  void DrawBlockGaps(QPainter &painter, const Fill &fill, const PixelRect &client);
   void DrawPercentText(QPainter &painter);
-  void DrawFrame(QPainter &painter, const varelune::progressbar::PixelRect &client);
+  void DrawFrame(QPainter &painter, const PixelRect &client);
 
   int scrolling_ = 0;
   int orientation_ = 0;
@@ -70,3 +70,5 @@ class XP_ProgressBar : public QWidget {
   QImage buffer_;
   int paintCount_ = 0;
 };
+
+}  // namespace varelune::controls

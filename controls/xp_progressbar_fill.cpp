@@ -3,11 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace varelune::progressbar {
-
-int nearestEven(double x) {
-  return static_cast<int>(std::nearbyint(x));
-}
+namespace varelune::controls {
 
 double fillFraction(int value, int minimum, int maximum) {
   if (maximum == minimum) return 0.0;
@@ -64,4 +60,4 @@ QString percentText(int value, int minimum, int maximum, bool searching) {
   return QString::number(percent, 'g', 15) + QStringLiteral(" %");
 }
 
-}  // namespace varelune::progressbar
+}  // namespace varelune::controls

@@ -5,15 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-namespace varelune::progressbar {
+#include "controls/pixelrect.h"
 
-// A rectangle in pixels: left and top included, right and bottom excluded.
-struct PixelRect {
-  int left = 0;
-  int top = 0;
-  int right = 0;
-  int bottom = 0;
-};
+namespace varelune::controls {
 
 constexpr int kBlockSize = 8;
 constexpr int kGapSize = 2;
@@ -41,7 +35,4 @@ std::uint32_t lightenColor(std::uint32_t bgr, int amount);
 // "50 %", "37.5 %"; "Searching.." in the searching mode.
 QString percentText(int value, int minimum, int maximum, bool searching);
 
-// Round half to even, as the drawing arithmetic wants it.
-int nearestEven(double x);
-
-}  // namespace varelune::progressbar
+}  // namespace varelune::controls

@@ -9,11 +9,10 @@
 #include "encoding/encoderoptions.h"
 #include "platform/shell/process.h"
 
-class cMACAudioSimple;
-
 namespace varelune {
 class CommandLine;
-}
+class cMACAudioSimple;
+}  // namespace varelune
 
 namespace varelune::mainwindow {
 

@@ -21,12 +21,15 @@ class QLineEdit;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+
+namespace varelune::controls {
 class XP_ProgressBar;
-class cMACAudioSimple;
+}
 
 namespace varelune {
 class SingleInstanceGuard;
-}
+class cMACAudioSimple;
+}  // namespace varelune
 
 namespace varelune::mainwindow {
 
@@ -157,7 +160,7 @@ class FrmMain : public QWidget,
   QLineEdit *FilePath = nullptr;
   QPushButton *CmdFile = nullptr;
   QLabel *LWav6 = nullptr;
-  XP_ProgressBar *EncProg = nullptr;
+  controls::XP_ProgressBar *EncProg = nullptr;
   QLabel *LWav7 = nullptr;
   QFrame *FrmID3 = nullptr;
   QCheckBox *ChkID3 = nullptr;

@@ -65,7 +65,7 @@ QString FrmMain::AddSingleFile(const QString &strName) {
   CmdWavAll1->setEnabled(true);
   CmdWavAll2->setEnabled(true);
   CmdWavStart->setEnabled(true);
-  varelune::StripeListRows(LvEn, kFillColour, kBandColour);
+  controls::StripeListRows(LvEn, kFillColour, kBandColour);
   varelune::AutoSizeListColumn(LvEn);
   return result;
 }
@@ -104,7 +104,7 @@ void FrmMain::LvEn_OLEDragDrop(const QStringList &files, Qt::DropActions allowed
     const QFileInfo info(path);
     appendRow(QString(), path, info.size(), info.isFile());
   }
-  varelune::StripeListRows(LvEn, kFillColour, kBandColour);
+  controls::StripeListRows(LvEn, kFillColour, kBandColour);
   CmdWavAll1->setEnabled(true);
   CmdWavAll2->setEnabled(true);
   CmdWavStart->setEnabled(true);

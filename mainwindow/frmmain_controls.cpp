@@ -22,11 +22,12 @@
 #include "encoding/formattables.h"
 #include "mainwindow/frmmain.h"
 
-using varelune::colorFromBgr;
-using varelune::makeControl;
-using varelune::place;
-using varelune::placeText;
-using varelune::tw;
+using varelune::controls::colorFromBgr;
+using varelune::controls::makeControl;
+using varelune::controls::place;
+using varelune::controls::placeText;
+using varelune::controls::tw;
+using varelune::controls::XP_ProgressBar;
 using varelune::encoding::text;
 
 namespace varelune::mainwindow {
@@ -139,7 +140,7 @@ void lowerWindowless(QWidget *form) {
 }  // namespace
 
 QIcon ImageList::ListImage(int) const {
-  return QIcon(varelune::programIcon(16));
+  return QIcon(controls::programIcon(16));
 }
 
 void FrmMain::createControls() {
@@ -151,7 +152,7 @@ void FrmMain::createControls() {
   setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
-  setWindowIcon(QIcon(varelune::programIcon(32)));
+  setWindowIcon(QIcon(controls::programIcon(32)));
 
   CmdCodeQuit = button(this, "CmdCodeQuit", "離　開", 6765, 7335, 1560, 400, true);
   CmdWavFiles = button(this, "CmdWavFiles", "載入檔案", 6930, 5025, 1380, 400, true);
@@ -187,7 +188,7 @@ void FrmMain::createBanner() {
   banner.setColor(QPalette::Window, banner.color(QPalette::HighlightedText));
   Picture5->setPalette(banner);
 
-  Label1 = varelune::makeHeading(Picture5, "Label1", text("歡迎使用Varelune 2005"), 105, 60);
+  Label1 = controls::makeHeading(Picture5, "Label1", text("歡迎使用Varelune 2005"), 105, 60);
 
   Label3 = new WrappedLabel(Picture5);
   Label3->setObjectName(QStringLiteral("Label3"));
@@ -205,7 +206,7 @@ void FrmMain::createBanner() {
 
   Image1 = makeControl<QLabel>(Picture5, "Image1");
   place(Image1, 7515, 105, 750, 750);
-  Image1->setPixmap(varelune::programIcon(tw(750)));
+  Image1->setPixmap(controls::programIcon(tw(750)));
 }
 
 void FrmMain::createListAndButtons() {

@@ -31,6 +31,7 @@
 #include "tests/support/fixtures.h"
 #include "tests/support/paths.h"
 
+using varelune::cMACAudioSimple;
 using namespace varelune::cdwindow;
 
 namespace {

@@ -47,8 +47,9 @@ void fitCaptions(QWidget *window) {
 
 void setBackground(QWidget *widget, std::uint32_t bgr) {
   QPalette palette = widget->palette();
-  palette.setColor(QPalette::Base, colorFromBgr(bgr));
-  if (qobject_cast<QComboBox *>(widget)) palette.setColor(QPalette::Button, colorFromBgr(bgr));
+  palette.setColor(QPalette::Base, controls::colorFromBgr(bgr));
+  if (qobject_cast<QComboBox *>(widget))
+    palette.setColor(QPalette::Button, controls::colorFromBgr(bgr));
   widget->setPalette(palette);
 }
 

@@ -15,10 +15,10 @@ class QWidget;
 
 namespace varelune::discora {
 
-using varelune::makeControl;
-using varelune::place;
-using varelune::placeText;
-using varelune::tw;
+using varelune::controls::makeControl;
+using varelune::controls::place;
+using varelune::controls::placeText;
+using varelune::controls::tw;
 
 // Captions too wide for their buttons in the CJK face (long German and
 // French texts) get a smaller font instead of being clipped.

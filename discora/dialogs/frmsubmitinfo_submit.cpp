@@ -86,8 +86,8 @@ QString frmSubmitInfo::buildEntry() {
 void frmSubmitInfo::showMessage(const QString &text, bool red) {
   QLabel *line = window_->lblError;
   QPalette palette = line->palette();
-  palette.setColor(QPalette::WindowText,
-                   red ? colorFromBgr(kRed) : QApplication::palette().color(QPalette::WindowText));
+  palette.setColor(QPalette::WindowText, red ? controls::colorFromBgr(kRed)
+                                             : QApplication::palette().color(QPalette::WindowText));
   line->setPalette(palette);
   line->setText(text);
 }

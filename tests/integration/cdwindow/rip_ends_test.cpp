@@ -34,6 +34,8 @@
 #include "tests/support/fixtures.h"
 #include "tests/support/paths.h"
 
+using varelune::controls::XP_ProgressBar;
+
 // Texts in failure messages as text.
 void PrintTo(const QString &text, std::ostream *os) {
   *os << '"' << text.toStdString() << '"';

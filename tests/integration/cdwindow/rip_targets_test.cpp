@@ -14,6 +14,7 @@
 #include "tests/integration/cdwindow/riphelpers.h"
 #include "tests/support/fixtures.h"
 
+using varelune::cMACAudioSimple;
 using namespace varelune::cdwindow;
 using namespace rip_testing;
 

@@ -29,6 +29,7 @@
 #include "tests/support/paths.h"
 #include "tests/support/wmarates.h"
 
+using varelune::controls::XP_ProgressBar;
 using namespace varelune::cdwindow;
 
 namespace {

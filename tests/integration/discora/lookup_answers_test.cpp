@@ -264,15 +264,20 @@ TEST_F(LookupAnswers, OnlyAWholeEntryOfTheDiscAskedIsAMatch) {
     if (c.error == 0) {
       EXPECT_TRUE(host.errors.empty()) << c.what << ": " << host.errors.size() << " errors";
     } else {
-      ASSERT_EQ(host.errors.size(), 1u) << c.what;
-      EXPECT_EQ(host.errors[0].number, c.error) << c.what;
+      // Every case runs, so that one failing answer does not hide the others.
+      EXPECT_EQ(host.errors.size(), 1u) << c.what;
+      if (!host.errors.empty()) {
+        EXPECT_EQ(host.errors[0].number, c.error) << c.what;
+      }
     }
     // A failed or refused answer offers no new entry for a disc that may be
     // known.
     EXPECT_EQ(script->submitCalls, 0) << c.what;
     const QStringList sent = commandsSince(first);
-    ASSERT_FALSE(sent.isEmpty()) << c.what;
-    EXPECT_EQ(sent.last(), QString::fromLatin1(c.lastCommand)) << c.what;
+    EXPECT_FALSE(sent.isEmpty()) << c.what;
+    if (!sent.isEmpty()) {
+      EXPECT_EQ(sent.last(), QString::fromLatin1(c.lastCommand)) << c.what;
+    }
     EXPECT_EQ(host.number(id::GetAlbumTracks), 2) << c.what;  // the TOC's, whatever the answer
   }
 }

@@ -12,6 +12,7 @@
 
 namespace drivers_integration {
 
+using varelune::cMACAudioSimple;
 using varelune::drivers::RunEnd;
 using varelune::drivers::StepResult;
 

@@ -17,6 +17,7 @@
 
 #include <cmath>
 
+using varelune::cMACAudioSimple;
 using namespace varelune::drivers;
 using namespace testing_support;
 using drivers_integration::IntegrationHost;

@@ -8,17 +8,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
-#include "common/modbass.h"
-#include "common/tray.h"
 #include "controls/xp_progressbar.h"
 #include "mainwindow/frmmain.h"
-#include "platform/shell/programfolder.h"
 #include "platform/shell/terminate.h"
+#include "tests/integration/mainwindow/windowrun.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/paths.h"
 #include "tests/unit/mainwindow/frmmain_fixture.h"
@@ -33,20 +30,8 @@ std::uint32_t le32(const QByteArray &bytes, int at) {
   return v;
 }
 
-class CloseDuringRun : public ::testing::Test {
+class CloseDuringRun : public EndingRunFixture<::testing::Test> {
  protected:
-  static void SetUpTestSuite() { ASSERT_TRUE(useBuildsProgramFolder()); }
-  void SetUp() override {
-    ASSERT_TRUE(addTrayIconFor(tray));
-    boxes.install();
-    varelune::throwTerminateForTests();
-  }
-  void TearDown() override {
-    varelune::setTerminateHandler({});
-    RecordingBoxes::uninstall();
-    varelune::setTrayShell(nullptr);
-  }
-
   // Runs source -> target and closes the window (answering yes) once the
   // file is under way; true when the program ended after the run.
   bool runAndClose(int sourcePosition, const QString &source, int target) {
@@ -54,7 +39,7 @@ class CloseDuringRun : public ::testing::Test {
     window.show();
     window.selectEntry(window.ComIntSet, sourcePosition);
     window.selectEntry(window.ComOutSet, target);
-    window.FilePath->setText(dir.path() + QStringLiteral("/out"));
+    window.FilePath->setText(outFolder());
     window.AddSingleFile(source);
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -72,9 +57,6 @@ class CloseDuringRun : public ::testing::Test {
     return false;
   }
 
-  QTemporaryDir dir;
-  RecordingTray tray;
-  RecordingBoxes boxes;
   bool closed = false;
 };
 
@@ -83,7 +65,7 @@ TEST_F(CloseDuringRun, ADecodedWavGetsItsTrueSizes) {
   ASSERT_TRUE(testing_support::makeTone(source, {44100, 2, 16, 300.0, 440.0}));
   ASSERT_TRUE(runAndClose(4, source, 14));  // FLAC to WAV
   ASSERT_EQ(boxes.shown.size(), 1u);
-  const QByteArray wav = testing_support::readFile(dir.path() + QStringLiteral("/out/long.Wav"));
+  const QByteArray wav = testing_support::readFile(outFolder() + QStringLiteral("/long.Wav"));
   ASSERT_GT(wav.size(), 44);
   EXPECT_EQ(le32(wav, 4), static_cast<std::uint32_t>(wav.size() - 8));
   EXPECT_EQ(le32(wav, 40), static_cast<std::uint32_t>(wav.size() - 44));
@@ -96,7 +78,7 @@ TEST_F(CloseDuringRun, APipedEncodeIsClosedByItsProgram) {
   const QString source = dir.path() + QStringLiteral("/long.wav");
   ASSERT_TRUE(testing_support::makeTone(source, {44100, 2, 16, 60.0, 440.0}));
   ASSERT_TRUE(runAndClose(0, source, 0));  // WAV to MP3
-  const QString out = dir.path() + QStringLiteral("/out/long.Mp3");
+  const QString out = outFolder() + QStringLiteral("/long.Mp3");
   const double seconds = testing_support::probeDuration(out);
   EXPECT_GT(seconds, 0.5);
   EXPECT_LT(seconds, 59.0);
@@ -112,7 +94,7 @@ TEST_F(CloseDuringRun, AQuitAfterANestedStartWaitsForTheDeletions) {
   window.selectEntry(window.ComIntSet, 6);  // WV: decoded by wvunpack first
   window.selectEntry(window.ComOutSet, 0);  // MP3 from the WAV files
   window.ChkDelWav->setChecked(true);
-  const QString out = dir.path() + QStringLiteral("/out");
+  const QString out = outFolder();
   window.FilePath->setText(out);
   QDir().mkpath(dir.path() + QStringLiteral("/src"));
   for (const char *name : {"a", "b", "c", "d"}) {

@@ -16,6 +16,7 @@
 #include "tests/support/fixtures.h"
 #include "tests/support/paths.h"
 
+using varelune::cMACAudioSimple;
 using namespace varelune::mainwindow;
 using testing_support::buildDir;
 

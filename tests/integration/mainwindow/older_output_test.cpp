@@ -102,19 +102,8 @@ QStringList temporariesIn(const QString &folder) {
   return QDir(folder).entryList({QStringLiteral(".vl-*")}, QDir::Files | QDir::Hidden);
 }
 
-class OlderOutput : public WindowRunFixture<::testing::TestWithParam<Case>> {
+class OlderOutput : public EndingRunFixture<::testing::TestWithParam<Case>> {
  protected:
-  void SetUp() override {
-    WindowRunFixture::SetUp();
-    boxes.install();
-    varelune::throwTerminateForTests();
-  }
-  void TearDown() override {
-    varelune::setTerminateHandler({});
-    RecordingBoxes::uninstall();
-    WindowRunFixture::TearDown();
-  }
-
   // Sets the window up for the target and starts the run; `during` is
   // called every millisecond while the run works.
   void run(const Target &t, const QString &source, const std::function<void(FrmMain &)> &during) {
@@ -141,7 +130,6 @@ class OlderOutput : public WindowRunFixture<::testing::TestWithParam<Case>> {
     return !temporariesIn(outFolder()).isEmpty() || (!olderThere && QFile::exists(output));
   }
 
-  RecordingBoxes boxes;
   bool terminated = false;
 };
 

@@ -4,17 +4,14 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
-#include "common/modbass.h"
-#include "common/tray.h"
 #include "controls/xp_progressbar.h"
 #include "mainwindow/frmmain.h"
-#include "platform/shell/programfolder.h"
+#include "tests/integration/mainwindow/windowrun.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/paths.h"
 #include "tests/support/wmarates.h"
@@ -24,20 +21,14 @@ using varelune::mainwindow::FrmMain;
 
 namespace {
 
-const QString kEndNotice =
-    QString::fromUtf8("檔案轉換成功，您可以開啟轉換後的檔案並聆聽轉換後的效果！");
+const QString kEndNotice = endNotice();
 
-class RunStop : public ::testing::Test {
+class RunStop : public WindowRunFixture<::testing::Test> {
  protected:
-  static void SetUpTestSuite() { ASSERT_TRUE(useBuildsProgramFolder()); }
   void SetUp() override {
-    ASSERT_TRUE(addTrayIconFor(tray));
+    WindowRunFixture::SetUp();
     source = dir.path() + QStringLiteral("/long.wav");
     ASSERT_TRUE(testing_support::makeTone(source, {44100, 2, 16, 40.0, 440.0}));
-  }
-  void TearDown() override {
-    varelune::Shell_NotifyIconA(varelune::NotifyIconMessage::Delete, varelune::TrayIconData);
-    varelune::setTrayShell(nullptr);
   }
 
   // Starts a WAV-source run to the target and presses the stop button once
@@ -47,7 +38,7 @@ class RunStop : public ::testing::Test {
     window.show();
     window.selectEntry(window.ComIntSet, 0);
     window.selectEntry(window.ComOutSet, target);
-    window.FilePath->setText(dir.path() + QStringLiteral("/out"));
+    window.FilePath->setText(outFolder());
     window.AddSingleFile(source);
     bool pressed = false;
     QTimer poll;
@@ -68,21 +59,18 @@ class RunStop : public ::testing::Test {
     EXPECT_TRUE(window.CmdWavStart->isEnabled());
     EXPECT_TRUE(window.LvEn->isEnabled());
     EXPECT_FALSE(window.CmdWavStop->isEnabled());
-    EXPECT_EQ(tray.messages().count(kEndNotice), 1)
-        << tray.messages().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(tray.messages().count(kEndNotice), 1) << shown();
     EXPECT_EQ(window.rowCount(), 1);
-    return QDir(dir.path() + QStringLiteral("/out")).entryList({pattern}, QDir::Files);
+    return QDir(outFolder()).entryList({pattern}, QDir::Files);
   }
 
-  QTemporaryDir dir;
   QString source;
-  RecordingTray tray;
 };
 
 TEST_F(RunStop, StopDuringAPipedEncodeKeepsAClosedPartialFile) {
   const QStringList outputs = runAndStop(0, QStringLiteral("*.Mp3"));
   ASSERT_EQ(outputs.size(), 1);
-  const QString out = dir.path() + QStringLiteral("/out/") + outputs[0];
+  const QString out = outFolder() + QLatin1Char('/') + outputs[0];
   const double seconds = testing_support::probeDuration(out);
   EXPECT_GT(seconds, 0.5);
   EXPECT_LT(seconds, 39.0);
@@ -92,7 +80,7 @@ TEST_F(RunStop, StopDuringAPipedEncodeKeepsAClosedPartialFile) {
 TEST_F(RunStop, StopDuringAWmaEncodeKeepsAClosedPartialFile) {
   const QStringList outputs = runAndStop(9, QStringLiteral("*.Wma"));
   ASSERT_EQ(outputs.size(), 1);
-  const QString out = dir.path() + QStringLiteral("/out/") + outputs[0];
+  const QString out = outFolder() + QLatin1Char('/') + outputs[0];
   const auto info = testing_support::probeStream(out);
   EXPECT_EQ(info.codec, QStringLiteral("wmav2"));
   const QByteArray pcm = testing_support::decodeWithFfmpeg(out);
@@ -105,10 +93,9 @@ TEST_F(RunStop, StopDuringApeCompressionLeavesNoPartialFile) {
   const QStringList outputs = runAndStop(1, QStringLiteral("*.Ape"));
   EXPECT_TRUE(outputs.isEmpty()) << outputs.join(QLatin1Char(' ')).toStdString();
   // Nothing of the cancelled compression is left, not even a temporary file.
-  EXPECT_EQ(QDir(dir.path() + QStringLiteral("/out"))
-                .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+  EXPECT_EQ(QDir(outFolder()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList());
-  EXPECT_EQ(tray.messages().filter(QString::fromUtf8("錯誤")), QStringList());
+  EXPECT_EQ(tray.messages().filter(errorWord()), QStringList());
 }
 
 TEST_F(RunStop, EmptyListOnlyGivesItsNotice) {
@@ -173,8 +160,7 @@ TEST_F(RunStop, WmaRatesTheEncoderCannotTakeNameTheCause) {
     const QStringList made = QDir(folder).entryList(QDir::Files | QDir::Hidden);
     EXPECT_FALSE(tray.messages().contains(readNotice));
     if (row.notice) {
-      EXPECT_TRUE(tray.messages().contains(QString::fromUtf8(row.notice)))
-          << tray.messages().join(QLatin1Char('\n')).toStdString();
+      EXPECT_TRUE(tray.messages().contains(QString::fromUtf8(row.notice))) << shown();
       EXPECT_EQ(tray.messages().count(kEndNotice), 0);
       EXPECT_EQ(made, QStringList());
     } else {

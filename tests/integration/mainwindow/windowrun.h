@@ -2,13 +2,16 @@
 
 // What the runs of the main window with the build's real encoders share:
 // the program folder, the tray that records the notices, a scratch folder
-// and the notices' words.
+// and the notices' words; for runs that may end the program, the message
+// boxes and the program's end as well.
 #include <QString>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include "common/tray.h"
 #include "platform/shell/notifyicon.h"
+#include "platform/shell/terminate.h"
 #include "tests/unit/mainwindow/frmmain_fixture.h"
 
 inline QString endNotice() {
@@ -34,4 +37,24 @@ class WindowRunFixture : public Base {
 
   QTemporaryDir dir;
   RecordingTray tray;
+};
+
+// A run that may end the program: its message boxes are answered from
+// `boxes` and recorded, and the program's end is thrown as
+// varelune::ProgramTerminated.
+template <class Base>
+class EndingRunFixture : public WindowRunFixture<Base> {
+ protected:
+  void SetUp() override {
+    WindowRunFixture<Base>::SetUp();
+    boxes.install();
+    varelune::throwTerminateForTests();
+  }
+  void TearDown() override {
+    varelune::setTerminateHandler({});
+    RecordingBoxes::uninstall();
+    WindowRunFixture<Base>::TearDown();
+  }
+
+  RecordingBoxes boxes;
 };

@@ -15,6 +15,7 @@
 #include "tests/support/fakewindowstate.h"
 #include "tests/unit/cdwindow/fake_equaliser_audio.h"
 
+using varelune::controls::velSlider;
 using namespace varelune::cdwindow;
 
 namespace {

@@ -21,6 +21,7 @@
 #include "controls/velslider.h"
 
 using varelune::cdwindow::frmConvert;
+using varelune::controls::velSlider;
 
 namespace {
 

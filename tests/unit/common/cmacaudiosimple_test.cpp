@@ -14,6 +14,8 @@
 #include "platform/base/codepage.h"
 #include "tests/support/fixtures.h"
 
+using varelune::cMACAudioSimple;
+using varelune::MacErrorRecord;
 using namespace ape_test;
 using testing_support::readFile;
 using testing_support::writeFile;

@@ -4,7 +4,7 @@
 
 #include "controls/velslider_model.h"
 
-using namespace varelune::slider;
+using namespace varelune::controls;
 
 namespace {
 

@@ -12,7 +12,9 @@
 #include "controls/velslider.h"
 #include "controls/velslider_paint.h"
 
-using varelune::slider::StoredProperties;
+using varelune::controls::frmValueTip;
+using varelune::controls::StoredProperties;
+using varelune::controls::velSlider;
 
 namespace {
 
@@ -43,9 +45,9 @@ struct EventLog {
 // A horizontal slider as the CD window places them: picture rail, our thumb.
 StoredProperties horizontalBag(int min, int max, int value, bool tip) {
   StoredProperties bag;
-  bag.write(QStringLiteral("SliderIcon"), varelune::slider::sliderThumbPicture(0));
+  bag.write(QStringLiteral("SliderIcon"), varelune::controls::sliderThumbPicture(0));
   bag.write(QStringLiteral("Orientation"), 0);
-  bag.write(QStringLiteral("RailPicture"), varelune::slider::sliderRailPicture(0, 120));
+  bag.write(QStringLiteral("RailPicture"), varelune::controls::sliderRailPicture(0, 120));
   bag.write(QStringLiteral("RailStyle"), 99);
   bag.write(QStringLiteral("ShowValueTip"), tip);
   bag.write(QStringLiteral("Min"), min);
@@ -249,8 +251,8 @@ TEST(VelSlider, VerticalBandSliderDragsUpToMax) {
   QWidget form;
   velSlider slider(&form);
   StoredProperties bag;
-  bag.write(QStringLiteral("SliderIcon"), varelune::slider::sliderThumbPicture(1));
-  bag.write(QStringLiteral("RailPicture"), varelune::slider::sliderRailPicture(1, 90));
+  bag.write(QStringLiteral("SliderIcon"), varelune::controls::sliderThumbPicture(1));
+  bag.write(QStringLiteral("RailPicture"), varelune::controls::sliderRailPicture(1, 90));
   bag.write(QStringLiteral("RailStyle"), 99);
   bag.write(QStringLiteral("ShowValueTip"), false);
   bag.write(QStringLiteral("Max"), 20);

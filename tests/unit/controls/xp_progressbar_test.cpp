@@ -7,7 +7,7 @@
 #include "controls/xp_progressbar.h"
 #include "controls/xp_progressbar_fill.h"
 
-using namespace varelune::progressbar;
+using namespace varelune::controls;
 
 namespace {
 
@@ -70,7 +70,7 @@ TEST(XpProgressBar, ValueRepaintsAtOnceWithoutEventLoop) {
   bar.setValue(57);  // no event processing after this
   EXPECT_GT(bar.paintCount(), before);
   const QImage image = bar.backBuffer();
-  const QColor barColour = varelune::colorFromBgr(0x800000);
+  const QColor barColour = varelune::controls::colorFromBgr(0x800000);
   // Middle row 12: blocks at 2..9 and 102..109, gaps at 10..11, nothing past 110.
   EXPECT_EQ(image.pixelColor(5, 12), barColour);
   EXPECT_EQ(image.pixelColor(105, 12), barColour);
@@ -78,7 +78,7 @@ TEST(XpProgressBar, ValueRepaintsAtOnceWithoutEventLoop) {
   EXPECT_EQ(image.pixelColor(111, 12), QColor(Qt::white));
   EXPECT_EQ(image.pixelColor(150, 12), QColor(Qt::white));
   // The frame's dark outline.
-  EXPECT_EQ(image.pixelColor(0, 10), varelune::colorFromBgr(0x686868));
+  EXPECT_EQ(image.pixelColor(0, 10), varelune::controls::colorFromBgr(0x686868));
 
   bar.setMin(0);
   bar.setMax(100);

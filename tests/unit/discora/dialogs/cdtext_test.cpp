@@ -55,7 +55,7 @@ class ScriptedSource final : public DiscSource {
 };
 
 bool marked(QWidget *widget) {
-  return widget->palette().color(QPalette::Base) == colorFromBgr(0x00FFFF);
+  return widget->palette().color(QPalette::Base) == controls::colorFromBgr(0x00FFFF);
 }
 
 QStringList titles(SubmitInfoWindow &w) {
@@ -65,7 +65,7 @@ QStringList titles(SubmitInfoWindow &w) {
 }
 
 bool redMessage(SubmitInfoWindow &w) {
-  return w.lblError->palette().color(QPalette::WindowText) == colorFromBgr(0x0000FF);
+  return w.lblError->palette().color(QPalette::WindowText) == controls::colorFromBgr(0x0000FF);
 }
 
 class CdTextImportTest : public ::testing::Test {

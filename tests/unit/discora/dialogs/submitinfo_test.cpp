@@ -36,7 +36,7 @@ QStringList titles(SubmitInfoWindow &w) {
 }
 
 bool marked(QWidget *widget) {
-  return widget->palette().color(QPalette::Base) == colorFromBgr(0x00FFFF);
+  return widget->palette().color(QPalette::Base) == controls::colorFromBgr(0x00FFFF);
 }
 
 // What a person does: click into a box and type.
@@ -110,7 +110,7 @@ TEST_F(SubmitInfoTest, SubmitAtOnceMarksEverythingAndKeepsTheEditorOpen) {
     EXPECT_EQ(editor.currentTrack(), 1);
     EXPECT_EQ(w.lstList->currentRow(), 0);
     EXPECT_EQ(w.lblError->text(), QStringLiteral("Please correct the highlited information..."));
-    EXPECT_EQ(w.lblError->palette().color(QPalette::WindowText), colorFromBgr(0x0000FF));
+    EXPECT_EQ(w.lblError->palette().color(QPalette::WindowText), controls::colorFromBgr(0x0000FF));
     // Focus into a marked box takes its mark away.
     w.strAlbum->setFocus();
     EXPECT_FALSE(marked(w.strAlbum));
