@@ -13,10 +13,11 @@
 #include "platform/shell/trayicon.h"
 
 int main(int argc, char **argv) {
-  // The audio device waits on the sound server: it opens while the window
-  // is made, and the window's load takes its answer in its turn.
-  varelune::mainwindow::beginAudioStart(varelune::programFolder());
   QApplication app(argc, argv);
+  // The audio device waits on the sound server: it opens while the window
+  // is made, and the window's load takes its answer in its turn. Begun once
+  // the application is there, so that Qt knows this thread as the main one.
+  varelune::mainwindow::beginAudioStart(varelune::programFolder());
   varelune::app::installQtTranslations(app);
   // The design's Windows face stands for a Traditional Chinese one.
   QFont font(QStringLiteral("Noto Sans CJK TC"));
