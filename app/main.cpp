@@ -5,19 +5,25 @@
 #include "app/cdwindowlauncher.h"
 #include "app/qttranslations.h"
 #include "controls/programicon.h"
+#include "mainwindow/audiostart.h"
 #include "mainwindow/frmmain.h"
 #include "platform/ape/apeinfodialog.h"
 #include "platform/shell/process.h"
+#include "platform/shell/programfolder.h"
 #include "platform/shell/trayicon.h"
 
 int main(int argc, char **argv) {
   QApplication app(argc, argv);
+  // The audio device waits on the sound server: it opens while the window
+  // is made, and the window's load takes its answer in its turn. Begun once
+  // the application is there, so that Qt knows this thread as the main one.
+  varelune::mainwindow::beginAudioStart(varelune::programFolder());
   varelune::app::installQtTranslations(app);
   // The design's Windows face stands for a Traditional Chinese one.
   QFont font(QStringLiteral("Noto Sans CJK TC"));
   font.setPointSize(9);
   QApplication::setFont(font);
-  // The window's and the tray's icon where the desktop theme has none.
+  // The program's icon: the windows' and the tray's.
   QApplication::setWindowIcon(QIcon(varelune::controls::programIcon(64)));
   varelune::ignoreBrokenPipes();
   varelune::installDesktopTray();

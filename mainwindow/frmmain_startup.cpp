@@ -14,6 +14,7 @@
 #include "common/tray.h"
 #include "common/version.h"
 #include "encoding/formattables.h"
+#include "mainwindow/audiostart.h"
 #include "mainwindow/frmmain.h"
 #include "platform/shell/messagebox.h"
 #include "platform/shell/programfolder.h"
@@ -64,15 +65,18 @@ void FrmMain::Form_Load() {
   for (const LibraryCheck &check : kLibraryChecks)
     if (!FileExists(folder + QLatin1String(check.file))) startupFailure(text(check.message), true);
 
+  // What the program began ahead (app/main.cpp) is taken here, in order.
+  const std::optional<BOOL> openedAhead = finishAudioStart();
   const QString versionMessage = text("BASS 版本錯誤，本軟體使用的版本是 2.1 版，請重新安裝本軟體");
   // A library file that is there but cannot be loaded is as wrong as one
   // of another version.
   if (!varelune::bassLibrariesLoaded() && !varelune::loadBassLibraries(folder).ok())
     startupFailure(versionMessage, true);
-  const auto expected = varelune::MakeLong(2, 1);
-  if (varelune::bass().BASS_GetVersion() != static_cast<DWORD>(expected.value))
+  if (!acceptedBassVersion(varelune::bass().BASS_GetVersion()))
     startupFailure(versionMessage, true);
-  if (varelune::bass().BASS_Init(1, 44100, 0, this, nullptr) == 0)
+  const BOOL opened =
+      openedAhead ? *openedAhead : varelune::bass().BASS_Init(1, 44100, 0, this, nullptr);
+  if (opened == 0)
     startupFailure(text("系統初始化錯誤，請確定 BSSS.DLL 版本是否正確，或者請重新安裝本軟體！"),
                    true);
 
@@ -87,7 +91,7 @@ void FrmMain::Form_Load() {
   tray = {};
   tray.owner = this;
   tray.id = 1;
-  tray.icon = QStringLiteral("media-optical-audio");
+  // No icon named: the window's own shows, and no theme is searched.
   tray.tip = kTitle;
   varelune::Shell_NotifyIconA(varelune::NotifyIconMessage::Add, tray);
 

@@ -10,8 +10,9 @@ namespace varelune {
 enum class NoticeIcon { None, Information, Warning, Error };
 
 // The tray icon as the program describes it. The owner and id name the
-// icon; an empty icon or tip is left as the icon has it, and a notice text
-// asks for a notice. Texts are kept as given: the shell cuts them.
+// icon; an empty icon or tip is left as the icon has it (a new icon without
+// one shows the program's own), and a notice text asks for a notice. Texts are kept as given: the
+// shell cuts them.
 struct NotifyIconData {
   QObject *owner = nullptr;
   int id = 0;

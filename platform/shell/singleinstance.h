@@ -1,10 +1,7 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
-
-#include <memory>
-
-class QLocalServer;
 
 namespace varelune {
 
@@ -29,7 +26,8 @@ class SingleInstanceGuard {
   static QString defaultName();
 
  private:
-  std::unique_ptr<QLocalServer> server_;
+  int listener_ = -1;
+  QByteArray path_;
   bool another_ = false;
 };
 

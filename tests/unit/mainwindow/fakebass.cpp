@@ -1,7 +1,7 @@
 // A stand-in for the three audio libraries, for the start-up checks: it
 // reports the version in VARELUNE_FAKE_BASS_VERSION (default 2.1) and
-// opens the device unless VARELUNE_FAKE_BASS_INIT is "0". Everything else
-// does nothing.
+// opens the device unless VARELUNE_FAKE_BASS_INIT is "0", counting the
+// openings. Everything else does nothing.
 #include <cstdlib>
 #include <cstring>
 
@@ -18,7 +18,13 @@ DWORD BASS_GetVersion(void) {
 DWORD BASS_ErrorGetCode(void) {
   return 0;
 }
+int initCalls = 0;
+// How often BASS_Init was called in this copy of the library.
+int VareluneFake_InitCalls(void) {
+  return initCalls;
+}
 BOOL BASS_Init(int, DWORD, DWORD, void *, const void *) {
+  ++initCalls;
   const char *init = std::getenv("VARELUNE_FAKE_BASS_INIT");
   return !(init && std::strcmp(init, "0") == 0);
 }

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <dlfcn.h>
+
 #include "common/modbass.h"
 #include "common/tray.h"
 #include "platform/shell/programfolder.h"
@@ -34,6 +36,16 @@ FakeProgramFolder::~FakeProgramFolder() {
 
 void FakeProgramFolder::removeLibrary(const char *name) {
   QFile::remove(dir_.path() + QLatin1Char('/') + QLatin1String(name));
+}
+
+int FakeProgramFolder::deviceOpenings() const {
+  const QByteArray bass = QFile::encodeName(dir_.path() + QStringLiteral("/Bass.Dll"));
+  void *library = dlopen(bass.constData(), RTLD_NOW | RTLD_NOLOAD);
+  if (!library) return -1;
+  auto *count = reinterpret_cast<int (*)()>(dlsym(library, "VareluneFake_InitCalls"));
+  const int openings = count ? count() : -1;
+  dlclose(library);
+  return openings;
 }
 
 bool useBuildsProgramFolder() {

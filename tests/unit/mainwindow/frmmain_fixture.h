@@ -11,10 +11,11 @@
 // What the desktop would have shown: the tray icon and every notice.
 class RecordingTray : public varelune::TrayShell {
  public:
-  bool addIcon(const QString &tip, const QString &) override {
+  bool addIcon(const QString &tip, const QString &icon) override {
     if (present) return false;
     present = true;
     this->tip = tip;
+    this->icon = icon;
     ++added;
     return true;
   }
@@ -28,6 +29,7 @@ class RecordingTray : public varelune::TrayShell {
   bool present = false;
   int added = 0;
   QString tip;
+  QString icon;  // as named at adding; empty: the program's own
   std::vector<varelune::TrayNotice> notices;
   QStringList messages() const {
     QStringList list;
@@ -51,6 +53,9 @@ class FakeProgramFolder {
   ~FakeProgramFolder();
   QString path() const { return dir_.path(); }
   void removeLibrary(const char *name);
+  // How often the folder's Bass.Dll was asked to open the device; -1 when
+  // it is not loaded.
+  int deviceOpenings() const;
 
  private:
   QTemporaryDir dir_;

@@ -10,9 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 #include "common/tray.h"
 #include "controls/xp_progressbar.h"
+#include "mainwindow/audiostart.h"
 #include "mainwindow/frmmain.h"
 #include "platform/shell/singleinstance.h"
 #include "platform/shell/sysversion.h"
@@ -108,25 +110,46 @@ TEST_F(StartUp, EachFailedCheckShowsItsMessageAndEnds) {
        },
        "目前程式正在執行中，請注意一下是否有常駐在工具列下！", MessageIcon::None},
   };
-  for (const CheckCase &c : cases) {
-    SCOPED_TRACE(c.name);
-    FakeProgramFolder folder;
-    Guard firstInstance;
-    c.setUp(folder, firstInstance);
-    boxes.shown.clear();
-    {
-      FrmMain window(testInstanceName("checks"));
-      EXPECT_TRUE(loadEnds(window));
+  // The program begins the audio part ahead, as app/main.cpp does; the
+  // user sees the same either way.
+  for (const bool ahead : {false, true})
+    for (const CheckCase &c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (ahead ? ", audio begun ahead" : ""));
+      FakeProgramFolder folder;
+      Guard firstInstance;
+      c.setUp(folder, firstInstance);
+      boxes.shown.clear();
+      if (ahead) varelune::mainwindow::beginAudioStart(folder.path());
+      {
+        FrmMain window(testInstanceName("checks"));
+        EXPECT_TRUE(loadEnds(window));
+      }
+      // A load that ended before the audio part left it begun.
+      varelune::mainwindow::finishAudioStart();
+      ASSERT_EQ(boxes.shown.size(), 1u);
+      EXPECT_EQ(boxes.shown[0].text, QString::fromUtf8(c.message));
+      EXPECT_EQ(boxes.shown[0].title, QStringLiteral("Varelune 2005"));
+      EXPECT_EQ(boxes.shown[0].buttons, MessageButtons::Ok);
+      EXPECT_EQ(boxes.shown[0].icon, c.icon);
+      EXPECT_FALSE(tray.present);
+      varelune::setSystemVersionSource({});
+      qunsetenv("VARELUNE_FAKE_BASS_VERSION");
+      qunsetenv("VARELUNE_FAKE_BASS_INIT");
     }
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].text, QString::fromUtf8(c.message));
-    EXPECT_EQ(boxes.shown[0].title, QStringLiteral("Varelune 2005"));
-    EXPECT_EQ(boxes.shown[0].buttons, MessageButtons::Ok);
-    EXPECT_EQ(boxes.shown[0].icon, c.icon);
-    EXPECT_FALSE(tray.present);
-    varelune::setSystemVersionSource({});
-    qunsetenv("VARELUNE_FAKE_BASS_VERSION");
-    qunsetenv("VARELUNE_FAKE_BASS_INIT");
+}
+
+TEST_F(StartUp, AudioBegunAheadOpensTheDeviceOnceAndTheLoadGoesOn) {
+  for (const bool ahead : {false, true}) {
+    SCOPED_TRACE(ahead ? "begun ahead" : "by the load");
+    FakeProgramFolder folder;
+    if (ahead) varelune::mainwindow::beginAudioStart(folder.path());
+    FrmMain window(testInstanceName("ahead"));
+    ASSERT_FALSE(loadEnds(window));
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_TRUE(tray.present);
+    EXPECT_EQ(folder.deviceOpenings(), 1);
+    EXPECT_EQ(window.cmbGenra->currentIndex(), 148);
+    varelune::Shell_NotifyIconA(varelune::NotifyIconMessage::Delete, varelune::TrayIconData);
   }
 }
 
@@ -137,6 +160,7 @@ TEST_F(StartUp, NormalStartLeavesTheTrayIconAndTheFirstState) {
   EXPECT_TRUE(boxes.shown.empty());
   EXPECT_TRUE(tray.present);
   EXPECT_EQ(tray.tip, QStringLiteral("Varelune 2005"));
+  EXPECT_TRUE(tray.icon.isEmpty());  // the window's own icon, not a theme's
   EXPECT_TRUE(tray.notices.empty());
 
   EXPECT_EQ(window.ComIntSet->currentIndex(), 0);

@@ -10,6 +10,7 @@
 
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -45,6 +46,10 @@ TEST(SingleInstance, TheSecondGuardSeesTheFirstUntilItIsGone) {
   auto first = std::make_unique<SingleInstanceGuard>(name);
   EXPECT_FALSE(first->anotherInstanceRunning());
   EXPECT_TRUE(first->holdsName());
+  struct stat socketFile;
+  ASSERT_EQ(::stat(QFile::encodeName(name).constData(), &socketFile), 0);
+  EXPECT_TRUE(S_ISSOCK(socketFile.st_mode));
+  EXPECT_EQ(socketFile.st_mode & 077, 0u);  // nobody else may reach it
   {
     SingleInstanceGuard second(name);
     EXPECT_TRUE(second.anotherInstanceRunning());
@@ -73,6 +78,22 @@ TEST(SingleInstance, ASocketLeftBehindIsTakenOver) {
   SingleInstanceGuard guard(name);
   EXPECT_FALSE(guard.anotherInstanceRunning());
   EXPECT_TRUE(guard.holdsName());
+}
+
+TEST(SingleInstance, AFileOfTheNameThatIsNoSocketIsLeftAlone) {
+  QTemporaryDir dir;
+  const QString name = dir.filePath(QStringLiteral("instance.socket"));
+  {
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("kept");
+  }
+  SingleInstanceGuard guard(name);
+  EXPECT_FALSE(guard.anotherInstanceRunning());
+  EXPECT_FALSE(guard.holdsName());
+  QFile file(name);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), QByteArray("kept"));
 }
 
 TEST(SingleInstance, AnotherProcessIsSeenAndItsCrashFreesTheName) {

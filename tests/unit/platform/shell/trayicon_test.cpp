@@ -2,7 +2,9 @@
 #include "platform/shell/notifyicon.h"
 #include "tests/unit/platform/shell/privatebus.h"
 
+#include <QApplication>
 #include <QObject>
+#include <QPixmap>
 #include <QSystemTrayIcon>
 
 #include <gtest/gtest.h>
@@ -30,6 +32,9 @@ NotifyIconData trayRecord(QObject *owner) {
 
 TEST_F(QtTrayTest, TheIconCarriesTheTipAndNoticesReachTheDesktop) {
   ASSERT_TRUE(bus->startService());
+  QPixmap programIcon(16, 16);
+  programIcon.fill(Qt::blue);
+  QApplication::setWindowIcon(QIcon(programIcon));
   QtTrayShell shell;
   setTrayShell(&shell);
   QObject owner;
@@ -38,6 +43,8 @@ TEST_F(QtTrayTest, TheIconCarriesTheTipAndNoticesReachTheDesktop) {
   ASSERT_NE(shell.icon(), nullptr);
   EXPECT_EQ(shell.icon()->toolTip(), QStringLiteral("Varelune 2005"));
   EXPECT_TRUE(shell.icon()->contextMenu() == nullptr);
+  // No icon named: the program's own.
+  EXPECT_EQ(shell.icon()->icon().cacheKey(), QApplication::windowIcon().cacheKey());
 
   data.noticeTitle = QStringLiteral("Varelune 2005");
   for (const QString &message :
