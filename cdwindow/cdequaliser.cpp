@@ -34,8 +34,7 @@ const char *const kBandLabels[kEqBandCount] = {"100",  "150", "250", "500", "1K"
 
 }  // namespace
 
-CdEqualiserPart::CdEqualiserPart(QWidget *page, varelune::cdwindow::CdWindowState &state,
-                                 EqualiserAudio *audio)
+CdEqualiserPart::CdEqualiserPart(QWidget *page, CdWindowState &state, EqualiserAudio *audio)
     : state_(state), equaliser_(audio ? audio : &bassEqualiserAudio()) {
   createControls(page);
   wireHandlers();
@@ -44,14 +43,14 @@ CdEqualiserPart::CdEqualiserPart(QWidget *page, varelune::cdwindow::CdWindowStat
 void CdEqualiserPart::createControls(QWidget *page) {
   CmdEQ = new QPushButton(page);
   CmdEQ->setObjectName(QStringLiteral("CmdEQ"));
-  CmdEQ->setGeometry(pixels(varelune::cdwindow::kEqButton));
+  CmdEQ->setGeometry(pixels(kEqButton));
   CmdEQ->setIcon(equaliserButtonIcon());
   CmdEQ->setToolTip(QStringLiteral("等化器"));
   CmdEQ->setAccessibleName(QStringLiteral("等化器"));
 
   PicEQ = new QFrame(page);
   PicEQ->setObjectName(QStringLiteral("PicEQ"));
-  PicEQ->setGeometry(pixels(varelune::cdwindow::kTrackList));
+  PicEQ->setGeometry(pixels(kTrackList));
   PicEQ->setFrameShape(QFrame::Panel);
   PicEQ->setFrameShadow(QFrame::Raised);
   PicEQ->setAutoFillBackground(true);

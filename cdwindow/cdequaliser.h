@@ -23,13 +23,12 @@ namespace varelune::cdwindow {
 // The equaliser of the CD window: the button CmdEQ on the track page and the
 // panel PicEQ over the track list, with ten band sliders, the on/off switch,
 // the flat button and the preset list. Its effects go on every new stream.
-class CdEqualiserPart : public QObject, public varelune::cdwindow::CdWindowPart {
+class CdEqualiserPart : public QObject, public CdWindowPart {
   Q_OBJECT
 
  public:
   // audio: the library's effect calls (null: the loaded audio library).
-  CdEqualiserPart(QWidget *page, varelune::cdwindow::CdWindowState &state,
-                  varelune::cdwindow::EqualiserAudio *audio = nullptr);
+  CdEqualiserPart(QWidget *page, CdWindowState &state, EqualiserAudio *audio = nullptr);
 
   void SetFX();
   void UpdateFX(int B, int EqVal);
@@ -41,7 +40,7 @@ class CdEqualiserPart : public QObject, public varelune::cdwindow::CdWindowPart 
   void CmdEQExit_Click();
 
   bool EQOn() const { return equaliser_.isOn(); }
-  const varelune::cdwindow::Equaliser &equaliser() const { return equaliser_; }
+  const Equaliser &equaliser() const { return equaliser_; }
 
   // CdWindowPart
   void formLoad() override;
@@ -52,7 +51,7 @@ class CdEqualiserPart : public QObject, public varelune::cdwindow::CdWindowPart 
   QFrame *PicEQ = nullptr;
   QCheckBox *EQPower = nullptr;
   QPushButton *CmdDefEQ = nullptr;
-  std::array<controls::velSlider *, varelune::cdwindow::kEqBandCount> Eq{};
+  std::array<controls::velSlider *, kEqBandCount> Eq{};
   QComboBox *ComEQSet = nullptr;
   QPushButton *CmdEQExit = nullptr;
 
@@ -60,10 +59,10 @@ class CdEqualiserPart : public QObject, public varelune::cdwindow::CdWindowPart 
   void createControls(QWidget *page);
   void createSliders();
   void wireHandlers();
-  varelune::cdwindow::EqSliderValues sliderValues() const;
+  EqSliderValues sliderValues() const;
 
-  varelune::cdwindow::CdWindowState &state_;
-  varelune::cdwindow::Equaliser equaliser_;
+  CdWindowState &state_;
+  Equaliser equaliser_;
 };
 
 }  // namespace varelune::cdwindow

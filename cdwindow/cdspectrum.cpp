@@ -79,12 +79,11 @@ void drawSpectrum(QImage &box, const QImage &barPicture, const std::vector<BarCo
   }
 }
 
-CdSpectrumPart::CdSpectrumPart(QWidget *page, varelune::cdwindow::CdWindowState &state,
-                               SpectrumSource *source)
+CdSpectrumPart::CdSpectrumPart(QWidget *page, CdWindowState &state, SpectrumSource *source)
     : state_(state),
       source_(source ? source : &bassSpectrumSource()),
       barPicture_(spectrumBarPicture()) {
-  const varelune::cdwindow::TwipsRect r = varelune::cdwindow::kVisbox;
+  const TwipsRect r = kVisbox;
   Visbox = new SpectrumBox(page, kVisboxBack, kVisboxFore);
   Visbox->setObjectName(QStringLiteral("Visbox"));
   Visbox->setGeometry(r.left / 15, r.top / 15, r.width / 15, r.height / 15);

@@ -44,30 +44,27 @@ class SpectrumBox : public QWidget {
 
 // Draws the bars of the state's style from the bar picture into box (after
 // clearing it); style 4's line starts from (0, penStartY).
-void drawSpectrum(QImage &box, const QImage &barPicture,
-                  const varelune::cdwindow::SpectrumState &state, int penStartY, const QColor &back,
-                  const QColor &line);
-// The same from the copies and points already worked out.
-void drawSpectrum(QImage &box, const QImage &barPicture,
-                  const std::vector<varelune::cdwindow::BarCopy> &copies,
-                  const std::vector<varelune::cdwindow::LinePoint> &points, int penStartY,
+void drawSpectrum(QImage &box, const QImage &barPicture, const SpectrumState &state, int penStartY,
                   const QColor &back, const QColor &line);
+// The same from the copies and points already worked out.
+void drawSpectrum(QImage &box, const QImage &barPicture, const std::vector<BarCopy> &copies,
+                  const std::vector<LinePoint> &points, int penStartY, const QColor &back,
+                  const QColor &line);
 
 // The spectrum display of the CD window's track page.
-class CdSpectrumPart : public QObject, public varelune::cdwindow::CdWindowPart {
+class CdSpectrumPart : public QObject, public CdWindowPart {
   Q_OBJECT
 
  public:
   // source: where the magnitudes come from (null: the loaded audio library).
-  CdSpectrumPart(QWidget *page, varelune::cdwindow::CdWindowState &state,
-                 varelune::cdwindow::SpectrumSource *source = nullptr);
+  CdSpectrumPart(QWidget *page, CdWindowState &state, SpectrumSource *source = nullptr);
 
   void TmeVisCode_Timer();
   void DrawSpectrum();
   void Visbox_Click();
 
   int vistype() const { return spectrum_.style; }
-  const varelune::cdwindow::SpectrumState &spectrum() const { return spectrum_; }
+  const SpectrumState &spectrum() const { return spectrum_; }
   int drawCount() const { return drawCount_; }
 
   // CdWindowPart
@@ -83,14 +80,14 @@ class CdSpectrumPart : public QObject, public varelune::cdwindow::CdWindowPart {
   QTimer *TmeVisCode = nullptr;
 
  private:
-  varelune::cdwindow::CdWindowState &state_;
-  varelune::cdwindow::SpectrumSource *source_;
-  varelune::cdwindow::SpectrumState spectrum_;
+  CdWindowState &state_;
+  SpectrumSource *source_;
+  SpectrumState spectrum_;
   QImage barPicture_;
   int drawCount_ = 0;
   // What the box shows now, and the box's clearing count when it was drawn.
-  std::vector<varelune::cdwindow::BarCopy> shownCopies_;
-  std::vector<varelune::cdwindow::LinePoint> shownPoints_;
+  std::vector<BarCopy> shownCopies_;
+  std::vector<LinePoint> shownPoints_;
   int shownAfterClearing_ = -1;
 };
 

@@ -31,7 +31,6 @@ using varelune::controls::placeText;
 using varelune::controls::tw;
 using varelune::controls::velSlider;
 using varelune::controls::XP_ProgressBar;
-namespace layout = varelune::cdwindow;
 
 namespace varelune::cdwindow {
 
@@ -145,7 +144,7 @@ QIcon CdImageList::ListImage(int index) const {
 
 void frmConvert::createControls() {
   setWindowTitle(kCaption);
-  setFixedSize(tw(layout::kWindowWidth), tw(layout::kWindowHeight));
+  setFixedSize(tw(kWindowWidth), tw(kWindowHeight));
   // A fixed single border with a caption but no close box, minimise or
   // maximise button.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -155,12 +154,12 @@ void frmConvert::createControls() {
   TabMain->addTab(QStringLiteral("主畫面"));
   TabMain->addTab(QStringLiteral("壓縮設定"));
   TabMain->setExpanding(false);
-  place(TabMain, layout::kTabStrip);
+  place(TabMain, kTabStrip);
   Frm2 = makeControl<QFrame>(this, QStringLiteral("Frm2"));
   Frm1 = makeControl<QFrame>(this, QStringLiteral("Frm1"));
   for (QFrame *page : {Frm1, Frm2}) {
     page->setFrameShape(QFrame::StyledPanel);
-    place(page, layout::kPage);
+    place(page, kPage);
   }
   Frm2->hide();
   createTrackPage();
@@ -173,7 +172,7 @@ void frmConvert::createControls() {
 
 void frmConvert::createHeader() {
   Picture1 = makeControl<QWidget>(this, QStringLiteral("Picture1"));
-  place(Picture1, layout::kHeader);
+  place(Picture1, kHeader);
   Picture1->setAutoFillBackground(true);
   QPalette header = Picture1->palette();
   header.setColor(QPalette::Window, header.color(QPalette::Base));
@@ -195,20 +194,19 @@ void frmConvert::createHeader() {
   Image1->setPixmap(controls::programIcon(tw(750)));
 
   Line1 = makeControl<QFrame>(Picture1, QStringLiteral("Line1"));
-  Line1->setGeometry(0, tw(layout::kHeader.height) - 2, width(), 2);
+  Line1->setGeometry(0, tw(kHeader.height) - 2, width(), 2);
   Line1->setAutoFillBackground(true);
 }
 
 void frmConvert::createTrackPage() {
-  LabCD[0] =
-      label(Frm1, QStringLiteral("LabCD(0)"), QStringLiteral("光碟裝置："), layout::kDriveLabel);
+  LabCD[0] = label(Frm1, QStringLiteral("LabCD(0)"), QStringLiteral("光碟裝置："), kDriveLabel);
   CDDrive = makeControl<QComboBox>(Frm1, QStringLiteral("CDDrive"));
-  place(CDDrive, layout::kDriveBox);
+  place(CDDrive, kDriveBox);
 
   ImageList1 = new CdImageList(this);
   ImageList1->setObjectName(QStringLiteral("ImageList1"));
   LvCD = makeControl<QTreeWidget>(Frm1, QStringLiteral("LvCD"));
-  place(LvCD, layout::kTrackList);
+  place(LvCD, kTrackList);
   LvCD->setColumnCount(2);
   LvCD->setHeaderLabels({QStringLiteral("歌曲名稱"), QStringLiteral("時間")});
   LvCD->setRootIsDecorated(false);
@@ -220,7 +218,7 @@ void frmConvert::createTrackPage() {
   LvCD->header()->setStretchLastSection(false);
   LvCD->header()->setSectionsMovable(false);
   LvCD->setColumnWidth(1, tw(900));
-  LvCD->setColumnWidth(0, tw(layout::kTrackList.width) - tw(900) - 24);
+  LvCD->setColumnWidth(0, tw(kTrackList.width) - tw(900) - 24);
   LvCD->setItemDelegate(new TrackItemDelegate(LvCD));
   LvCD->setToolTip(QStringLiteral("點兩下可播放音樂，點一下可以更改專輯內容"));
 
@@ -237,18 +235,17 @@ void frmConvert::createTrackPage() {
       {&CmdStop, u"CmdStop", u"停止", Glyph::Stop},
       {&CmdNextTrk, u"CmdNextTrk", u"下一首", Glyph::Next},
   };
-  int left = layout::kPlayerButtonLeft;
+  int left = kPlayerButtonLeft;
   for (const PlayerButton &b : buttons) {
-    *b.member = button(
-        Frm1, QString::fromUtf16(b.name), QString(),
-        {left, layout::kPlayerButtonTop, layout::kPlayerButtonWidth, layout::kPlayerButtonHeight},
-        QString::fromUtf16(b.tip));
+    *b.member = button(Frm1, QString::fromUtf16(b.name), QString(),
+                       {left, kPlayerButtonTop, kPlayerButtonWidth, kPlayerButtonHeight},
+                       QString::fromUtf16(b.tip));
     (*b.member)->setIcon(playerIcon(b.glyph));
-    left += layout::kPlayerButtonStep;
+    left += kPlayerButtonStep;
   }
   createSliders();
   CmdSelectAll = button(Frm1, QStringLiteral("CmdSelectAll"), QStringLiteral("全 選"),
-                        layout::kSelectAllButton, QStringLiteral("全選 / 全否"));
+                        kSelectAllButton, QStringLiteral("全選 / 全否"));
 }
 
 void frmConvert::createSliders() {
@@ -260,9 +257,9 @@ void frmConvert::createSliders() {
     int min, max, value;
   };
   const Range sliders[] = {
-      {&Vel1, u"Vel1", u"播放位置", layout::kPositionSlider, 0, kPositionMax, 0},
-      {&Vel2, u"Vel2", u"音量", layout::kVolumeSlider, 0, 100, 30},
-      {&Vel3, u"Vel3", u"平衡", layout::kBalanceSlider, -100, 100, 0},
+      {&Vel1, u"Vel1", u"播放位置", kPositionSlider, 0, kPositionMax, 0},
+      {&Vel2, u"Vel2", u"音量", kVolumeSlider, 0, 100, 30},
+      {&Vel3, u"Vel3", u"平衡", kBalanceSlider, -100, 100, 0},
   };
   for (const Range &r : sliders) {
     auto *s = makeControl<velSlider>(Frm1, QString::fromUtf16(r.name));
@@ -282,33 +279,31 @@ void frmConvert::createSliders() {
 }
 
 void frmConvert::createCommands() {
-  LabCD[14] = label(this, QStringLiteral("LabCD(14)"), QStringLiteral("轉換進度："),
-                    layout::kProgressLabel);
+  LabCD[14] =
+      label(this, QStringLiteral("LabCD(14)"), QStringLiteral("轉換進度："), kProgressLabel);
   EncProg = new XP_ProgressBar(this);
   EncProg->setObjectName(QStringLiteral("EncProg"));
-  place(EncProg, layout::kProgressBar);
+  place(EncProg, kProgressBar);
   EncProg->setColor(0x6E4287);
-  LabCD[15] =
-      label(this, QStringLiteral("LabCD(15)"), QStringLiteral("0 %"), layout::kPercentLabel);
+  LabCD[15] = label(this, QStringLiteral("LabCD(15)"), QStringLiteral("0 %"), kPercentLabel);
 
-  CmdLoadServers =
-      button(this, QStringLiteral("CmdLoadServers"), QStringLiteral("伺服器清單"),
-             layout::kLoadServersButton, QStringLiteral("選擇線上的 FreeDB 伺服器清單"));
-  CmdFreeDB = button(this, QStringLiteral("CmdFreeDB"), QStringLiteral("專輯搜尋"),
-                     layout::kFreeDbButton, QStringLiteral("線上 FreeDB 專輯搜尋"));
+  CmdLoadServers = button(this, QStringLiteral("CmdLoadServers"), QStringLiteral("伺服器清單"),
+                          kLoadServersButton, QStringLiteral("選擇線上的 FreeDB 伺服器清單"));
+  CmdFreeDB = button(this, QStringLiteral("CmdFreeDB"), QStringLiteral("專輯搜尋"), kFreeDbButton,
+                     QStringLiteral("線上 FreeDB 專輯搜尋"));
   // The two start buttons lie at the same place; the chosen target shows one.
-  CmdConvertWma = button(this, QStringLiteral("CmdConvertWma"), QStringLiteral("開 始 轉 換"),
-                         layout::kConvertButton);
+  CmdConvertWma =
+      button(this, QStringLiteral("CmdConvertWma"), QStringLiteral("開 始 轉 換"), kConvertButton);
   CmdConvertWma->hide();
-  CmdConvert = button(this, QStringLiteral("CmdConvert"), QStringLiteral("開 始 轉 換"),
-                      layout::kConvertButton);
-  CmdQuit = button(this, QStringLiteral("CmdQuit"), QStringLiteral("離 開"), layout::kQuitButton,
+  CmdConvert =
+      button(this, QStringLiteral("CmdConvert"), QStringLiteral("開 始 轉 換"), kConvertButton);
+  CmdQuit = button(this, QStringLiteral("CmdQuit"), QStringLiteral("離 開"), kQuitButton,
                    QStringLiteral("結束 CD 音軌轉換"));
   setDiscCommandsEnabled(false);
 }
 
 void frmConvert::createLookupSettings() {
-  const int top = layout::kHiddenTop;
+  const int top = kHiddenTop;
   // A public lookup server that answers today, and an address of the
   // reserved example domain for the hello of every request.
   txtServer = makeControl<QLineEdit>(this, QStringLiteral("txtServer"));
