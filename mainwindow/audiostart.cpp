@@ -4,7 +4,6 @@
 #include <system_error>
 
 #include "common/modbass.h"
-#include "common/paths.h"
 
 namespace varelune::mainwindow {
 namespace {
@@ -15,9 +14,7 @@ std::future<std::optional<BOOL>> &pending() {
 }
 
 std::optional<BOOL> runChain(const QString &folder) {
-  for (BassLibraryId library : {BassLibraryId::BassCD, BassLibraryId::BassEnc, BassLibraryId::Bass})
-    if (!FileExists(folder + QLatin1Char('/') + QLatin1String(bassLibraryFileName(library))))
-      return std::nullopt;
+  // A missing library file fails the load; the window's load names it.
   if (!loadBassLibraries(folder).ok()) return std::nullopt;
   if (!acceptedBassVersion(bass().BASS_GetVersion())) return std::nullopt;
   // The owner window is not made yet; the library keeps no use for it.
