@@ -54,6 +54,17 @@ Line splitLine(const std::string &text) {
   return line;
 }
 
+// The line that begins at `next`, which moves past its end: sheets are
+// written with CR LF, LF or CR alone.
+bool nextLine(const std::string &text, std::size_t &next, std::string &line) {
+  if (next >= text.size()) return false;
+  const std::size_t end = std::min(text.find_first_of("\r\n", next), text.size());
+  line.assign(text, next, end - next);
+  next = end + 1;
+  if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') ++next;
+  return true;
+}
+
 std::optional<std::uint32_t> parseMsf(const std::string &text) {
   unsigned m = 0, s = 0, f = 0;
   char c1 = 0, c2 = 0, rest = 0;
@@ -136,12 +147,10 @@ Status CueParser::error(int lineNumber, const std::string &what) const {
 }
 
 Result<CueSheet> CueParser::parse(const std::string &text) {
-  std::istringstream in(text);
   std::string raw;
   int lineNumber = 0;
-  while (std::getline(in, raw)) {
+  for (std::size_t next = 0; nextLine(text, next, raw);) {
     ++lineNumber;
-    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
     if (lineNumber == 1 && raw.compare(0, 3, "\xEF\xBB\xBF") == 0) raw.erase(0, 3);
     // A NUL would end a CD-Text string early and hand the rest to the next track.
     if (raw.find('\0') != std::string::npos)
@@ -228,9 +237,16 @@ Status CueParser::onIndex(const Line &line) {
   PendingTrack &track = pending_.back();
   if (track.fileNumber != files_.size() - 1 && *index <= 1)
     return Status::failure(kCueSyntax, "index in another file than its track");
-  if (*index == 0) track.index0 = *at;
+  // The pregap runs from INDEX 00 to INDEX 01, whichever line comes first.
+  const auto laterIndex0 = [] {
+    return Status::failure(kCueSyntax, "INDEX 00 later than INDEX 01 of its track");
+  };
+  if (*index == 0) {
+    if (track.index1 && *at > *track.index1) return laterIndex0();
+    track.index0 = *at;
+  }
   if (*index == 1) {
-    if (track.index0 && *track.index0 > *at) return Status::failure(kCueSyntax, {});
+    if (track.index0 && *track.index0 > *at) return laterIndex0();
     track.index1 = *at;
   }
   return Status::success();

@@ -115,6 +115,13 @@ TEST(ImageAnswers, CueSheets) {
        "150 250 360 480",
        "09000403",
        {}},
+      {"lines ended by CR alone",
+       "FILE \"@BIN@\" BINARY\r  TRACK 01 AUDIO\r    INDEX 01 00:00:00\r"
+       "  TRACK 02 AUDIO\r    INDEX 01 00:01:25\r  TRACK 03 AUDIO\r    INDEX 01 00:02:60\r",
+       {100, 110, 120},
+       "150 250 360 480",
+       "09000403",
+       {}},
       // A skipped number left a descriptor without an address: "150 300 450 0".
       {"numbers skip",
        "FILE \"@BIN@\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"

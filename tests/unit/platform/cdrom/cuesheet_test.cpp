@@ -108,10 +108,15 @@ TEST(CueSheet, GapsAndIndexZero) {
       "  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
       "  TRACK 02 AUDIO\n    INDEX 00 00:01:00\n    INDEX 01 00:02:00\n"
       "  TRACK 03 AUDIO\n    PREGAP 00:00:10\n    INDEX 01 00:03:00\n";
-  const auto sheet = parseCueText(text, dir.path().toStdString());
-  ASSERT_TRUE(sheet.ok()) << sheet.status.message;
-  // INDEX 00 counts in the track before; PREGAP adds frames no file holds.
-  EXPECT_EQ(asList(sheet.value.tocOffsets()), (QList<int>{150, 300, 385, 460}));
+  // Sheets come with LF, CR LF or CR alone after each line.
+  for (const char *lineEnd : {"\n", "\r\n", "\r"}) {
+    SCOPED_TRACE(testing::PrintToString(lineEnd));
+    const QByteArray ended = QByteArray::fromStdString(text).replace("\n", lineEnd);
+    const auto sheet = parseCueText(ended.toStdString(), dir.path().toStdString());
+    ASSERT_TRUE(sheet.ok()) << sheet.status.message;
+    // INDEX 00 counts in the track before; PREGAP adds frames no file holds.
+    EXPECT_EQ(asList(sheet.value.tocOffsets()), (QList<int>{150, 300, 385, 460}));
+  }
 }
 
 TEST(CueSheet, BrokenSheetsFailWithTheirReason) {
@@ -182,6 +187,21 @@ TEST(CueSheet, RefusedSheetsNameTheLineAndTheReason) {
        "cue sheet line 3: NUL byte in the sheet"},
       {"NUL outside quotes", head + std::string(1, '\0') + " TRACK 01 AUDIO\n",
        "cue sheet line 2: NUL byte in the sheet"},
+      // Lines counted alike whatever ends them.
+      {"number skipped, lines ended by CR",
+       "FILE \"a.bin\" BINARY\r TRACK 01 AUDIO\r INDEX 01 00:00:00\r TRACK 03 AUDIO\r",
+       "cue sheet line 4: track 03 follows track 01: tracks must be numbered one after another"},
+      {"number skipped, mixed line ends",
+       "FILE \"a.bin\" BINARY\r\n TRACK 01 AUDIO\r INDEX 01 00:00:00\n\r TRACK 03 AUDIO\r\n",
+       "cue sheet line 5: track 03 follows track 01: tracks must be numbered one after another"},
+      {"INDEX 00 after INDEX 01 at a later time",
+       head + " TRACK 01 AUDIO\n INDEX 01 00:00:00\n TRACK 02 AUDIO\n INDEX 01 00:01:00\n"
+              " INDEX 00 00:02:00\n",
+       "cue sheet line 6: INDEX 00 later than INDEX 01 of its track"},
+      {"INDEX 01 before INDEX 00 in time",
+       head + " TRACK 01 AUDIO\n INDEX 01 00:00:00\n TRACK 02 AUDIO\n INDEX 00 00:02:00\n"
+              " INDEX 01 00:01:00\n",
+       "cue sheet line 6: INDEX 00 later than INDEX 01 of its track"},
       {"one frame past 255:59:74", pregaps, "the disc is longer than an MSF address can hold"},
       {"three pregaps of 99 minutes",
        head + " TRACK 01 AUDIO\n PREGAP 99:00:00\n INDEX 01 00:00:00\n"
