@@ -1,6 +1,7 @@
 #include "discora/cddb/transport.h"
 
 #include <new>
+#include <optional>
 
 #include "discora/cddb/client.h"
 #include "discora/cddb/lookupresult.h"
@@ -69,21 +70,41 @@ HostAndPort splitServer(const QString &server) {
   return split;
 }
 
-QString readBody(inet::HINTERNET url, qint32 language, ErrorSink &errors) {
+// The whole body; nothing when it broke off (reported): a cut entry would
+// pass for a short but complete one.
+std::optional<QByteArray> readBody(inet::HINTERNET url, qint32 language, ErrorSink &errors) {
   QByteArray body;
   char block[kReadBlock];
   std::uint32_t read = 0;
   for (;;) {
     if (!inet::InternetReadFile(url, block, kReadBlock, &read)) {
-      // A body that broke off is no answer: a cut entry would pass for a
-      // short but complete one.
       raiseLastError(language, errors);
-      return QString();
+      return std::nullopt;
     }
     if (read == 0) break;
     body.append(block, read);
   }
-  return decodeProtocolText(body);
+  return body;
+}
+
+// The HTTP status of an answer; 0 when there is none.
+std::uint32_t httpStatus(inet::HINTERNET request) {
+  std::uint32_t status = 0;
+  std::uint32_t length = sizeof status;
+  std::uint32_t index = 0;
+  if (!inet::HttpQueryInfoA(request, inet::HTTP_QUERY_STATUS_CODE | inet::HTTP_QUERY_FLAG_NUMBER,
+                            &status, &length, &index)) {
+    return 0;
+  }
+  return status;
+}
+
+// An answer that says nothing, or says it with an error status, is no
+// answer: read as one it would say that the database knows nothing.
+void raiseNoAnswer(std::uint32_t status, qint32 language, ErrorSink &errors) {
+  const auto number = static_cast<qint32>(inet::ERROR_HTTP_INVALID_SERVER_RESPONSE);
+  errors.protocolError(number, errorDescription(number, language) + QStringLiteral(" HTTP ") +
+                                   QString::number(status));
 }
 
 }  // namespace
@@ -102,7 +123,18 @@ QString httpGetText(const QString &url, qint32 language, ErrorSink &errors) {
       raiseLastError(language, errors);
       return QString();
     }
-    return readBody(file.get(), language, errors);
+    const std::uint32_t status = httpStatus(file.get());
+    if (status < 200 || status > 299) {
+      raiseNoAnswer(status, language, errors);
+      return QString();
+    }
+    const std::optional<QByteArray> body = readBody(file.get(), language, errors);
+    if (!body) return QString();
+    if (body->isEmpty()) {
+      raiseNoAnswer(status, language, errors);
+      return QString();
+    }
+    return decodeProtocolText(*body);
   } catch (const std::bad_alloc &) {
     errors.protocolError(kErrorUnknown, unknownErrorText(language));
     return QString();
@@ -174,8 +206,8 @@ bool postSubmission(const SubmissionPost &post, qint32 language, ErrorSink &erro
     if (QByteArray(status).toInt() != 200) return false;
     // The CDDB status of the answer says whether the entry was taken: a
     // server refuses a bad entry with HTTP 200 and a 5xx line.
-    const QString answer = readBody(request.get(), language, errors);
-    return statusCode(answer) / 100 == 2;
+    const std::optional<QByteArray> answer = readBody(request.get(), language, errors);
+    return answer && statusCode(decodeProtocolText(*answer)) / 100 == 2;
   } catch (const std::bad_alloc &) {
     errors.protocolError(kErrorUnknown, unknownErrorText(language));
     return false;

@@ -14,8 +14,10 @@ inline constexpr char kUserAgent[] = "Discora";
 inline constexpr char kSubmitPath[] = "/~cddb/submit.cgi";
 
 // The whole body of a GET of url, decoded by decodeProtocolText; "" on
-// failure. A body that breaks off is a failure, not a short answer. The HTTP
-// status is not examined: an error page comes back as text.
+// failure. A body that breaks off is a failure, not a short answer; so are
+// an HTTP status outside 2xx, whatever its body, and an empty body (204
+// included): the server has not answered, so the caller must not read its
+// silence as "nothing found".
 QString httpGetText(const QString &url, qint32 language, ErrorSink &errors);
 
 struct SubmissionPost {

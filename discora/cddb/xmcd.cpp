@@ -1,5 +1,6 @@
 #include "discora/cddb/xmcd.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -41,6 +42,11 @@ struct EntryParse {
   KeyedItems names;
   KeyedItems trackNotes;
 };
+
+// A title that is more than the blanks and the "/" between artist and album.
+bool namesSomething(const QString &title) {
+  return std::any_of(title.begin(), title.end(), [](QChar c) { return c != u' ' && c != u'/'; });
+}
 
 void readRevision(const QString &value, LookupResult &result) {
   bool ok = false;
@@ -91,10 +97,13 @@ bool isEntryAnswer(const QString &answer, const QString &category, const QString
     return false;
   }
   QString title;
+  bool namesATrack = false;
   for (qsizetype i = 1; i < lines.size(); ++i) {
     const QString &line = lines.at(i);
-    if (line == u'.') return !trimSpaces(title).isEmpty();
+    if (line == u'.') return !trimSpaces(title).isEmpty() && (namesSomething(title) || namesATrack);
     if (hasKey(line, QLatin1String("DTITLE="))) title += line.mid(7);
+    if (hasKey(line, QLatin1String("TTITLE")) && line.contains(u'='))
+      namesATrack = namesATrack || namesSomething(line.section(u'=', 1));
   }
   return false;  // the entry never ends
 }

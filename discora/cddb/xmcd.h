@@ -21,7 +21,8 @@ void parseEntryResponse(const QString &response, LookupResult &result);
 
 // True when a read answer is a whole entry of the disc asked: status 210
 // naming that category and disc id, within kMaxEntryChars, and a title
-// (DTITLE) before the "." line that closes it.
+// (DTITLE) before the "." line that closes it. A title of blanks and "/"
+// alone names nothing: then a track title (TTITLEn) must name something.
 bool isEntryAnswer(const QString &answer, const QString &category, const QString &discId);
 
 // The value of an xmcd field with its escapes decoded: "\n" -> CR LF,

@@ -26,6 +26,10 @@ Faults on demand, by --mode or by GET /control?mode=...&delay=...:
   badsubmit   submit.cgi answers HTTP 500
   rejectsubmit submit.cgi answers HTTP 200 with a CDDB error line
   email       every command answers "500 Unknown developer email"
+  empty       HTTP 200 without a body
+  nocontent   HTTP 204
+  httperror   HTTP 404 whose body is the answer the server would give
+A mode written "read-<mode>" applies to the read command alone.
 """
 
 import argparse
@@ -253,7 +257,10 @@ class Handler(BaseHTTPRequestHandler):
             text = command(state, cmd, args.get("hello", [""])[0], proto)
             if state.mode == "slowquery" and cmd.split()[:1] == ["cddb"]:
                 time.sleep(state.delay)
-            return self.fault_or_reply(text)
+            mode = state.mode
+            if mode.startswith("read-"):
+                mode = mode[len("read-"):] if cmd.split()[:2] == ["cddb", "read"] else "normal"
+            return self.fault_or_reply(text, mode)
         if url.path == "/~cddb/submit.cgi" and self.command == "POST":
             if state.mode == "badsubmit":
                 return self.reply(500, "<html><body>Internal Server Error</body></html>",
@@ -263,9 +270,9 @@ class Handler(BaseHTTPRequestHandler):
             return self.fault_or_reply(submit(self.headers, body))
         return self.reply(404, "<html><body>Not Found</body></html>", "text/html")
 
-    def fault_or_reply(self, text):
+    def fault_or_reply(self, text, mode=None):
         state = self.server.state
-        mode = state.mode
+        mode = mode or state.mode
         if mode == "slow":
             time.sleep(state.delay)
         elif mode == "close":
@@ -278,6 +285,14 @@ class Handler(BaseHTTPRequestHandler):
         elif mode == "http500":
             return self.reply(500, "<html><body>Internal Server Error</body></html>",
                               "text/html")
+        elif mode == "empty":
+            return self.reply(200, "")
+        elif mode == "nocontent":
+            self.send_response(204)
+            self.end_headers()
+            return None
+        elif mode == "httperror":
+            return self.reply(404, text)
         elif mode == "cutlist":
             text = text.replace("\r\n.\r\n", "\r\n")
         elif mode == "huge":

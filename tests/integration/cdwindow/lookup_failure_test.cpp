@@ -145,6 +145,7 @@ TEST_F(CdLookupFailure, AServerErrorIsToldAndChangesNothing) {
       {"server error", "500 Internal server error, try again later.\r\n"},
       {"error page", "<html><body><h1>503 Service Unavailable</h1></body></html>\r\n"},
       {"broken match", "200\r\n"},
+      {"empty answer", ""},
   };
   const QStringList before = itemTexts();
   for (const auto &c : cases) {

@@ -276,6 +276,8 @@ TEST_F(OnlineLookup, Latin1AnswerAtLevelSixIsReadAsLatin1) {
   EXPECT_EQ(result.trackNames, QStringList{QStringLiteral("Naïve")});
 }
 
+// Silence (no body, HTTP 204) and a whole answer under an error status are
+// no answers either.
 TEST_F(OnlineLookup, FaultsGiveOneErrorAndNoMatch) {
   const struct {
     const char *mode;
@@ -287,6 +289,8 @@ TEST_F(OnlineLookup, FaultsGiveOneErrorAndNoMatch) {
       {"truncate", 12030, "broken off"}, {"cutlist", 12152, "invalid"},
       {"garbage", 12152, "invalid"},     {"http500", 12152, "invalid"},
       {"huge", 12152, "too large"},      {"email", 12152, "500 Unknown developer email"},
+      {"empty", 12152, "invalid"},       {"nocontent", 12152, "HTTP 204"},
+      {"httperror", 12152, "HTTP 404"},
   };
   for (const auto &row : rows) {
     // A short limit for the rows that must time out, a generous one else.
@@ -341,11 +345,15 @@ TEST_F(OnlineLookup, TransportReturnsBodiesWhole) {
       observer_);
   EXPECT_TRUE(body.startsWith(QStringLiteral("210 data 0a0b0c0d")));
   EXPECT_TRUE(body.contains(QStringLiteral("DTITLE=") + title + QStringLiteral("\r\n")));
-  EXPECT_TRUE(httpGetText(server_->url(QStringLiteral("/missing")), 0, observer_)
-                  .contains(QStringLiteral("Not Found")));
   EXPECT_TRUE(observer_.errors.isEmpty());
 
-  EXPECT_TRUE(httpGetText(QStringLiteral("http://nonexistent.invalid/"), 2, observer_).isEmpty());
+  // An error page is no answer, whatever its body says.
+  EXPECT_TRUE(httpGetText(server_->url(QStringLiteral("/missing")), 0, observer_).isEmpty());
   ASSERT_EQ(observer_.errors.size(), 1);
-  EXPECT_EQ(observer_.errors.first().first, 12007);
+  EXPECT_EQ(observer_.errors.first().first, 12152);
+  EXPECT_TRUE(observer_.errors.first().second.endsWith(QStringLiteral(" HTTP 404")));
+
+  EXPECT_TRUE(httpGetText(QStringLiteral("http://nonexistent.invalid/"), 2, observer_).isEmpty());
+  ASSERT_EQ(observer_.errors.size(), 2);
+  EXPECT_EQ(observer_.errors.last().first, 12007);
 }
