@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <mutex>
 
+#include <pthread.h>
 #include <time.h>
+#include <unistd.h>
 
 namespace varelune::base {
 
@@ -14,11 +16,17 @@ namespace {
 constexpr int kCleanups = 8;
 std::atomic<ExitCleanup> gCleanups[kCleanups];
 
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
-struct sigaction gPrevious[3];
+// The ends a handler can see that leave the process intact: asked to stop,
+// or ended by the program itself (abort(), as when a library it was built
+// with cannot be loaded). A crash is not among them: what it left in memory
+// may be wrong, paths in the table included, and its temporaries are swept
+// up later like those of any other hard end.
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGABRT};
+constexpr int kSignalCount = sizeof kSignals / sizeof kSignals[0];
+struct sigaction gPrevious[kSignalCount];
 
 int indexOf(int signal) {
-  for (int i = 0; i < 3; ++i)
+  for (int i = 0; i < kSignalCount; ++i)
     if (kSignals[i] == signal) return i;
   return 0;
 }
@@ -33,32 +41,74 @@ void sleepMs(long ms) {
   ::nanosleep(&pause, nullptr);
 }
 
-void onFatalSignal(int signal) {
+void runTableAtEnd() {
   // The signal may reach another thread than the one making a file: let it
   // finish putting the file in the table (it is not interrupted), and let
   // no new one start, before the table is run.
   gEnding.store(true);
   for (int waited = 0; gMaking.load() > 0 && waited < 2000; ++waited) sleepMs(1);
   runExitCleanups();
-  const struct sigaction &previous = gPrevious[indexOf(signal)];
-  sigaction(signal, &previous, nullptr);
-  // Delivered with the earlier disposition once this handler returns.
-  raise(signal);
-  // A handler before ours may let the program live on.
-  if (previous.sa_handler != SIG_DFL) gEnding.store(false);
+}
+
+// Calls the handler that was there before ours as the kernel would have:
+// with its own mask, once only when it asked for that.
+void callEarlier(int index, int signal, siginfo_t *info, void *context) {
+  const struct sigaction earlier = gPrevious[index];
+  if (earlier.sa_flags & SA_RESETHAND) {
+    gPrevious[index].sa_handler = SIG_DFL;
+    gPrevious[index].sa_flags = 0;
+  }
+  sigset_t before;
+  pthread_sigmask(SIG_BLOCK, &earlier.sa_mask, &before);
+  if (earlier.sa_flags & SA_SIGINFO)
+    earlier.sa_sigaction(signal, info, context);
+  else
+    earlier.sa_handler(signal);
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
+// Whether the process ends when our handler returns: the earlier handler
+// put the default back and raised the signal again (as another table of
+// this kind does), or the program aborts itself (abort() ends it whatever
+// a handler does).
+bool endsOnReturn(int signal, const siginfo_t *info) {
+  if (signal == SIGABRT && info && info->si_code <= 0 && info->si_pid == getpid()) return true;
+  struct sigaction now {};
+  sigset_t pending;
+  sigemptyset(&pending);
+  return sigaction(signal, nullptr, &now) == 0 && now.sa_handler == SIG_DFL &&
+         sigpending(&pending) == 0 && sigismember(&pending, signal) == 1;
+}
+
+void onFatalSignal(int signal, siginfo_t *info, void *context) {
+  const int index = indexOf(signal);
+  if (gPrevious[index].sa_handler == SIG_DFL) {
+    runTableAtEnd();
+    sigaction(signal, &gPrevious[index], nullptr);
+    // Delivered with the default disposition once this handler returns.
+    raise(signal);
+    return;
+  }
+  // A handler before ours may let the program live on: its writers then go
+  // on, so the table runs only once the signal is sure to end the process,
+  // and our handler stays for the next one.
+  callEarlier(index, signal, info, context);
+  if (endsOnReturn(signal, info)) runTableAtEnd();
 }
 
 void install() {
   static std::once_flag once;
   std::call_once(once, [] {
     std::atexit(runExitCleanups);
-    struct sigaction action {};
-    action.sa_handler = onFatalSignal;
-    sigemptyset(&action.sa_mask);
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < kSignalCount; ++i) {
       struct sigaction current {};
       sigaction(kSignals[i], nullptr, &current);
       if (current.sa_handler == SIG_IGN) continue;
+      struct sigaction action {};
+      action.sa_sigaction = onFatalSignal;
+      // System calls the signal interrupts restart as the earlier handler had them.
+      action.sa_flags = SA_SIGINFO | (current.sa_flags & SA_RESTART);
+      sigemptyset(&action.sa_mask);
       sigaction(kSignals[i], &action, &gPrevious[i]);
     }
   });

@@ -6,10 +6,13 @@ namespace varelune::base {
 
 // What must not outlive the program however it ends: temporary outputs,
 // locked doors. One table for the whole process, run when the program ends
-// by SIGINT, SIGTERM or SIGHUP (a signal the program ignores when the first
-// cleanup is added stays ignored) and at a normal exit. Cleanups must be
-// async-signal-safe and harmless to run twice; whoever handled the signal
-// before us still gets it afterwards.
+// by SIGINT, SIGTERM, SIGHUP or SIGABRT (abort(); a signal the program
+// ignores when the first cleanup is added stays ignored) and at a normal
+// exit. Cleanups must be async-signal-safe and harmless to run twice.
+// Whoever handled the signal before us still gets it: a handler that lets
+// the program live on keeps the table unrun and ours in place; the table
+// runs when that handler ends the program by raising the signal again with
+// the default disposition, as a second table of this kind does.
 using ExitCleanup = void (*)();
 // False when the table is full (it holds a few, one per kind of resource).
 bool addExitCleanup(ExitCleanup cleanup);

@@ -41,6 +41,9 @@ constexpr const char *kFileNames[kLibraryCount] = {
 
 // A library that the program was built with and cannot load is a broken
 // installation, as a missing one was when it was linked: said, then ended.
+// abort() raises SIGABRT, which runs the exit table of the program and of
+// each audio library (platform/base/exitcleanup.h): no temporary output or
+// locked door outlives it.
 void *symbol(Library library, const char *name) {
   static std::mutex mutex;
   static void *handles[kLibraryCount] = {};

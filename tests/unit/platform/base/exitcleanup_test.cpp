@@ -3,6 +3,7 @@
 // signal the program ignores ends nothing and releases nothing.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <csignal>
@@ -56,6 +57,8 @@ TEST_P(ExitCleanup, TemporariesAndDoorLocksGoTogether) {
   // program chose what it ignores.
   const pid_t child = fork();
   if (child == 0) {
+    const rlimit noCore{0, 0};  // an abort leaves no core in the build folder
+    setrlimit(RLIMIT_CORE, &noCore);
     if (c.ignored) signal(c.signal, SIG_IGN);
     varelune::base::PendingFile file;
     if (!file.create(output) || !file.write("new", 3) || !setDoorLocked(drive, true)) _exit(3);
@@ -83,7 +86,7 @@ TEST_P(ExitCleanup, TemporariesAndDoorLocksGoTogether) {
 const EndCase kCases[] = {
     {"Term", SIGTERM, false},        {"Hangup", SIGHUP, false},
     {"Interrupt", SIGINT, false},    {"IgnoredInterrupt", SIGINT, true},
-    {"IgnoredHangup", SIGHUP, true},
+    {"IgnoredHangup", SIGHUP, true}, {"Abort", SIGABRT, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Signals, ExitCleanup, ::testing::ValuesIn(kCases),
