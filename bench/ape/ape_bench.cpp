@@ -1,9 +1,10 @@
 // Our APE encoder at each level, and its decompression, each as a whole
 // process, against flac as a whole process on the same music-like material
 // (plucked chords with reverb over pink noise, made with sox): compression
-// against flac -8, decompression against flac -d. Every output is synced to
-// disk before its side's time ends (ours syncs its own). Alternating pairs;
-// prints each pair's ratio, the median, the range and the sizes.
+// against flac -8, decompression against flac -d. Every output, and then its
+// folder, is synced to disk before its side's time ends (ours syncs its
+// own). Alternating pairs; prints each pair's ratio, the median, the range
+// and the sizes.
 //   ape_bench [seconds of material] [pairs]
 //   ape_bench --compress LEVEL WAV APE | --decompress APE WAV   (measured side)
 #include <QCoreApplication>
@@ -45,7 +46,8 @@ double timeFlac(const QStringList &arguments, const QString &output) {
   QFile::remove(output);
   return bench::timeProcess(
       q("sh"),
-      QStringList{q("-c"), q("out=$1; shift; flac \"$@\" && sync \"$out\""), q("sh"), output} +
+      QStringList{q("-c"), q("out=$1; shift; flac \"$@\" && sync \"$out\" && sync \"${out%/*}\""),
+                  q("sh"), output} +
           arguments);
 }
 

@@ -6,9 +6,9 @@
 //         input, as the rip's encoder does;
 //   WAV:  cd-paranoia copying the track from the same image without its
 //         verification passes (a plain read, as the rip does).
-// Every output is synced to disk before its side's time ends (the rip's
-// writers sync theirs). Alternating pairs; prints each pair's ratio, the
-// median and the range.
+// Every output, and then its folder, is synced to disk before its side's
+// time ends (the rip's writers sync theirs so). Alternating pairs; prints
+// each pair's ratio, the median and the range.
 //   cdwindow_rip_bench [pairs]
 //   cdwindow_rip_bench --rip TARGET FOLDER PROGRAMFOLDER   (the measured side)
 #include <QCoreApplication>
@@ -142,7 +142,8 @@ int main(int argc, char **argv) {
         return bench::timeProcess(
             q("sh"), QStringList{q("-c"),
                                  q("out=$1 in=$2; shift 2; "
-                                   "flac \"$@\" -o \"$out\" - < \"$in\" && sync \"$out\""),
+                                   "flac \"$@\" -o \"$out\" - < \"$in\" && sync \"$out\" && "
+                                   "sync \"${out%/*}\""),
                                  q("sh"), flacOut, wav} +
                          flacArguments);
       });
@@ -154,8 +155,9 @@ int main(int argc, char **argv) {
       [&] {
         QFile::remove(copyOut);
         return bench::timeProcess(
-            q("sh"), {q("-c"), q("cd-paranoia -q -Z -d \"$1\" 1 \"$2\" && sync \"$2\""), q("sh"),
-                      drive.image.cuePath, copyOut});
+            q("sh"),
+            {q("-c"), q("cd-paranoia -q -Z -d \"$1\" 1 \"$2\" && sync \"$2\" && sync \"${2%/*}\""),
+             q("sh"), drive.image.cuePath, copyOut});
       });
   const bool copyOk = bench::reportPairs("WAV rip against cd-paranoia -Z", copy, kWavLimit);
 

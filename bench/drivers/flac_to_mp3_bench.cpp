@@ -67,8 +67,10 @@ double runReference(const QStringList &sources, const QString &out, const QStrin
       q("out=$1; shift; for f in \"$@\"; do b=${f##*/}; "
         "flac -s -d -c \"$f\" | lame --quiet");
   for (const QString &word : switches) script += q(" '") + word + q("'");
-  // Each output synced, as the adapters sync the outputs they keep.
-  script += q(" - \"$out/${b%.*}.mp3\" && sync \"$out/${b%.*}.mp3\" || exit 1; done");
+  // Each output synced, the file and then its folder, as the adapters'
+  // commits sync the outputs they keep.
+  script +=
+      q(" - \"$out/${b%.*}.mp3\" && sync \"$out/${b%.*}.mp3\" && sync \"$out\" || exit 1; done");
   QElapsedTimer timer;
   timer.start();
   const ProcessOutput done =

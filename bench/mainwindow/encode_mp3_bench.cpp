@@ -80,10 +80,11 @@ int main(int argc, char **argv) {
         return bench::timeProcess(self, {QStringLiteral("--encode"), wav, mine});
       },
       [&] {
-        // Synced as the adapter syncs the output it keeps.
+        // Synced, the file and then its folder, as the adapter's commit
+        // syncs the output it keeps.
         return bench::timeProcess(
             QStringLiteral("sh"),
-            {QStringLiteral("-c"), QStringLiteral("lame \"$@\" && sync \"$3\""),
+            {QStringLiteral("-c"), QStringLiteral("lame \"$@\" && sync \"$3\" && sync \"${3%/*}\""),
              QStringLiteral("sh"), QStringLiteral("--silent"), wav, direct, QStringLiteral("-b"),
              QStringLiteral("128"), QStringLiteral("-o")});
       });

@@ -121,11 +121,43 @@ bool PendingFile::writeAt(std::uint64_t offset, const void *data, std::size_t si
   return !failed_;
 }
 
+namespace {
+
+// fsync, where the file system has one.
+bool syncData(int fd) {
+  return ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
+}
+
+// What the temporary file holds, written through our descriptor `fd` or by
+// its path by an outside program after we closed ours, on the disk before
+// the final name can take it; the descriptor is closed. 0 or an errno.
+int syncAndClose(UniqueFd &fd, const std::string &temporary) {
+  UniqueFd file(fd ? fd.release() : ::open(temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  // Any descriptor of the file syncs it; a umask may have left it write-only.
+  if (!file && errno == EACCES)
+    file.reset(::open(temporary.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (!file) return errno;
+  int error = syncData(file.get()) ? 0 : errno;
+  if (!file.reset() && error == 0) error = errno;
+  return error;
+}
+
+// A rename is only lasting once its folder is synced too; best effort, as
+// the file under either name is whole by then.
+void syncFolder(const std::string &folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
 Status PendingFile::close() {
   if (!fd_) return Status::success();
-  const int fd = fd_.release();
-  if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) failed_ = true;
-  if (::close(fd) != 0) failed_ = true;
+  // Not synced here: an outside program often writes the file next, and
+  // commit() syncs whatever it holds then.
+  if (!fd_.reset()) failed_ = true;
   return failed_ ? failure("cannot write " + final_, errno) : Status::success();
 }
 
@@ -153,7 +185,11 @@ Status PendingFile::renameOntoFinal(Replace replace, ino_t inode) {
 Status PendingFile::commit(Replace replace) {
   if (temporary_.empty()) return Status::failure(ENOENT, "no output was written");
   if (failed_) return Status::failure(EIO, "cannot write " + final_);
-  if (Status closed = close(); !closed) return closed;
+  if (const int error = syncAndClose(fd_, temporary_); error != 0) {
+    failed_ = true;
+    return failure(
+        error == ENOENT ? "the output of " + final_ + " is gone" : "cannot write " + final_, error);
+  }
   struct stat info {};
   if (::lstat(temporary_.c_str(), &info) != 0)
     return failure("the output of " + final_ + " is gone", errno);
@@ -170,6 +206,7 @@ Status PendingFile::commit(Replace replace) {
   if (!kept) return Status::failure(ECANCELED, "the output of " + final_ + " was abandoned");
   releaseSlot(slot_);
   temporary_.clear();
+  syncFolder(folderOfPath(final_));
   return Status::success();
 }
 

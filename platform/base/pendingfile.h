@@ -39,7 +39,9 @@ class PendingFile {
   // Closes our descriptor (an outside program writes the path instead).
   Status close();
 
-  // Flushes and closes, then renames onto the final path. With
+  // Syncs what the temporary file holds (also when an outside program
+  // wrote it by its path), closes it, renames it onto the final path and
+  // syncs the folder. With
   // Replace::Never an existing final file is left alone and the commit
   // fails (targetExisted() tells why). After a failed commit the temporary
   // file is still there until discard() or destruction.

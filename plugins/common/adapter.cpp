@@ -22,7 +22,8 @@ int Adapter::prepare(PendingFile &output, const std::string &finalPath, const st
     return fail("refusing to write over the input file " + input);
   if (const Status created = output.create(finalPath, suffix); !created)
     return fail(created.message);
-  // The real program writes the file by its name.
+  // The real program, or the road that carries its output, writes the
+  // file by its name.
   if (const Status closed = output.close(); !closed) return fail(closed.message);
   guardOutput(output.path());
   return 0;
@@ -35,9 +36,10 @@ int Adapter::commit(PendingFile &output) const {
 }
 
 int Adapter::runInto(const std::string &program, const std::vector<std::string> &arguments,
-                     PendingFile &output, Errors errors) const {
-  const int status = errors == Errors::Fail ? runProgramTrustingNoErrors(name_, program, arguments)
-                                            : runProgram(name_, program, arguments);
+                     PendingFile &output, Road road, Errors errors) const {
+  RealProgram real(name_, program, arguments);
+  if (errors == Errors::Fail) real.failOnReportedErrors();
+  const int status = runOnRoad(name_, real, road, output);
   if (status != 0) {
     output.discard();
     releaseOutputGuard();

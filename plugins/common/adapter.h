@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/base/pendingfile.h"
+#include "plugins/common/outputroad.h"
 #include "plugins/common/text.h"
 
 namespace varelune::plugins {
@@ -27,10 +28,11 @@ class Adapter {
   // Errors::Fail: the program (ffmpeg) may exit with 0 after a failed
   // write; any error it reports fails the run.
   enum class Errors { ByStatus, Fail };
-  // Runs the real program (whose arguments already name output.path()) and
-  // keeps the output only when it exits with 0. Returns the exit status.
+  // Runs the real program, whose arguments name its output as `road` wants
+  // (output.path() by name), and keeps the output only when it is whole.
+  // Returns the exit status.
   int runInto(const std::string &program, const std::vector<std::string> &arguments,
-              base::PendingFile &output, Errors errors = Errors::ByStatus) const;
+              base::PendingFile &output, Road road, Errors errors = Errors::ByStatus) const;
   // Creates `output` for `finalPath`, refusing when it would replace `input`
   // itself. `suffix`: the extension the real program insists on.
   int prepare(base::PendingFile &output, const std::string &finalPath,

@@ -65,13 +65,17 @@ void installForwarding() {
 
 // In the child, before exec: die with this program however it ends, and hold
 // the guard's pipe so that the guard waits for us too.
-[[noreturn]] void startChild(pid_t parent, char *const *argv, const sigset_t &mask, int errors) {
+[[noreturn]] void startChild(pid_t parent, char *const *argv, const sigset_t &mask, int output,
+                             int errors) {
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (getppid() != parent) _exit(127);
+  if (output >= 0) dup2(output, STDOUT_FILENO);
   if (errors >= 0) dup2(errors, STDERR_FILENO);
   if (guardPipe >= 0) fcntl(guardPipe, F_SETFD, 0);
-  // A stop already pending here must end the child, not our forwarder.
-  for (int signalNumber : {SIGTERM, SIGINT, SIGHUP}) signal(signalNumber, SIG_DFL);
+  // A stop already pending here must end the child, not our forwarder. A
+  // write past the file-size limit ends it too, where whoever runs us
+  // ignores that: it cannot go on past a write that failed.
+  for (int signalNumber : {SIGTERM, SIGINT, SIGHUP, SIGXFSZ}) signal(signalNumber, SIG_DFL);
   sigprocmask(SIG_SETMASK, &mask, nullptr);
   execve(argv[0], argv, environ);
   _exit(errno == ENOENT ? 127 : 126);
@@ -79,18 +83,30 @@ void installForwarding() {
 
 }  // namespace
 
-static int runWithErrors(const std::string &who, const std::string &program,
-                         const std::vector<std::string> &arguments, int errors) {
+RealProgram::RealProgram(std::string who, std::string program, std::vector<std::string> arguments)
+    : who_(std::move(who)), program_(std::move(program)), arguments_(std::move(arguments)) {}
+
+RealProgram::~RealProgram() {
+  if (pid_ > 0) {
+    kill();
+    wait();
+  }
+}
+
+bool RealProgram::start() {
   std::vector<char *> argv;
-  argv.push_back(const_cast<char *>(program.c_str()));
-  for (const std::string &argument : arguments)
+  argv.push_back(const_cast<char *>(program_.c_str()));
+  for (const std::string &argument : arguments_)
     argv.push_back(const_cast<char *>(argument.c_str()));
   argv.push_back(nullptr);
-  if (access(program.c_str(), X_OK) != 0) {
-    std::fprintf(stderr, "%s: cannot start %s: %s\n", who.c_str(), program.c_str(),
+  if (access(program_.c_str(), X_OK) != 0) {
+    std::fprintf(stderr, "%s: cannot start %s: %s\n", who_.c_str(), program_.c_str(),
                  std::strerror(errno));
-    return 127;
+    status_ = 127;
+    return false;
   }
+  // A file, not a pipe: nothing the program writes can block it.
+  if (checkErrors_) errors_.reset(memfd_create("errors", MFD_CLOEXEC));
 
   // A stop that comes while the child is being started waits until it can
   // be passed on; the child itself starts with nothing blocked.
@@ -102,55 +118,76 @@ static int runWithErrors(const std::string &who, const std::string &program,
   const pid_t parent = getpid();
   std::fflush(nullptr);
   const pid_t pid = fork();
-  if (pid == 0) startChild(parent, argv.data(), before, errors);
+  if (pid == 0) startChild(parent, argv.data(), before, output_, errors_ ? errors_.get() : -1);
   if (pid > 0) childPid = pid;
   const int forkError = errno;
   sigprocmask(SIG_SETMASK, &before, nullptr);
   if (pid < 0) {
-    std::fprintf(stderr, "%s: cannot start %s: %s\n", who.c_str(), program.c_str(),
+    std::fprintf(stderr, "%s: cannot start %s: %s\n", who_.c_str(), program_.c_str(),
                  std::strerror(forkError));
-    return 127;
+    status_ = 127;
+    return false;
   }
+  pid_ = pid;
+  return true;
+}
+
+int RealProgram::wait() {
+  if (pid_ <= 0) return status_;
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
+  while (waitpid(pid_, &status, 0) < 0) {
     if (errno != EINTR) {
-      std::fprintf(stderr, "%s: lost %s: %s\n", who.c_str(), program.c_str(), std::strerror(errno));
-      return 127;
+      std::fprintf(stderr, "%s: lost %s: %s\n", who_.c_str(), program_.c_str(),
+                   std::strerror(errno));
+      pid_ = -1;
+      childPid = 0;
+      return status_ = 127;
     }
   }
+  pid_ = -1;
   childPid = 0;
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-  return 127;
+  if (WIFEXITED(status))
+    status_ = WEXITSTATUS(status);
+  else if (WIFSIGNALED(status))
+    status_ = 128 + WTERMSIG(status);
+  else
+    status_ = 127;
+  return status_ = errorsStatus(status_);
 }
 
-int runProgram(const std::string &who, const std::string &program,
-               const std::vector<std::string> &arguments) {
-  return runWithErrors(who, program, arguments, -1);
+void RealProgram::kill() {
+  if (pid_ > 0) ::kill(pid_, SIGKILL);
 }
 
-int runProgramTrustingNoErrors(const std::string &who, const std::string &program,
-                               const std::vector<std::string> &arguments) {
-  // A file, not a pipe: nothing the program writes can block it.
-  const base::UniqueFd errors(memfd_create("errors", MFD_CLOEXEC));
-  if (!errors) return runProgram(who, program, arguments);
-  const int status = runWithErrors(who, program, arguments, errors.get());
-  const off_t size = lseek(errors.get(), 0, SEEK_END);
+int RealProgram::errorsStatus(int status) {
+  if (!errors_) return status;
+  const off_t size = lseek(errors_.get(), 0, SEEK_END);
   if (size > 0) {
     std::string text(static_cast<size_t>(size), '\0');
-    const ssize_t got = pread(errors.get(), text.data(), text.size(), 0);
+    const ssize_t got = pread(errors_.get(), text.data(), text.size(), 0);
     if (got > 0) std::fwrite(text.data(), 1, static_cast<size_t>(got), stderr);
   }
+  errors_.reset();
   if (status == 0 && size > 0) {
-    std::fprintf(stderr, "%s: %s reported an error; the output is not kept\n", who.c_str(),
-                 program.c_str());
+    std::fprintf(stderr, "%s: %s reported an error; the output is not kept\n", who_.c_str(),
+                 program_.c_str());
     return 1;
   }
   return status;
 }
 
+int runProgram(const std::string &who, const std::string &program,
+               const std::vector<std::string> &arguments) {
+  RealProgram real(who, program, arguments);
+  real.start();
+  return real.wait();
+}
+
 void guardOutput(const std::string &temporaryPath) {
   if (guardPipe >= 0) return;
+  // Our own writes past the file-size limit fail as on a full disk, and we
+  // remove what we wrote at once, rather than being ended by the signal.
+  signal(SIGXFSZ, SIG_IGN);
   // The program that runs us abandoned the item or is gone: end as on a
   // stop, the real program with us, and keep nothing.
   base::startCommitWatch([] { kill(getpid(), SIGTERM); });

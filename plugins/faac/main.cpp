@@ -35,25 +35,12 @@ int main(int argc, char **argv) {
     return kFaac.refuse("unrecognised command line");
   PendingFile output;
   if (const int status = kFaac.prepare(output, words[3])) return status;
+  const bool mp4 = wantsMp4(container, output.finalPath());
   const std::vector<std::string> arguments = {
-      "-hide_banner",
-      "-nostdin",
-      "-loglevel",
-      "error",
-      "-y",
-      "-f",
-      "wav",
-      "-i",
-      "pipe:0",
-      "-vn",
-      "-map_metadata",
-      "-1",
-      "-c:a",
-      "aac",
-      "-b:a",
-      words[1] + "k",
-      "-f",
-      wantsMp4(container, output.finalPath()) ? "mp4" : "adts",
-      ffmpegPath(output.path())};
-  return kFaac.runInto(kFfmpegProgram, arguments, output, Adapter::Errors::Fail);
+      "-hide_banner", "-nostdin", "-loglevel", "error", "-y", "-f", "wav", "-i", "pipe:0", "-vn",
+      "-map_metadata", "-1", "-c:a", "aac", "-b:a", words[1] + "k", "-f", mp4 ? "mp4" : "adts",
+      // MP4 is written back at its start, ADTS streams.
+      mp4 ? "file:/dev/stdout" : "pipe:1"};
+  return kFaac.runInto(kFfmpegProgram, arguments, output, mp4 ? Road::Memory : Road::Stream,
+                       Adapter::Errors::Fail);
 }

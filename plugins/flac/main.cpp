@@ -33,5 +33,5 @@ int main(int argc, char **argv) {
   for (const std::string &word : switches)
     if (word != "-f") arguments.push_back(word);
   arguments.insert(arguments.end(), {"-o", output.path(), "-"});
-  return kFlac.runInto(kFlacProgram, arguments, output);
+  return kFlac.runInto(kFlacProgram, arguments, output, Road::ByName);
 }

@@ -42,5 +42,5 @@ int main(int argc, char **argv) {
   if (const int status = kLame.prepare(output, words[1])) return status;
   std::vector<std::string> arguments = {"-", optionSafe(output.path())};
   arguments.insert(arguments.end(), switches.begin(), switches.end());
-  return kLame.runInto(kLameProgram, arguments, output);
+  return kLame.runInto(kLameProgram, arguments, output, Road::ByName);
 }

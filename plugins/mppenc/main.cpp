@@ -39,9 +39,12 @@ int main(int argc, char **argv) {
   }
   if (!seen.count("--overwrite")) switches.push_back("--overwrite");
   PendingFile output;
-  if (const int status = kMppEnc.prepare(output, words.back(), {}, ".mpc")) return status;
+  if (const int status = kMppEnc.prepare(output, words.back())) return status;
   std::vector<std::string> arguments = switches;
+  // mpcenc writes back at the start of its output, and exits with 0 after
+  // writes that failed: it writes our memory, seekable on its standard
+  // output ("-").
   arguments.push_back("-");
-  arguments.push_back(optionSafe(output.path()));
-  return kMppEnc.runInto(kMpcencProgram, arguments, output);
+  arguments.push_back("-");
+  return kMppEnc.runInto(kMpcencProgram, arguments, output, Road::Memory);
 }

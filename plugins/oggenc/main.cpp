@@ -33,6 +33,6 @@ int main(int argc, char **argv) {
   if (const int status = kOggEnc.prepare(output, words[2])) return status;
   std::vector<std::string> arguments = {"--quiet"};
   arguments.insert(arguments.end(), switches.begin(), switches.end());
-  arguments.insert(arguments.end(), {"-o", output.path(), "-"});
-  return kOggEnc.runInto(kOggencProgram, arguments, output);
+  arguments.insert(arguments.end(), {"-o", "-", "-"});
+  return kOggEnc.runInto(kOggencProgram, arguments, output, Road::Stream);
 }

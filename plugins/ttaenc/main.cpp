@@ -16,10 +16,10 @@ const Adapter kTtaEnc("TtaEnc",
 
 int encode(const std::string &input, PendingFile &output) {
   const std::vector<std::string> arguments = {
-      "-hide_banner",           "-nostdin", "-loglevel",     "error", "-y",   "-f",  "wav", "-i",
-      ffmpegPath(input),        "-vn",      "-map_metadata", "-1",    "-c:a", "tta", "-f",  "tta",
-      ffmpegPath(output.path())};
-  return kTtaEnc.runInto(kFfmpegProgram, arguments, output, Adapter::Errors::Fail);
+      "-hide_banner",    "-nostdin", "-loglevel",     "error", "-y",   "-f",  "wav", "-i",
+      ffmpegPath(input), "-vn",      "-map_metadata", "-1",    "-c:a", "tta", "-f",  "tta",
+      "pipe:1"};
+  return kTtaEnc.runInto(kFfmpegProgram, arguments, output, Road::Stream, Adapter::Errors::Fail);
 }
 
 }  // namespace

@@ -40,5 +40,5 @@ int main(int argc, char **argv) {
   PendingFile output;
   if (const int status = kWavpack.prepare(output, words[next + 2], input, ".wv")) return status;
   arguments.insert(arguments.end(), {"-y", optionSafe(input), "-o", optionSafe(output.path())});
-  return kWavpack.runInto(kWavpackProgram, arguments, output);
+  return kWavpack.runInto(kWavpackProgram, arguments, output, Road::ByName);
 }

@@ -13,5 +13,6 @@ int main(int argc, char **argv) {
   PendingFile output;
   if (const int status = wvunpack.prepare(output, words[2], words[1], ".wav")) return status;
   return wvunpack.runInto(kWvunpackProgram,
-                          {"-y", optionSafe(words[1]), "-o", optionSafe(output.path())}, output);
+                          {"-y", optionSafe(words[1]), "-o", optionSafe(output.path())}, output,
+                          Road::ByName);
 }

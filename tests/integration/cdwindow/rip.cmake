@@ -45,3 +45,10 @@ foreach(group "T0_:T1_:T2_:T3_" "T4_:T5_:T6_" "T7_:T8_:T9_" "T10_:T11_:T12_:Goes
   set_tests_properties(cdwindow_rip_ends_${suffix}_test PROPERTIES
     ENVIRONMENT "${rip_ends_environment}" TIMEOUT ${rip_ends_timeout})
 endforeach()
+
+# A rip onto a small file system of its own (a skip where it cannot be mounted).
+varelune_add_test(cdwindow_rip_full_disk_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/rip_full_disk_test.cpp
+  LIBS cdwindow_rip_test_support cdwindow
+  GUI TIMEOUT 600)
+add_dependencies(cdwindow_rip_full_disk_test audio_libraries plugins)

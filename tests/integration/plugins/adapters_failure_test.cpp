@@ -11,10 +11,14 @@
 #include <QThread>
 
 #include <algorithm>
+#include <optional>
+#include <ostream>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
 #include "tests/integration/plugins/pluginsupport.h"
+#include "tests/support/smalldisk.h"
 
 using namespace plugins_testing;
 using testing_support::readFile;
@@ -255,71 +259,143 @@ TEST(PluginOutputs, LongestNamesAreWritten) {
 
 namespace {
 
+// Before any thread starts: the small disks are mounted where only this
+// program and what it runs see them.
+[[maybe_unused]] const bool kOwnMounts = testing_support::enterPrivateMounts();
+
+enum class Full { SmallDisk, SizeLimit };
+
 struct FullDisk {
   const char *name;
   const char *plugin;
-  std::vector<const char *> arguments;  // "in.wav", "in.tta", "in.shn" are made first
-  const char *output;
+  // "OUT" starts the output's name on the full disk; "in.wav", "in.tta",
+  // "in.shn" and "in.wv" are there to read.
+  std::vector<const char *> arguments;
   bool wavOnInput;
 };
 
-// An output that does not fit (the file-size limit fails every write past
-// it, as a full disk does): programs that report such an error only on
-// standard error, or in the status of a close, must not keep a cut file.
+// Every adapter with an output that does not fit: whatever its real program
+// does then (some exit with 0 over a cut file, some report it only on
+// standard error), the adapter fails and keeps nothing.
 const FullDisk kFullDisk[] = {
-    {"ttaenc_encode", "TtaEnc", {"-e", "in.wav", "-o", "out.tta"}, "out.tta", false},
-    {"ttaenc_decode", "TtaEnc", {"-d", "in.tta", "-o", "out.wav"}, "out.wav", false},
-    {"faac", "FAAC", {"-q", "128", "-o", "out.aac", "-"}, "out.aac", true},
-    {"shortn32_encode", "Shortn32", {"-", "out.shn"}, "out.shn", true},
-    {"shortn32_decode", "Shortn32", {"-x", "in.shn", "out.wav"}, "out.wav", false},
+    {"lame", "LAME", {"-", "OUT.mp3"}, true},
+    {"oggenc", "OggEnc", {"-", "-o", "OUT.ogg"}, true},
+    {"flac", "FLAC", {"-", "-o", "OUT.flac"}, true},
+    {"mppenc", "MPPEnc", {"--quality", "4", "--xlevel", "--overwrite", "-", "OUT.mpc"}, true},
+    {"faac_adts", "FAAC", {"-q", "128", "-o", "OUT.aac", "-"}, true},
+    {"faac_mp4", "FAAC", {"-w", "-q", "128", "-o", "OUT.m4a", "-"}, true},
+    {"ttaenc_encode", "TtaEnc", {"-e", "in.wav", "-o", "OUT.tta"}, false},
+    {"ttaenc_decode", "TtaEnc", {"-d", "in.tta", "-o", "OUT.wav"}, false},
+    {"wavpack", "wavpack", {"-h", "-y", "in.wav", "OUT.wv"}, false},
+    {"wvunpack", "wvunpack", {"-y", "in.wv", "OUT.wav"}, false},
+    {"shortn32_encode", "Shortn32", {"-", "OUT.shn"}, true},
+    {"shortn32_decode", "Shortn32", {"-x", "in.shn", "OUT.wav"}, false},
 };
 
-class FullDiskAdapter : public ::testing::TestWithParam<FullDisk> {};
+void PrintTo(const FullDisk &c, std::ostream *out) {
+  *out << c.name;
+}
 
-TEST_P(FullDiskAdapter, FailsAndLeavesTheOlderOutput) {
-  const FullDisk &c = GetParam();
-  QTemporaryDir dir;
-  const PcmSpec spec{44100, 2, 16, 44100 * 20, Signal::Noise};
-  const QByteArray wav = makeWav(spec, makePcm(spec));
-  ASSERT_TRUE(writeFile(dir.filePath(QStringLiteral("in.wav")), wav));
-  ASSERT_EQ(runIn(dir.path(), QStringLiteral("ffmpeg"),
-                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"),
-                   QStringLiteral("in.wav"), QStringLiteral("-c:a"), QStringLiteral("tta"),
-                   QStringLiteral("in.tta")})
-                .exitCode,
-            0);
-  ASSERT_EQ(runIn(dir.path(), plugin(QStringLiteral("Shortn32")),
-                  {QStringLiteral("-"), QStringLiteral("in.shn")}, wav)
-                .exitCode,
-            0);
-  const QString output = dir.filePath(QString::fromUtf8(c.output));
+using FullCase = std::tuple<FullDisk, Full, bool>;
+
+class FullDiskAdapter : public ::testing::TestWithParam<FullCase> {
+ protected:
+  // Noise long enough that no output of it fits: 160 s.
+  static void SetUpTestSuite() {
+    inputs = new QTemporaryDir;
+    const PcmSpec spec{44100, 2, 16, 44100 * 160, Signal::Noise};
+    wav = new QByteArray(makeWav(spec, makePcm(spec)));
+    const QString folder = inputs->path();
+    ASSERT_TRUE(writeFile(inputs->filePath(QStringLiteral("in.wav")), *wav));
+    ASSERT_EQ(runIn(folder, QStringLiteral("ffmpeg"),
+                    {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"),
+                     QStringLiteral("in.wav"), QStringLiteral("-c:a"), QStringLiteral("tta"),
+                     QStringLiteral("in.tta")})
+                  .exitCode,
+              0);
+    ASSERT_EQ(runIn(folder, QStringLiteral("wavpack"),
+                    {QStringLiteral("-q"), QStringLiteral("-y"), QStringLiteral("in.wav"),
+                     QStringLiteral("-o"), QStringLiteral("in.wv")})
+                  .exitCode,
+              0);
+    ASSERT_EQ(runIn(folder, plugin(QStringLiteral("Shortn32")),
+                    {QStringLiteral("-"), QStringLiteral("in.shn")}, *wav)
+                  .exitCode,
+              0);
+  }
+  static void TearDownTestSuite() {
+    delete wav;
+    delete inputs;
+  }
+  static QTemporaryDir *inputs;
+  static QByteArray *wav;
+};
+
+QTemporaryDir *FullDiskAdapter::inputs = nullptr;
+QByteArray *FullDiskAdapter::wav = nullptr;
+
+TEST_P(FullDiskAdapter, FailsAndKeepsTheOlderFileOrNothing) {
+  const auto &[c, full, olderThere] = GetParam();
+  QTemporaryDir scratch;
+  const QString disk = scratch.filePath(QStringLiteral("disk"));
+  std::optional<testing_support::SmallDisk> small;
+  if (full == Full::SmallDisk) {
+    small.emplace(disk, 1536 * 1024);
+    if (!small->mounted()) GTEST_SKIP() << small->why().toStdString();
+  } else {
+    ASSERT_TRUE(QDir().mkpath(disk));
+  }
+  QStringList arguments;
+  QString output;
+  for (const char *word : c.arguments) {
+    QString argument = QString::fromUtf8(word);
+    if (argument.startsWith(QLatin1String("OUT")))
+      argument = output = disk + QStringLiteral("/out") + argument.mid(3);
+    arguments << argument;
+  }
   const QByteArray older("an older output of the same name\n");
-  ASSERT_TRUE(writeFile(output, older));
-  const QStringList before = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+  if (olderThere) {
+    ASSERT_TRUE(writeFile(output, older));
+  }
 
   QProcess adapter;
-  adapter.setWorkingDirectory(dir.path());
+  adapter.setWorkingDirectory(inputs->path());
   adapter.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  // A limit far below the output's size, for the adapter and what it runs.
-  adapter.setChildProcessModifier([] {
-    ::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{};
-    ::getrlimit(RLIMIT_FSIZE, &limit);
-    limit.rlim_cur = 200000;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-  });
-  adapter.start(plugin(QString::fromUtf8(c.plugin)), words(c.arguments));
+  if (full == Full::SizeLimit) {
+    // A limit far below the output's size, for the adapter and what it runs.
+    adapter.setChildProcessModifier([] {
+      ::signal(SIGXFSZ, SIG_IGN);
+      rlimit limit{};
+      ::getrlimit(RLIMIT_FSIZE, &limit);
+      limit.rlim_cur = 200000;
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+  }
+  adapter.start(plugin(QString::fromUtf8(c.plugin)), arguments);
   ASSERT_TRUE(adapter.waitForStarted(30000));
-  if (c.wavOnInput) adapter.write(wav);
+  if (c.wavOnInput) adapter.write(*wav);
   adapter.closeWriteChannel();
   ASSERT_TRUE(adapter.waitForFinished(120000));
   EXPECT_EQ(adapter.exitStatus(), QProcess::NormalExit);
   EXPECT_NE(adapter.exitCode(), 0);
-  EXPECT_EQ(readFile(output), older);
-  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), before);
+  if (olderThere) {
+    EXPECT_EQ(readFile(output), older);
+    EXPECT_EQ(leftovers(disk), QStringList{QFileInfo(output).fileName()});
+  } else {
+    EXPECT_EQ(leftovers(disk), QStringList());
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Plugins, FullDiskAdapter, ::testing::ValuesIn(kFullDisk),
-                         [](const auto &info) { return std::string(info.param.name); });
+std::string fullCaseName(const ::testing::TestParamInfo<FullCase> &info) {
+  const auto &[c, full, olderThere] = info.param;
+  return std::string(c.name) + (full == Full::SmallDisk ? "_SmallDisk" : "_SizeLimit") +
+         (olderThere ? "_OverOlder" : "_NoOlder");
+}
+
+INSTANTIATE_TEST_SUITE_P(Plugins, FullDiskAdapter,
+                         ::testing::Combine(::testing::ValuesIn(kFullDisk),
+                                            ::testing::Values(Full::SmallDisk, Full::SizeLimit),
+                                            ::testing::Bool()),
+                         fullCaseName);
 
 }  // namespace
