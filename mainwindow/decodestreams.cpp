@@ -31,6 +31,13 @@ constexpr OpenRow kOpenRows[] = {
     {"MPC", Opener::Mpc}, {"APE", Opener::Ape},
 };
 
+// 8 with the 8-bit flag, else 16, as designed; more for a stream that keeps
+// a deeper source's depth.
+int sampleBits(const BASS_CHANNELINFO &info) {
+  if (info.bits > 16) return static_cast<int>(info.bits);
+  return (info.flags & BASS_SAMPLE_8BITS) ? 8 : 16;
+}
+
 }  // namespace
 
 QString cannotReadSourceNotice() {
@@ -44,12 +51,14 @@ QString conversionErrorNotice() {
 EncoderEngine::EncoderEngine(EncoderObserver &observer, cMACAudioSimple *ape)
     : observer_(observer), ape_(ape) {}
 
-std::uint32_t EncoderEngine::OpenDecodeStream(const QString &path) {
+std::uint32_t EncoderEngine::OpenDecodeStream(const QString &path, SampleDepth depth) {
   EncStream = 0;
   const QByteArray file = path.toUtf8();
   const char *name = file.constData();
-  const auto plain = [&](auto create) { return create(FALSE, name, 0, 0, kDecodeAutoFree); };
-  const auto byPath = [&](auto create) { return create(name, kDecodeAutoFree); };
+  const std::uint32_t flags =
+      kDecodeAutoFree | (depth == SampleDepth::Source ? VARELUNE_STREAM_SOURCE_DEPTH : 0u);
+  const auto plain = [&](auto create) { return create(FALSE, name, 0, 0, flags); };
+  const auto byPath = [&](auto create) { return create(name, flags); };
   if (path.right(4).toUpper() == QLatin1String("FLAC")) {
     EncStream = plain(bass().BASS_FLAC_StreamCreateFile);
     return EncStream;
@@ -85,6 +94,11 @@ std::uint32_t EncoderEngine::OpenDecodeStream(const QString &path) {
     break;
   }
   return EncStream;
+}
+
+int EncoderEngine::streamBits() {
+  BASS_CHANNELINFO info{};
+  return bass().BASS_ChannelGetInfo(EncStream, &info) ? sampleBits(info) : 16;
 }
 
 void EncoderEngine::showProgress() {
@@ -132,7 +146,9 @@ StepResult EncoderEngine::DecodeToWav(const QString &source, const QString &wav)
   // Truncating the WAV path must never destroy the source itself.
   if (refuseSameFile(source, wav)) return failed(conversionErrorNotice());
   stopped_ = false;
-  if (OpenDecodeStream(source) == 0) {
+  // The WAV file feeds lossless targets or is the output itself: a deeper
+  // lossless source keeps its depth (lossy encoders read it at 16 bits).
+  if (OpenDecodeStream(source, SampleDepth::Source) == 0) {
     observer_.notice(cannotReadSourceNotice());
     resetDisplays();
     return StepResult::failed(true);
@@ -142,7 +158,7 @@ StepResult EncoderEngine::DecodeToWav(const QString &source, const QString &wav)
   if (bass().BASS_ChannelGetInfo(EncStream, &info)) {
     format.channels = static_cast<int>(info.chans);
     format.rate = info.freq;
-    format.bits = (info.flags & BASS_SAMPLE_8BITS) ? 8 : 16;
+    format.bits = sampleBits(info);
   }
   // Written under a temporary name: a failure leaves an older file of the
   // same name as it was, and a stop keeps what was decoded, properly closed.

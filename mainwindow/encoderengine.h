@@ -21,6 +21,11 @@ class EncoderObserver;
 using drivers::StepResult;
 using encoding::EncoderOptions;
 
+// The samples a decode stream delivers: the designed 16 bits (8 for 8-bit
+// sources), or every bit of a deeper lossless source, for the roads into
+// lossless targets.
+enum class SampleDepth { Designed, Source };
+
 // The notices of the encoder routines.
 QString cannotReadSourceNotice();  // "Varelune 2005 無法讀取來源檔案..."
 QString conversionErrorNotice();   // "Varelune 2005 在轉換檔案時發生錯誤..."
@@ -39,7 +44,7 @@ class EncoderEngine : public drivers::Encoders {
   const EncoderOptions &options() const { return options_; }
   void setApeWrapper(cMACAudioSimple *ape) { ape_ = ape; }
 
-  std::uint32_t OpenDecodeStream(const QString &path);
+  std::uint32_t OpenDecodeStream(const QString &path, SampleDepth depth = SampleDepth::Designed);
   // Pumps the stream into its encoder; the bytes it delivered.
   std::uint64_t RunEncoder();
   StepResult DecodeToWav(const QString &source, const QString &wav) override;
@@ -78,8 +83,13 @@ class EncoderEngine : public drivers::Encoders {
   std::vector<char> EncBuffer;
 
  private:
+  // An encoder that holds at most `mostBits` refuses a deeper source
+  // rather than lose its low bits.
   StepResult pipedEncode(const CommandLine &commandLine, const QString &input,
-                         const QString &output);
+                         const QString &output, SampleDepth depth = SampleDepth::Designed,
+                         int mostBits = 32);
+  // Bits of each sample EncStream delivers.
+  int streamBits();
   StepResult fileEncode(const CommandLine &commandLine, const QString &wav, const QString &output);
   // An encoder on standard input fed with the bytes of a file as they are.
   StepResult pipedFileEncode(const CommandLine &commandLine, const QString &input,

@@ -56,11 +56,16 @@ bool EncoderEngine::startPipedItem(const QString &input, const QString &output) 
 }
 
 StepResult EncoderEngine::pipedEncode(const CommandLine &commandLine, const QString &input,
-                                      const QString &output) {
+                                      const QString &output, SampleDepth depth, int mostBits) {
   if (!startPipedItem(input, output)) return failed(conversionErrorNotice());
   EncHandle = 0;
-  OpenDecodeStream(input);
+  OpenDecodeStream(input, depth);
   const bool opened = EncStream != 0;
+  if (opened && streamBits() > mostBits) {
+    bass().BASS_StreamFree(EncStream);
+    resetDisplays();
+    return failed(conversionErrorNotice());
+  }
   if (!opened) {
     observer_.notice(cannotReadSourceNotice());
     observer_.setProgressLabel(QStringLiteral("0 %"));
@@ -102,11 +107,12 @@ StepResult EncoderEngine::EncodeOgg(const QString &input, const QString &output)
 }
 
 StepResult EncoderEngine::EncodeFlac(const QString &input, const QString &output) {
-  // The decode stream gives 16-bit samples: a deeper WAV goes to the
-  // lossless encoder as it is, and keeps its depth.
+  // A lossless encoder keeps every bit: a deeper WAV goes to it as it is,
+  // any other source at its own depth.
   if (isDeepPcmWav(input))
     return pipedFileEncode(encoding::flacCommandLine(options_, output), input, output);
-  return pipedEncode(encoding::flacCommandLine(options_, output), input, output);
+  return pipedEncode(encoding::flacCommandLine(options_, output), input, output,
+                     SampleDepth::Source);
 }
 
 StepResult EncoderEngine::pipedFileEncode(const CommandLine &commandLine, const QString &input,
@@ -165,11 +171,7 @@ StepResult EncoderEngine::EncodeAac(const QString &input, const QString &output)
 
 StepResult EncoderEngine::EncodeShn(const QString &input, const QString &output) {
   // Shorten holds 8 and 16 bits: a deeper source would lose its low bits.
-  if (isDeepPcmWav(input)) {
-    observer_.setStopEnabled(false);
-    return failed(conversionErrorNotice());
-  }
-  return pipedEncode(encoding::shnCommandLine(output), input, output);
+  return pipedEncode(encoding::shnCommandLine(output), input, output, SampleDepth::Source, 16);
 }
 
 void EncoderEngine::StopEncoders() {

@@ -62,6 +62,11 @@ typedef DWORD HFX; /* an effect on a stream: 0 = none */
 #define BASS_SAMPLE_8BITS 1          /* 8-bit unsigned samples */
 #define BASS_STREAM_AUTOFREE 0x40000 /* freed once its end has been reported */
 #define BASS_STREAM_DECODE 0x200000  /* decode only: read with BASS_ChannelGetData */
+/* Ours, for decode streams: a source of lossless integer samples deeper than
+   16 bits keeps every bit, as signed 24-bit (up to 24 bits) or 32-bit
+   samples; any other source is decoded as without it. Ignored for playing
+   streams. */
+#define VARELUNE_STREAM_SOURCE_DEPTH 0x1000
 
 /* BASS_ChannelIsActive */
 #define BASS_ACTIVE_STOPPED 0
@@ -100,6 +105,7 @@ typedef struct BASS_CHANNELINFO {
   DWORD chans;   /* channel count */
   DWORD flags;   /* BASS_SAMPLE_8BITS for 8-bit output, stream flags */
   DWORD origres; /* bits per sample of the source, 0 when it has none */
+  DWORD bits;    /* ours: bits of each delivered sample, 8, 16, 24 or 32 */
 } BASS_CHANNELINFO;
 
 /* channel: the stream; data: 0; user: as given to BASS_ChannelSetSync.

@@ -142,6 +142,7 @@ BOOL BASS_ChannelGetInfo(DWORD handle, BASS_CHANNELINFO *info) {
   info->flags = (stream->flags & ~DWORD{BASS_SAMPLE_8BITS}) |
                 (format.bits == 8 ? DWORD{BASS_SAMPLE_8BITS} : 0);
   info->origres = static_cast<DWORD>(format.sourceBits);
+  info->bits = static_cast<DWORD>(format.bits);
   return succeed(TRUE);
 }
 

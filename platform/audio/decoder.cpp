@@ -79,14 +79,14 @@ constexpr int kMaxDecodeErrors = 1000;
 
 }  // namespace
 
-std::unique_ptr<Decoder> Decoder::open(const std::string &path, int *error) {
+std::unique_ptr<Decoder> Decoder::open(const std::string &path, int *error, Depth depth) {
   quietLibraryLog();
   std::unique_ptr<Decoder> decoder(new Decoder);
-  if (!decoder->openFile(path, error)) return nullptr;
+  if (!decoder->openFile(path, error, depth)) return nullptr;
   return decoder;
 }
 
-bool Decoder::openFile(const std::string &path, int *error) {
+bool Decoder::openFile(const std::string &path, int *error, Depth depth) {
   *error = BASS_ERROR_FORMAT;
   AVFormatContext *context = nullptr;
   const int opened = avformat_open_input(&context, path.c_str(), nullptr, nullptr);
@@ -126,6 +126,11 @@ bool Decoder::openFile(const std::string &path, int *error) {
     format_.sourceBits = stream->codecpar->bits_per_raw_sample;
     if (format_.sourceBits == 0) format_.sourceBits = stream->codecpar->bits_per_coded_sample;
   }
+  // Deep integer samples arrive left-aligned in 32 bits; float ones are
+  // not kept (no target here holds them as they are).
+  if (depth == Depth::Source && format_.sourceBits > 16 &&
+      (sampleFormat == AV_SAMPLE_FMT_S32 || sampleFormat == AV_SAMPLE_FMT_S32P))
+    format_.bits = format_.sourceBits > 24 ? 32 : 24;
 
   std::int64_t samples = 0;
   if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0) {
@@ -145,7 +150,9 @@ bool Decoder::setUpConverter() {
   inputFormat_ = frame_->format;
   inputRate_ = frame_->sample_rate;
   inputChannels_ = frame_->ch_layout.nb_channels;
-  const AVSampleFormat output = format_.bits == 8 ? AV_SAMPLE_FMT_U8 : AV_SAMPLE_FMT_S16;
+  const AVSampleFormat output = format_.bits == 8    ? AV_SAMPLE_FMT_U8
+                                : format_.bits == 16 ? AV_SAMPLE_FMT_S16
+                                                     : AV_SAMPLE_FMT_S32;
   directCopy_ =
       inputFormat_ == output && inputRate_ == format_.rate && inputChannels_ == format_.channels;
   swr_.reset();
@@ -209,16 +216,40 @@ bool Decoder::decodeFrame() {
   }
 }
 
-std::size_t Decoder::convertFrame(std::uint8_t *out, int capacityFrames) {
-  if (directCopy_) {
-    const int frames = std::min(frame_->nb_samples, capacityFrames);
-    std::memcpy(out, frame_->data[0], static_cast<std::size_t>(frames) * format_.frameBytes());
-    av_frame_unref(frame_.get());
-    return static_cast<std::size_t>(frames);
+int Decoder::convertedFrameBytes() const {
+  return format_.bits == 24 ? format_.channels * 4 : format_.frameBytes();
+}
+
+int Decoder::convert(std::uint8_t *out, int capacityFrames, const std::uint8_t **in, int inFrames) {
+  std::uint8_t *converted = out;
+  const std::size_t samples = static_cast<std::size_t>(capacityFrames) * format_.channels;
+  if (format_.bits == 24) {
+    if (wide_.size() < samples) wide_.resize(samples);
+    converted = reinterpret_cast<std::uint8_t *>(wide_.data());
   }
+  int frames = 0;
+  if (directCopy_) {
+    frames = std::min(inFrames, capacityFrames);
+    std::memcpy(converted, in[0], static_cast<std::size_t>(frames) * convertedFrameBytes());
+  } else {
+    frames = swr_convert(swr_.get(), &converted, capacityFrames, in, inFrames);
+  }
+  if (format_.bits != 24 || frames <= 0) return frames;
+  // The three high bytes of each sample, little-endian.
+  const std::size_t count = static_cast<std::size_t>(frames) * format_.channels;
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto value = static_cast<std::uint32_t>(wide_[i]);
+    *out++ = static_cast<std::uint8_t>(value >> 8);
+    *out++ = static_cast<std::uint8_t>(value >> 16);
+    *out++ = static_cast<std::uint8_t>(value >> 24);
+  }
+  return frames;
+}
+
+std::size_t Decoder::convertFrame(std::uint8_t *out, int capacityFrames) {
   const int frames =
-      swr_convert(swr_.get(), &out, capacityFrames,
-                  const_cast<const std::uint8_t **>(frame_->extended_data), frame_->nb_samples);
+      convert(out, capacityFrames, const_cast<const std::uint8_t **>(frame_->extended_data),
+              frame_->nb_samples);
   av_frame_unref(frame_.get());
   return frames > 0 ? static_cast<std::size_t>(frames) : 0;
 }
@@ -243,7 +274,7 @@ void Decoder::fillPending() {
       if (left > 0) {
         pending_.resize(std::max(pending_.size(), static_cast<std::size_t>(left) * frameBytes));
         std::uint8_t *out = pending_.data();
-        const int got = swr_convert(swr_.get(), &out, left, nullptr, 0);
+        const int got = convert(out, left, nullptr, 0);
         pendingOffset_ = 0;
         pendingSize_ = got > 0 ? static_cast<std::size_t>(got) * frameBytes : 0;
         swr_.reset();

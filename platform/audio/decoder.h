@@ -11,14 +11,19 @@
 namespace varelune::audio {
 
 // What a decoder delivers: interleaved PCM, 16-bit signed, or 8-bit
-// unsigned for 8-bit sources, at the source's rate and channel count.
+// unsigned for 8-bit sources, at the source's rate and channel count; at
+// the source's depth, 24 or 32 bits signed, where that was asked for.
 struct PcmFormat {
   int rate = 0;
   int channels = 0;
-  int bits = 16;       // 8 or 16
+  int bits = 16;       // 8, 16, 24 or 32
   int sourceBits = 0;  // bits of the source's samples, 0 for lossy codecs
   int frameBytes() const { return channels * bits / 8; }
 };
+
+// Designed: 16 bits (8 for 8-bit sources). Source: lossless integer samples
+// deeper than 16 bits keep every bit.
+enum class Depth { Designed, Source };
 
 // One audio file decoded by FFmpeg into PcmFormat. Reads are exact: every
 // call fills the request with whole frames unless the end comes first, and
@@ -27,7 +32,8 @@ class Decoder {
  public:
   // nullptr when the file cannot be opened (error = BASS_ERROR_FILEOPEN) or
   // holds no decodable audio (BASS_ERROR_FORMAT).
-  static std::unique_ptr<Decoder> open(const std::string &path, int *error);
+  static std::unique_ptr<Decoder> open(const std::string &path, int *error,
+                                       Depth depth = Depth::Designed);
   Decoder(const Decoder &) = delete;
   Decoder &operator=(const Decoder &) = delete;
 
@@ -46,10 +52,14 @@ class Decoder {
 
  private:
   Decoder() = default;
-  bool openFile(const std::string &path, int *error);
+  bool openFile(const std::string &path, int *error, Depth depth);
   bool setUpConverter();
   bool decodeFrame();
   std::size_t convertFrame(std::uint8_t *out, int capacityFrames);
+  // The converter's output (the frame's, for a direct copy) in PcmFormat;
+  // 24-bit output is converted to 32 bits first, then packed.
+  int convert(std::uint8_t *out, int capacityFrames, const std::uint8_t **in, int inFrames);
+  int convertedFrameBytes() const;
   std::size_t takePending(std::uint8_t *out, std::size_t bytes);
   void fillPending();
 
@@ -74,6 +84,7 @@ class Decoder {
   std::vector<std::uint8_t> pending_;
   std::size_t pendingOffset_ = 0;
   std::size_t pendingSize_ = 0;
+  std::vector<std::int32_t> wide_;  // 32-bit samples on their way to 24 bits
 };
 
 }  // namespace varelune::audio

@@ -2,10 +2,10 @@
 
 namespace varelune::audio {
 
-std::unique_ptr<FileSource> FileSource::open(const std::string &path, int *error) {
-  std::unique_ptr<Decoder> decoder = Decoder::open(path, error);
+std::unique_ptr<FileSource> FileSource::open(const std::string &path, int *error, Depth depth) {
+  std::unique_ptr<Decoder> decoder = Decoder::open(path, error, depth);
   if (!decoder) return nullptr;
-  return std::unique_ptr<FileSource>(new FileSource(path, std::move(decoder)));
+  return std::unique_ptr<FileSource>(new FileSource(path, depth, std::move(decoder)));
 }
 
 std::size_t FileSource::read(std::uint8_t *out, std::size_t bytes) {
@@ -17,7 +17,7 @@ std::size_t FileSource::read(std::uint8_t *out, std::size_t bytes) {
 bool FileSource::seek(std::uint64_t bytes) {
   if (bytes < position_) {
     int error = 0;
-    std::unique_ptr<Decoder> fresh = Decoder::open(path_, &error);
+    std::unique_ptr<Decoder> fresh = Decoder::open(path_, &error, depth_);
     if (!fresh) return false;
     decoder_ = std::move(fresh);
     position_ = 0;

@@ -31,7 +31,8 @@ class Source {
 // A file decoded by FFmpeg; going back decodes again from the start.
 class FileSource final : public Source {
  public:
-  static std::unique_ptr<FileSource> open(const std::string &path, int *error);
+  static std::unique_ptr<FileSource> open(const std::string &path, int *error,
+                                          Depth depth = Depth::Designed);
 
   const PcmFormat &format() const override { return decoder_->format(); }
   std::uint64_t lengthBytes() const override { return decoder_->lengthBytes(); }
@@ -42,10 +43,11 @@ class FileSource final : public Source {
   std::uint64_t position() const override { return position_; }
 
  private:
-  FileSource(std::string path, std::unique_ptr<Decoder> decoder)
-      : path_(std::move(path)), decoder_(std::move(decoder)) {}
+  FileSource(std::string path, Depth depth, std::unique_ptr<Decoder> decoder)
+      : path_(std::move(path)), depth_(depth), decoder_(std::move(decoder)) {}
 
   std::string path_;
+  Depth depth_;
   std::unique_ptr<Decoder> decoder_;
   std::uint64_t position_ = 0;
 };

@@ -114,7 +114,9 @@ HSTREAM adopt(std::unique_ptr<Source> source, DWORD flags) {
 HSTREAM open(const char *path, DWORD flags) {
   if (!path || !*path) return fail(BASS_ERROR_FILEOPEN, HSTREAM{0});
   int error = 0;
-  std::unique_ptr<FileSource> source = FileSource::open(path, &error);
+  const bool deep = (flags & BASS_STREAM_DECODE) && (flags & VARELUNE_STREAM_SOURCE_DEPTH);
+  std::unique_ptr<FileSource> source =
+      FileSource::open(path, &error, deep ? Depth::Source : Depth::Designed);
   if (!source) return fail(static_cast<DWORD>(error), HSTREAM{0});
   return adopt(std::move(source), flags);
 }

@@ -24,7 +24,7 @@ typedef struct VareluneBassTap {
 typedef struct VareluneStreamFormat {
   DWORD freq;
   DWORD chans;
-  DWORD bits;      /* 8 or 16 */
+  DWORD bits;      /* 8, 16, 24 or 32 */
   QWORD remaining; /* bytes from the current position to the end */
   BOOL exact;      /* remaining is exact */
 } VareluneStreamFormat;

@@ -55,28 +55,33 @@ int largestDifference(const QByteArray &a, const QByteArray &b) {
 class WavEncodings : public ::testing::TestWithParam<EncodingCase> {
  protected:
   static void SetUpTestSuite() { audioReady = IntegrationHost::useBuildsProgramFolder(); }
+
+  // A WAV source in the codec's encoding converted to the target.
+  void convert(const char *codec, int target) {
+    ASSERT_TRUE(audioReady);
+    // Two tones a fifth apart, so that neither channel is a plain sine.
+    ASSERT_EQ(run(q("ffmpeg"),
+                  {q("-v"), q("error"), q("-y"), q("-f"), q("lavfi"), q("-i"),
+                   q("sine=frequency=440:duration=2"), q("-f"), q("lavfi"), q("-i"),
+                   q("sine=frequency=660:duration=2"), q("-filter_complex"),
+                   q("[0][1]amerge=inputs=2"), q("-ar"), q("44100"), q("-c:a"), q(codec), source})
+                  .exitCode,
+              0);
+    host.rows.push_back({source, QFileInfo(source).fileName(), {}});
+    host.target = target;
+    host.outputFolder = dir.path() + q("/out");
+    runConversion(0, host.context());  // the WAV source
+  }
+
   static inline bool audioReady = false;
   QTemporaryDir dir;
+  const QString source = dir.path() + q("/in put.wav");
+  IntegrationHost host;
 };
 
 TEST_P(WavEncodings, ConvertToTheSourcesSamples) {
-  ASSERT_TRUE(audioReady);
   const EncodingCase &c = GetParam();
-  const QString source = dir.path() + q("/in put.wav");
-  // Two tones a fifth apart, so that neither channel is a plain sine.
-  ASSERT_EQ(run(q("ffmpeg"),
-                {q("-v"), q("error"), q("-y"), q("-f"), q("lavfi"), q("-i"),
-                 q("sine=frequency=440:duration=2"), q("-f"), q("lavfi"), q("-i"),
-                 q("sine=frequency=660:duration=2"), q("-filter_complex"),
-                 q("[0][1]amerge=inputs=2"), q("-ar"), q("44100"), q("-c:a"), q(c.codec), source})
-                .exitCode,
-            0);
-
-  IntegrationHost host;
-  host.rows.push_back({source, QFileInfo(source).fileName(), {}});
-  host.target = c.target;
-  host.outputFolder = dir.path() + q("/out");
-  runConversion(0, host.context());  // the WAV source
+  convert(c.codec, c.target);
   ASSERT_EQ(host.ends.size(), 1);
   EXPECT_EQ(host.ends.first(), RunEnd::Completed) << qPrintable(host.notices.join(q(" | ")));
 
@@ -99,12 +104,23 @@ TEST_P(WavEncodings, ConvertToTheSourcesSamples) {
 // a copy.
 const EncodingCase kCases[] = {
     {"adpcm_ima_wav", kApeTarget, "s16p"}, {"pcm_alaw", kApeTarget, "s16p"},
-    {"pcm_f32le", kApeTarget, "s16p"},     {"pcm_s32le", kApeTarget, "s16p"},
-    {"adpcm_ima_wav", kWvTarget, "s16p"},  {"pcm_alaw", kWvTarget, "s16p"},
-    {"pcm_f32le", kWvTarget, "fltp"},      {"pcm_s32le", kWvTarget, "s32p"},
-    {"pcm_s24le", kApeTarget, "s32p"},
+    {"pcm_f32le", kApeTarget, "s16p"},     {"adpcm_ima_wav", kWvTarget, "s16p"},
+    {"pcm_alaw", kWvTarget, "s16p"},       {"pcm_f32le", kWvTarget, "fltp"},
+    {"pcm_s32le", kWvTarget, "s32p"},      {"pcm_s24le", kApeTarget, "s32p"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sources, WavEncodings, ::testing::ValuesIn(kCases));
+
+// 32-bit PCM is more than the APE codec holds: the item fails rather than
+// keeping 16 of its bits, and nothing is left.
+class DeepWavEncodings : public WavEncodings {};
+
+TEST_F(DeepWavEncodings, A32BitPcmSourceIntoApeFails) {
+  convert("pcm_s32le", kApeTarget);
+  ASSERT_EQ(host.ends.size(), 1);
+  EXPECT_EQ(host.ends.first(), RunEnd::Failed);
+  EXPECT_EQ(QDir(host.outputFolder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList());
+}
 
 }  // namespace
