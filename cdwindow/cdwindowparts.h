@@ -108,6 +108,9 @@ class CdWindowPart {
   virtual void inputsLocked(bool locked) { (void)locked; }
   // The window unloads (the quit button); the part lets go of what it holds.
   virtual void formUnload() {}
+  // The part's handler waits inside itself (a lookup for its server or its
+  // dialogs) while events still run: the shell's commands do nothing then.
+  virtual bool busy() const { return false; }
 };
 
 }  // namespace varelune::cdwindow

@@ -190,6 +190,10 @@ QString lookupFailedNotice(const QString &why) {
   return notice;
 }
 
+QString discChangedNotice() {
+  return lookupFailedNotice(QString::fromUtf8("搜尋期間光碟已被更換或取出"));
+}
+
 QString chooseServer(LookupControl &control, const LookupSettings &settings,
                      LookupObserver &observer) {
   if (!control.valid()) {
@@ -205,18 +209,59 @@ QString chooseServer(LookupControl &control, const LookupSettings &settings,
   return control.GetServer(0);
 }
 
+namespace {
+
+// The disc of a lookup as it was asked about: the list the user saw and
+// the TOC the control read.
+class AskedDisc {
+ public:
+  explicit AskedDisc(LookupObserver &observer)
+      : observer_(observer), generation_(observer.trackListGeneration()) {}
+  const QString &readToc(LookupControl &control, const QString &driveLetter) {
+    driveLetter_ = driveLetter;
+    toc_ = control.GetMediaTOC(driveLetter);
+    return toc_;
+  }
+  bool listUnchanged() const { return observer_.trackListGeneration() == generation_; }
+  // The drive timer runs while the control waits and shows its dialogs, but
+  // the tray may have been opened, or another disc put in, between two ticks.
+  bool stillInTheDrive(LookupControl &control) const {
+    return listUnchanged() && !observer_.trayOpen() && control.GetMediaTOC(driveLetter_) == toc_;
+  }
+
+ private:
+  LookupObserver &observer_;
+  std::uint64_t generation_;
+  QString driveLetter_;
+  QString toc_;
+};
+
+// The renaming: false when the list changed under it.
+bool nameTracks(LookupControl &control, const AskedDisc &disc, LookupObserver &observer) {
+  for (int i = 1; i <= observer.trackCount(); ++i) {
+    const QString title = control.GetTrackName(static_cast<std::int16_t>(i));
+    if (!disc.listUnchanged()) return false;
+    observer.setTrackText(i, lookedUpItemText(title, observer.trackText(i)));
+    observer.pumpMessages();
+  }
+  return disc.listUnchanged();
+}
+
+}  // namespace
+
 void lookUpDisc(LookupControl &control, const LookupSettings &settings, const QString &driveLetter,
                 LookupObserver &observer) {
   if (!control.valid()) {
     observer.notice(lookupMissingNotice());
     return;
   }
+  AskedDisc disc(observer);
   control.applySettings(settings);
   if (control.GetServerSites() == 0) {
     observer.notice(notConnectedNotice());
     return;
   }
-  const QString toc = control.GetMediaTOC(driveLetter);
+  const QString toc = disc.readToc(control, driveLetter);
   control.takeErrors();
   const std::int32_t match = control.LookupMediaByToc(toc);
   const std::vector<LookupError> errors = control.takeErrors();
@@ -225,18 +270,13 @@ void lookUpDisc(LookupControl &control, const LookupSettings &settings, const QS
     observer.notice(lookupFailedNotice(errors.front().message));
     return;
   }
-  if (match != 0) {
-    for (int i = 1; i <= observer.trackCount(); ++i) {
-      const QString title = control.GetTrackName(static_cast<std::int16_t>(i));
-      // The list may have changed while messages were pumped.
-      if (i <= observer.trackCount())
-        observer.setTrackText(i, lookedUpItemText(title, observer.trackText(i)));
-      observer.pumpMessages();
-    }
-    observer.notice(namesUpdatedNotice());
-  } else {
-    observer.notice(noAlbumNotice());
+  // Names and tags of another disc would be wrong for this one, and a rip
+  // would write them into its files.
+  if (!disc.stillInTheDrive(control) || (match != 0 && !nameTracks(control, disc, observer))) {
+    observer.notice(discChangedNotice());
+    return;
   }
+  observer.notice(match != 0 ? namesUpdatedNotice() : noAlbumNotice());
   observer.setTagFields(control.GetAlbumCategory(), control.GetArtistName(), control.GetAlbumName(),
                         control.GetAlbumYear(),
                         QString::fromUtf8("本專輯共有 ") +

@@ -109,6 +109,8 @@ QString namesUpdatedNotice();  // "資料更新完成..."
 // A lookup that failed (the server's answer broken, none within the bound):
 // the notice with the control's own words.
 QString lookupFailedNotice(const QString &why);
+// A lookup whose disc was changed or taken out before its answer came.
+QString discChangedNotice();
 
 // The track list and the tag boxes as the lookup fills them.
 class LookupObserver {
@@ -116,6 +118,11 @@ class LookupObserver {
   virtual ~LookupObserver() = default;
   virtual void notice(const QString &message) = 0;
   virtual void pumpMessages() = 0;
+  // Changes whenever the track list is emptied or read again: an answer
+  // for the list that was asked about fits no other.
+  virtual std::uint64_t trackListGeneration() = 0;
+  // The chosen drive's tray is open: no disc to name.
+  virtual bool trayOpen() = 0;
   virtual int trackCount() = 0;
   virtual QString trackText(int position) = 0;  // 1-based
   virtual void setTrackText(int position, const QString &text) = 0;

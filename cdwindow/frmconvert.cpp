@@ -56,19 +56,27 @@ void frmConvert::addPart(std::unique_ptr<CdWindowPart> part) {
   if (part) parts_.push_back(std::move(part));
 }
 
+bool frmConvert::partBusy() const {
+  for (const auto &part : parts_)
+    if (part->busy()) return true;
+  return false;
+}
+
 void frmConvert::wireHandlers() {
   // A user's pick comes through activated; a pick from code through selectEntry.
-  connect(CDDrive, &QComboBox::activated, this, [this] { CDDrive_Click(); });
+  connect(CDDrive, &QComboBox::activated, this, unlessPartBusy([this] { CDDrive_Click(); }));
+  // The timer goes on: the list shows the drive as it is.
   connect(filetimer, &QTimer::timeout, this, &frmConvert::filetimer_Timer);
   connect(TabMain, &QTabBar::currentChanged, this, [this] { TabMain_Click(); });
-  connect(CmdSelectAll, &QPushButton::clicked, this, &frmConvert::CmdSelectAll_Click);
-  connect(CmdQuit, &QPushButton::clicked, this, &frmConvert::CmdQuit_Click);
-  connect(CmdPrevTrk, &QPushButton::clicked, this, &frmConvert::CmdPrevTrk_Click);
-  connect(CmdPlay, &QPushButton::clicked, this, &frmConvert::CmdPlay_Click);
-  connect(CmdPauRes, &QPushButton::clicked, this, &frmConvert::CmdPauRes_Click);
-  connect(CmdStop, &QPushButton::clicked, this, &frmConvert::CmdStop_Click);
-  connect(CmdNextTrk, &QPushButton::clicked, this, &frmConvert::CmdNextTrk_Click);
-  connect(LvCD, &QTreeWidget::itemDoubleClicked, this, [this] { LvCD_DblClick(); });
+  connect(CmdSelectAll, &QPushButton::clicked, this,
+          unlessPartBusy([this] { CmdSelectAll_Click(); }));
+  connect(CmdQuit, &QPushButton::clicked, this, unlessPartBusy([this] { CmdQuit_Click(); }));
+  connect(CmdPrevTrk, &QPushButton::clicked, this, unlessPartBusy([this] { CmdPrevTrk_Click(); }));
+  connect(CmdPlay, &QPushButton::clicked, this, unlessPartBusy([this] { CmdPlay_Click(); }));
+  connect(CmdPauRes, &QPushButton::clicked, this, unlessPartBusy([this] { CmdPauRes_Click(); }));
+  connect(CmdStop, &QPushButton::clicked, this, unlessPartBusy([this] { CmdStop_Click(); }));
+  connect(CmdNextTrk, &QPushButton::clicked, this, unlessPartBusy([this] { CmdNextTrk_Click(); }));
+  connect(LvCD, &QTreeWidget::itemDoubleClicked, this, unlessPartBusy([this] { LvCD_DblClick(); }));
   connect(Vel1, &velSlider::MouseDown, this, [this] { Vel1_MouseDown(); });
   connect(Vel1, &velSlider::MouseUp, this, &frmConvert::Vel1_MouseUp);
   connect(Vel2, &velSlider::ValueChanged, this, &frmConvert::Vel2_ValueChanged);

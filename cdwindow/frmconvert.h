@@ -154,6 +154,15 @@ class frmConvert : public QDialog, public varelune::CDSyncReceiver, public CdWin
   void tellParts(Event event) {
     for (auto &part : parts_) event(*part);
   }
+  bool partBusy() const;
+  // A command's handler as its control calls it: nothing while a part is
+  // busy (held user input never gets here, a screen reader's press does).
+  template <typename Handler>
+  auto unlessPartBusy(Handler handler) {
+    return [this, handler] {
+      if (!partBusy()) handler();
+    };
+  }
   // CmdLoadServers, CmdFreeDB and both start buttons, always together.
   void setDiscCommandsEnabled(bool enabled);
   void emptyTrackList();

@@ -202,12 +202,20 @@ void CdRipPart::wireHandlers() {
   connect(MP3Mode2, &QRadioButton::clicked, this, [this] { MP3Mode2_Click(); });
   // Runs on a click and whenever code changes the box.
   connect(ChkID3, &QCheckBox::stateChanged, this, [this] { ChkID3_Click(); });
-  connect(CmdFile, &QPushButton::clicked, this, [this] { CmdFile_Click(); });
+  connect(CmdFile, &QPushButton::clicked, this, [this] {
+    if (!lookupRunning_) CmdFile_Click();
+  });
   connect(site_.lstInterfaces, &QComboBox::activated, this, [this] { lstInterfaces_Click(); });
   connect(site_.CmdLoadServers, &QPushButton::clicked, this, [this] { CmdLoadServers_Click(); });
   connect(site_.CmdFreeDB, &QPushButton::clicked, this, [this] { CmdFreeDB_Click(); });
-  connect(site_.CmdConvert, &QPushButton::clicked, this, [this] { CmdConvert_Click(); });
-  connect(site_.CmdConvertWma, &QPushButton::clicked, this, [this] { CmdConvertWma_Click(); });
+  // A lookup lets events through while it waits, a screen reader's press
+  // among them: no rip starts inside it.
+  connect(site_.CmdConvert, &QPushButton::clicked, this, [this] {
+    if (!lookupRunning_) CmdConvert_Click();
+  });
+  connect(site_.CmdConvertWma, &QPushButton::clicked, this, [this] {
+    if (!lookupRunning_) CmdConvertWma_Click();
+  });
   connect(m_cMACAudio.get(), &cMACAudioSimple::Progress, this,
           [this](float done, bool &cancel) { m_cMACAudio_Progress(done, cancel); });
 }

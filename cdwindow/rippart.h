@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 
 #include "cdwindow/cdwindowparts.h"
@@ -36,6 +37,8 @@ class CdRipPart final : public QObject, public CdWindowPart {
 
   void formLoad() override;
   void formUnload() override;
+  void trackListChanged() override { ++trackListGeneration_; }
+  bool busy() const override { return lookupRunning_; }
 
   // The options page.
   void ComCodeSet_Click();
@@ -112,8 +115,11 @@ class CdRipPart final : public QObject, public CdWindowPart {
   const RipSite site_;
   LookupControl FREEDB;
   // A lookup button's work is running: the control pumps events while it
-  // waits for the server, and a second lookup must not start meanwhile.
+  // waits for the server or shows its dialogs, and neither a second lookup
+  // nor a rip nor the folder chooser may start meanwhile.
   bool lookupRunning_ = false;
+  // Counts the track list's changes: a lookup's answer is for one list.
+  std::uint64_t trackListGeneration_ = 0;
   std::unique_ptr<BassRipAudio> audio_;
 };
 

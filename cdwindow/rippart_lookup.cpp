@@ -6,6 +6,7 @@
 #include <QLineEdit>
 
 #include "cdwindow/rippart.h"
+#include "common/modbass.h"
 
 namespace varelune::cdwindow {
 
@@ -13,7 +14,16 @@ class CdRipPart::LookupView final : public LookupObserver {
  public:
   explicit LookupView(CdRipPart &part) : part_(part) {}
   void notice(const QString &message) override { part_.notice(message); }
-  void pumpMessages() override { QCoreApplication::processEvents(); }
+  // The window repaints; a click waits until the lookup is over, as it did
+  // while the control waited, rather than starting a rip inside it.
+  void pumpMessages() override {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  }
+  std::uint64_t trackListGeneration() override { return part_.trackListGeneration_; }
+  bool trayOpen() override {
+    return bassLibrariesLoaded() &&
+           bass().BASS_CD_DoorIsOpen(static_cast<DWORD>(part_.state_.driveNumber())) != 0;
+  }
   int trackCount() override { return static_cast<int>(part_.state_.trackItems().size()); }
   QString trackText(int position) override {
     const auto items = part_.state_.trackItems();

@@ -59,8 +59,7 @@ QString safeTrackFileName(const QString &text) {
 }
 
 QString lookedUpItemText(const QString &title, const QString &oldText) {
-  const QString name = safeTrackFileName(title);
-  return name.isEmpty() ? oldText : name;
+  return safeTrackFileName(title).isEmpty() ? oldText : CleanTrackTitle(title);
 }
 
 }  // namespace varelune::cdwindow

@@ -24,6 +24,7 @@
 #include "cdwindow/disclookup.h"
 #include "cdwindow/rippart.h"
 #include "tests/integration/cdwindow/cdwindow_fixture.h"
+#include "tests/integration/cdwindow/lookupregistry.h"
 #include "tests/support/cddbserver.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/paths.h"
@@ -85,13 +86,7 @@ class CdLookup : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir = new QTemporaryDir;
-    ASSERT_TRUE(dir->isValid());
-    const QString registry = dir->filePath(QStringLiteral("com-registry.reg"));
-    qputenv("VARELUNE_COM_REGISTRY", registry.toUtf8());
-    const auto reg =
-        testing_support::run(testing_support::buildDir() + QStringLiteral("/regdiscora"),
-                             {testing_support::buildDir() + QStringLiteral("/libDiscora.so")});
-    ASSERT_EQ(reg.exitCode, 0) << reg.err.toStdString();
+    registerLookupControl(*dir);
   }
   static void TearDownTestSuite() { delete dir; }
 
@@ -214,6 +209,50 @@ TEST_F(CdLookup, AnExactMatchNamesTheTracksAndFillsTheTags) {
     queried = queried || path.contains(QStringLiteral("cmd=cddb+query+") + discId());
   }
   EXPECT_TRUE(queried);
+}
+
+// The list shows the looked-up titles as the window cleans them, leading
+// full stops and all; only the rip's file names drop them.
+TEST_F(CdLookup, TheListShowsTheCleanedTitlesAndTheRipNamesItsFilesSafely) {
+  const struct {
+    const char *title;
+    const char *item;
+    const char *file;
+  } rows[] = {
+      {"(Live) Intro", ".Live. Intro", "Live. Intro.wav"},
+      {"...Baby", "...Baby", "Baby.wav"},
+      {"Rock & Roll (Live)", "Rock . Roll .Live.", "Rock . Roll .Live..wav"},
+  };
+  QStringList titles, items, files;
+  for (const auto &row : rows) {
+    titles << QString::fromUtf8(row.title);
+    items << QString::fromUtf8(row.item);
+    files << QString::fromUtf8(row.file);
+  }
+  ASSERT_TRUE(testing_support::writeXmcdEntry(db.path(), QStringLiteral("rock"), discId(),
+                                              entry(QStringLiteral("Band / Live"), titles)));
+  ASSERT_TRUE(startServer()) << server->error().toStdString();
+  open();
+  typeSettings();
+  ASSERT_TRUE(clickAndWait(window->CmdFreeDB, varelune::cdwindow::namesUpdatedNotice()));
+  EXPECT_EQ(itemTexts(), items);
+
+  // A WAV rip of every track, the window's first target.
+  QTemporaryDir out;
+  ASSERT_TRUE(out.isValid());
+  window->findChild<QLineEdit *>(QStringLiteral("FilePath"))->setText(out.path() + u'/');
+  window->CmdSelectAll->click();
+  tray().notices.clear();
+  window->CmdConvert->click();
+  ASSERT_TRUE(waitUntil([] {
+    return tray().messages().contains(
+        QString::fromUtf8("CD 音軌轉換成功，您可以開啟轉換後的檔案並聆聽轉換後的效果！"));
+  })) << tray().messages().join(u'|').toStdString();
+  QStringList made = QDir(out.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+  made.sort();
+  files.sort();
+  EXPECT_EQ(made, files);
+  EXPECT_EQ(itemTexts(), items);
 }
 
 TEST_F(CdLookup, BehindAProxyTheBoxesAsTheyStartNameTheTracksAndListTheSites) {

@@ -76,8 +76,33 @@ TEST(TrackNames, NoTitleGivesAHiddenFile) {
   // A looked-up title of full stops only keeps the item's own text.
   EXPECT_EQ(lookedUpItemText(QStringLiteral("?"), QString::fromUtf8("音軌 2")),
             QString::fromUtf8("音軌 2"));
-  EXPECT_EQ(lookedUpItemText(QStringLiteral("...Baby"), QString::fromUtf8("音軌 2")),
-            QStringLiteral("Baby"));
+}
+
+// The list shows the clean-up itself; only the file name the rip makes of
+// the item drops the leading full stops.
+TEST(TrackNames, TheListShowsTheCleanUpAndTheFileNameIsMadeSafe) {
+  const struct {
+    const char *title;
+    const char *item;
+    const char *file;
+  } cases[] = {
+      {"(Live) Intro", ".Live. Intro", "Live. Intro"},
+      {"...Baby", "...Baby", "Baby"},
+      {"?Why", ".Why", "Why"},
+      {"Rock & Roll (Live)", "Rock . Roll .Live.", "Rock . Roll .Live."},
+      {"a\tb", "a\tb", "a-b"},
+      {"?", "音軌 2", "音軌 2"},
+      {"...", "音軌 2", "音軌 2"},
+  };
+  const RipTarget &wav = *ripTarget(0);
+  for (const auto &c : cases) {
+    const QString item = lookedUpItemText(QString::fromUtf8(c.title), QString::fromUtf8("音軌 2"));
+    EXPECT_EQ(item, QString::fromUtf8(c.item)) << c.title;
+    RipNames names(QStringLiteral("/music"));
+    EXPECT_EQ(names.plan(wav, {2, 1, true, item}).output,
+              QStringLiteral("/music/") + QString::fromUtf8(c.file) + QStringLiteral(".wav"))
+        << c.title;
+  }
 }
 
 TEST(TrackNames, LongNamesAreCutAtACharacterBoundary) {
