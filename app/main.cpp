@@ -2,7 +2,10 @@
 #include <QFont>
 #include <QIcon>
 
+#include <cstdio>
+
 #include "app/cdwindowlauncher.h"
+#include "app/displaycheck.h"
 #include "app/qttranslations.h"
 #include "controls/programicon.h"
 #include "mainwindow/audiostart.h"
@@ -12,7 +15,15 @@
 #include "platform/shell/programfolder.h"
 #include "platform/shell/trayicon.h"
 
+// Media's exit status when there is no screen to show its windows on.
+constexpr int kNoDisplayExitCode = 2;
+
 int main(int argc, char **argv) {
+  const QString noDisplay = varelune::app::missingDisplayMessage(argc, argv);
+  if (!noDisplay.isEmpty()) {
+    std::fputs(noDisplay.toLocal8Bit().constData(), stderr);
+    return kNoDisplayExitCode;
+  }
   QApplication app(argc, argv);
   // The audio device waits on the sound server: it opens while the window
   // is made, and the window's load takes its answer in its turn. Begun once

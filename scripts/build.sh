@@ -3,5 +3,6 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$root/scripts/ccache-launcher.sh"
+source "$root/scripts/jobs.sh"
 cmake -S "$root" -B "$root/build" -G Ninja "${launcher[@]}" "$@"
-cmake --build "$root/build" -j"$(nproc)"
+cmake --build "$root/build" -j"$jobs"

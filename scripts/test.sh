@@ -14,12 +14,13 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # warnings as errors, so a warm cache makes this seconds.
 fuzz_tests=discora_image_fuzz_test
 source "$root/scripts/ccache-launcher.sh"
+source "$root/scripts/jobs.sh"
 cmake -S "$root" -B "$root/build-sanitize" -G Ninja "${launcher[@]}" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARELUNE_SANITIZE=ON -DVARELUNE_TESTS=ON \
   -DVARELUNE_BENCH=OFF -DVARELUNE_WERROR=ON
-cmake --build "$root/build-sanitize" -j"$(nproc)" --target $fuzz_tests
+cmake --build "$root/build-sanitize" -j"$jobs" --target $fuzz_tests
 source "$root/scripts/test-services.sh"
 cd "$root/build"
-ctest --output-on-failure --timeout 3000 -j"$(nproc)" -LE bench "$@"
+ctest --output-on-failure --timeout 3000 -j"$jobs" -LE bench "$@"
 cd "$root/build-sanitize"
 ctest --output-on-failure --timeout 3000 --no-tests=error -R "^(${fuzz_tests// /|})\$"

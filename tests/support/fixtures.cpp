@@ -10,8 +10,14 @@ namespace testing_support {
 
 ProcessOutput run(const QString &program, const QStringList &args, const QByteArray &input,
                   int timeoutMs) {
+  return runIn(QString(), program, args, input, timeoutMs);
+}
+
+ProcessOutput runIn(const QString &folder, const QString &program, const QStringList &args,
+                    const QByteArray &input, int timeoutMs) {
   ProcessOutput result;
   QProcess process;
+  process.setWorkingDirectory(folder);
   process.start(program, args);
   if (!process.waitForStarted(120000)) return result;
   if (!input.isEmpty()) process.write(input);

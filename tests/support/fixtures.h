@@ -15,6 +15,9 @@ struct ProcessOutput {
 // Runs a program with an argument vector (no shell), optional standard input.
 ProcessOutput run(const QString &program, const QStringList &args, const QByteArray &input = {},
                   int timeoutMs = 120000);
+// The same in `folder` (relative paths are taken from there).
+ProcessOutput runIn(const QString &folder, const QString &program, const QStringList &args,
+                    const QByteArray &input = {}, int timeoutMs = 120000);
 
 struct ToneSpec {
   int rate = 44100;

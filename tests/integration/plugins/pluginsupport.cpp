@@ -1,7 +1,6 @@
 #include "tests/integration/plugins/pluginsupport.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QtEndian>
 
 #include <cmath>
@@ -97,26 +96,6 @@ QList<QByteArray> decodeAll(const QStringList &files, int rate) {
   for (const QString &file : files)
     decoded << testing_support::readFile(file + QStringLiteral(".raw"));
   return decoded;
-}
-
-testing_support::ProcessOutput runIn(const QString &folder, const QString &program,
-                                     const QStringList &args, const QByteArray &input) {
-  testing_support::ProcessOutput result;
-  QProcess process;
-  process.setWorkingDirectory(folder);
-  process.start(program, args);
-  if (!process.waitForStarted(120000)) return result;
-  if (!input.isEmpty()) process.write(input);
-  process.closeWriteChannel();
-  if (!process.waitForFinished(120000)) {
-    process.kill();
-    process.waitForFinished();
-    return result;
-  }
-  result.out = process.readAllStandardOutput();
-  result.err = process.readAllStandardError();
-  result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-  return result;
 }
 
 QString plugin(const QString &name) {

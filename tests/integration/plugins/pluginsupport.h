@@ -34,9 +34,8 @@ QByteArray decodePcm(const QString &path, int bits);
 // array for a file it cannot read.
 QList<QByteArray> decodeAll(const QStringList &files, int rate = 44100);
 
-// Runs a program in `folder` (relative paths are taken from there).
-testing_support::ProcessOutput runIn(const QString &folder, const QString &program,
-                                     const QStringList &args, const QByteArray &input = {});
+// Runs a program in a folder: the tests' own runner.
+using testing_support::runIn;
 
 QString plugin(const QString &name);
 // The processes whose parent is `pid`, zombies included.
