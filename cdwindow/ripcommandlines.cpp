@@ -1,42 +1,31 @@
 #include "cdwindow/ripcommandlines.h"
 
+#include "cdwindow/ripoptionlists.h"
+#include "encoding/commandlines.h"
+
 namespace varelune::cdwindow {
 
 namespace {
 
-void addSwitches(CommandLine &line, const char *arguments) {
-  if (arguments && *arguments) line.options(QString::fromUtf8(arguments));
-}
-
-// A position outside its list adds nothing.
-void addEntry(CommandLine &line, RipOptionList list, int position) {
-  if (const RipOptionEntry *entry = ripEntry(list, position)) addSwitches(line, entry->arguments);
-}
-
-template <class Entry>
-const Entry *entryAt(std::span<const Entry> list, int position) {
-  if (position < 0 || position >= static_cast<int>(list.size())) return nullptr;
-  return &list[static_cast<size_t>(position)];
-}
+using encoding::addEntry;
+using encoding::addSampleRate;
+using encoding::entryAt;
+using encoding::ResampleEntry;
 
 CommandLine plugin(const char *name) {
   return CommandLine(QStringLiteral("Plugins/") + QLatin1String(name));
 }
 
 void addMp3Switches(CommandLine &line, const RipOptions &o) {
-  if (const BitRateEntry *rate = entryAt(ripBitRates(), o.bitRate))
-    addSwitches(line, rate->minimumArguments);
+  addEntry(line, ripBitRates(), o.bitRate);
   addEntry(line, ripMp3ChannelModes(), o.main);
   addEntry(line, ripSpeeds(), o.speed);
   if (o.crc) line.word(QStringLiteral("-p"));
   if (!o.original) line.word(QStringLiteral("-o"));
   if (o.copyright) line.word(QStringLiteral("-c"));
   // The bit rate above stays as the minimum.
-  if (o.variableBitRate)
-    if (const BitRateEntry *rate = entryAt(ripBitRates(), o.maximumBitRate))
-      addSwitches(line, rate->maximumArguments);
-  if (const SampleRateEntry *rate = entryAt(ripSampleRates(), o.sampleRate))
-    addSwitches(line, rate->lameArguments);
+  if (o.variableBitRate) addEntry(line, ripMaximumBitRates(), o.maximumBitRate);
+  addSampleRate(line, ripSampleRates(), o.sampleRate, &ResampleEntry::mp3Arguments);
   addEntry(line, ripQualities(), o.quality);
 }
 
@@ -53,8 +42,7 @@ CommandLine oggRipCommandLine(const RipOptions &options, const QString &output, 
   CommandLine line = plugin("OggEnc");
   line.word(QStringLiteral("-")).word(QStringLiteral("-o")).quoted(output);
   addEntry(line, ripOggQualities(), options.main);
-  if (const SampleRateEntry *rate = entryAt(ripSampleRates(), options.sampleRate))
-    addSwitches(line, rate->oggArguments);
+  addSampleRate(line, ripSampleRates(), options.sampleRate, &ResampleEntry::oggArguments);
   return line;
 }
 
@@ -106,19 +94,13 @@ CommandLine pacRipCommandLine(const RipOptions &options, const QString &output,
   return line;
 }
 
-CommandLine ripCommandLine(const RipOptions &options, const QString &output, const QString &wav) {
-  const RipTarget *target = ripTarget(options.target);
-  if (!target || !target->commandLine) return {};
-  return target->commandLine(options, output, wav);
-}
-
 int ripApeLevel(const RipOptions &options) {
-  const RipOptionEntry *entry = ripEntry(ripApeLevels(), options.main);
+  const RipOptionEntry *entry = entryAt(ripApeLevels(), options.main);
   return entry ? entry->value : 2000;
 }
 
 int ripWmaBitRate(const RipOptions &options) {
-  const RipOptionEntry *entry = ripEntry(ripWmaBitRates(), options.main);
+  const RipOptionEntry *entry = entryAt(ripWmaBitRates(), options.main);
   return entry ? entry->value : 128000;
 }
 

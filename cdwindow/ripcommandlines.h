@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "cdwindow/ripformats.h"
+#include "cdwindow/riptypes.h"
 #include "platform/shell/commandline.h"
 
 namespace varelune::cdwindow {
@@ -22,9 +22,6 @@ CommandLine shnRipCommandLine(const RipOptions &options, const QString &output, 
 CommandLine wvRipCommandLine(const RipOptions &options, const QString &output, const QString &wav);
 CommandLine ttaRipCommandLine(const RipOptions &options, const QString &output, const QString &wav);
 CommandLine pacRipCommandLine(const RipOptions &options, const QString &output, const QString &wav);
-
-// The command line of the chosen target; empty for WAV, APE and WMA.
-CommandLine ripCommandLine(const RipOptions &options, const QString &output, const QString &wav);
 
 // The in-process settings read from ComWav1.
 int ripApeLevel(const RipOptions &options);    // 2000 outside the list

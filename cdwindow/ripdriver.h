@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cdwindow/ripformats.h"
+#include "cdwindow/riptypes.h"
 #include "platform/shell/process.h"
 
 namespace varelune {
@@ -13,14 +14,6 @@ class CommandLine;
 }
 
 namespace varelune::cdwindow {
-
-// One item of the track list as the rip reads it.
-struct RipTrack {
-  int position = 0;     // 1-based place in the list
-  int trackNumber = 0;  // the disc's track, from 0 (the item's Tag)
-  bool checked = false;
-  QString text;
-};
 
 // The ID3 version 1 tag written into every MP3 the rip makes.
 struct RipTags {

@@ -4,18 +4,12 @@
 
 #include <cstdint>
 
-#include "cdwindow/ripdriver.h"
+#include "cdwindow/ripformats.h"
+#include "cdwindow/riptypes.h"
 #include "drivers/outputplan.h"
 #include "platform/base/pendingwav.h"
 
 namespace varelune::cdwindow {
-
-// The files of one track: the output and the WAV file the rip writes (the
-// output itself for the WAV target, empty for piped and WMA targets).
-struct TrackFiles {
-  QString output;
-  QString wav;
-};
 
 // The names of one rip: each track's safe name in the output folder, a
 // later track of the same name with " (2)", " (3)" ..., and a temporary WAV

@@ -1,53 +1,20 @@
 #pragma once
 
+// The rip page's targets, one row each: how a track is made, what the page
+// enables, the list loaded into ComWav1 and the command line.
+
 #include <QString>
 
 #include <span>
 
-#include "encoding/formattables.h"
+#include "cdwindow/ripoptionlists.h"
+#include "cdwindow/riptypes.h"
 
 namespace varelune {
 class CommandLine;
 }
 
 namespace varelune::cdwindow {
-
-// One entry of an option box: the text it shows and what it sends (or the
-// value the rip sets instead). The same arrays fill the boxes and build the
-// command lines; where the CD window's list is the main window's, it is
-// that very list.
-using RipOptionEntry = encoding::OptionEntry;
-using RipOptionList = encoding::OptionList;
-
-// ComWav0 and ComWav4 show the same bit rates and send their own switches.
-struct BitRateEntry {
-  const char *label;
-  const char *minimumArguments;  // ComWav0: "-b 128"
-  const char *maximumArguments;  // ComWav4: "-V 0 -B 128"
-};
-
-// ComWav2 is read by LAME and OggEnc with switches of their own.
-struct SampleRateEntry {
-  const char *label;
-  const char *lameArguments;
-  const char *oggArguments;
-};
-
-// The rip page as the command lines read it: list positions (0 = first
-// entry) and ticks, taken when a rip starts (the page is locked meanwhile).
-struct RipOptions {
-  int target = 0;                // ComCodeSet
-  bool variableBitRate = false;  // MP3Mode2 chosen
-  int bitRate = 0;               // ComWav0
-  int maximumBitRate = 0;        // ComWav4
-  int quality = 0;               // ComWav3
-  int speed = 0;                 // ComWav
-  int main = 0;                  // ComWav1, the target's own list
-  int sampleRate = 0;            // ComWav2
-  bool copyright = false;        // ChkCopyright
-  bool original = false;         // ChkOriginal
-  bool crc = false;              // ChkCRC
-};
 
 // How a target's track is made.
 enum class RipKind {
@@ -94,30 +61,11 @@ inline constexpr int kWmaTarget = 9;
 std::span<const RipTarget> ripTargets();
 const RipTarget *ripTarget(int position);  // nullptr outside 0..13
 
-std::span<const BitRateEntry> ripBitRates();        // ComWav0, ComWav4
-std::span<const SampleRateEntry> ripSampleRates();  // ComWav2
-RipOptionList ripQualities();                       // ComWav3
-RipOptionList ripSpeeds();                          // ComWav
-
-// The ComWav1 lists.
-RipOptionList ripMp3ChannelModes();
-RipOptionList ripOggQualities();
-RipOptionList ripApeLevels();  // also PAC's: value = APE level, arguments = lpac switch
-RipOptionList ripMpcQualities();
-RipOptionList ripFlacLevels();
-RipOptionList ripAacBitRates();
-RipOptionList ripWvModes();
-RipOptionList ripWmaBitRates();
-
-// The entry at a position; nullptr outside the list.
-const RipOptionEntry *ripEntry(RipOptionList list, int position);
-
 // The target's panel as the mode buttons leave it: ComWav4 only in variable
 // bit-rate mode.
 RipPanel ripPanel(const RipTarget &target, bool variableBitRate);
 
-inline QString utf8(const char *text) {
-  return QString::fromUtf8(text);
-}
+// The command line of the chosen target; empty for WAV, APE and WMA.
+CommandLine ripCommandLine(const RipOptions &options, const QString &output, const QString &wav);
 
 }  // namespace varelune::cdwindow

@@ -146,10 +146,8 @@ void CdRipPart::createControls() {
 
   ComWav0 = dropDown(page_, "ComWav0", kBoxLeft, 1020, 1500);
   ComWav4 = dropDown(page_, "ComWav4", 2640, 1020, 1440);
-  for (const BitRateEntry &entry : ripBitRates()) {
-    ComWav0->addItem(utf8(entry.label));
-    ComWav4->addItem(utf8(entry.label));
-  }
+  fillList(ComWav0, ripBitRates());
+  fillList(ComWav4, ripMaximumBitRates());
   ComWav4->setEnabled(false);
   ComWav3 = dropDown(page_, "ComWav3", 5160, 1020, kRight - 5160);
   fillList(ComWav3, ripQualities());
@@ -157,7 +155,7 @@ void CdRipPart::createControls() {
   ComWav1 = dropDown(page_, "ComWav1", kBoxLeft, 1440, 3000);
   fillList(ComWav1, ripMp3ChannelModes());  // the form's list
   ComWav2 = dropDown(page_, "ComWav2", 5160, 1440, kRight - 5160);
-  for (const SampleRateEntry &entry : ripSampleRates()) ComWav2->addItem(utf8(entry.label));
+  for (const encoding::ResampleEntry &entry : ripSampleRates()) ComWav2->addItem(utf8(entry.label));
 
   ChkCopyright = make<QCheckBox>(page_, "ChkCopyright");
   ChkCopyright->setText(QString::fromUtf8("版權宣告"));

@@ -1,28 +1,10 @@
 #include "encoding/commandlines.h"
 
-#include "encoding/formattables.h"
 #include "platform/shell/programfolder.h"
 
 namespace varelune::encoding {
 
 namespace {
-
-// Appends an entry's switches; an entry outside its list, or one that sends
-// nothing, adds nothing.
-void addSwitches(CommandLine &line, const char *arguments) {
-  if (arguments && *arguments) line.options(QString::fromUtf8(arguments));
-}
-
-void addEntry(CommandLine &line, OptionList list, int position) {
-  if (const OptionEntry *entry = entryAt(list, position)) addSwitches(line, entry->arguments);
-}
-
-// The sample-rate entry (ComWav4), in the switches of one of its encoders.
-void addResample(CommandLine &line, const EncoderOptions &options,
-                 const char *ResampleEntry::*arguments) {
-  if (options.sampleRate >= 0 && options.sampleRate < static_cast<int>(sampleRates().size()))
-    addSwitches(line, sampleRates()[static_cast<size_t>(options.sampleRate)].*arguments);
-}
 
 QString filePlugin(const char *name) {
   return programFolder() + QStringLiteral("/Plugins/") + QLatin1String(name);
@@ -34,6 +16,20 @@ QString upperTail(const QString &path, int count) {
 
 }  // namespace
 
+void addSwitches(CommandLine &line, const char *arguments) {
+  if (arguments && *arguments) line.options(QString::fromUtf8(arguments));
+}
+
+void addEntry(CommandLine &line, OptionList list, int position) {
+  if (const OptionEntry *entry = entryAt(list, position)) addSwitches(line, entry->arguments);
+}
+
+void addSampleRate(CommandLine &line, std::span<const ResampleEntry> rates, int position,
+                   const char *ResampleEntry::*reader) {
+  if (position >= 0 && position < static_cast<int>(rates.size()))
+    addSwitches(line, rates[static_cast<size_t>(position)].*reader);
+}
+
 CommandLine mp3CommandLine(const EncoderOptions &options, const QString &output) {
   CommandLine line(QStringLiteral("Plugins/LAME"));
   line.word(QStringLiteral("-")).quoted(output);
@@ -43,7 +39,7 @@ CommandLine mp3CommandLine(const EncoderOptions &options, const QString &output)
   if (!options.original) line.word(QStringLiteral("-o"));
   if (options.copyright) line.word(QStringLiteral("-c"));
   addEntry(line, mp3VbrList(), options.quality);
-  addResample(line, options, &ResampleEntry::mp3Arguments);
+  addSampleRate(line, sampleRates(), options.sampleRate, &ResampleEntry::mp3Arguments);
   return line;
 }
 
@@ -58,7 +54,7 @@ CommandLine oggCommandLine(const EncoderOptions &options, const QString &output)
   CommandLine line(QStringLiteral("Plugins/OggEnc"));
   line.word(QStringLiteral("-")).word(QStringLiteral("-o")).quoted(output);
   addEntry(line, oggQualityList(), options.quality);
-  addResample(line, options, &ResampleEntry::oggArguments);
+  addSampleRate(line, sampleRates(), options.sampleRate, &ResampleEntry::oggArguments);
   return line;
 }
 

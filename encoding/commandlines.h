@@ -2,10 +2,23 @@
 
 #include <QString>
 
+#include <span>
+
 #include "encoding/encoderoptions.h"
+#include "encoding/formattables.h"
 #include "platform/shell/commandline.h"
 
 namespace varelune::encoding {
+
+// Both windows' command lines take their switches so: an entry's switches
+// follow what the line holds, and an entry outside its list, or one that
+// sends nothing, adds nothing.
+void addSwitches(CommandLine &line, const char *arguments);
+void addEntry(CommandLine &line, OptionList list, int position);
+// A sample-rate entry in the switches of one of its readers
+// (&ResampleEntry::mp3Arguments or &ResampleEntry::oggArguments).
+void addSampleRate(CommandLine &line, std::span<const ResampleEntry> rates, int position,
+                   const char *ResampleEntry::*reader);
 
 // The outside encoders' command lines, built from the option tables. The
 // piped encoders name their program relative to the program folder; the
