@@ -66,13 +66,16 @@ bool BassRipAudio::pipedSucceeded(std::uint32_t encoder) {
 }
 
 ExitStatus BassRipAudio::runAndWait(const CommandLine &line) {
-  return RunAndWait(line);
+  // The WAV file it reads is whole; a rip that dies meanwhile keeps nothing.
+  return runFileEncoderAndWait(line);
 }
 
 bool BassRipAudio::compressApe(const QString &wav, const QString &ape, int level) {
   ape_.setCompressionLevel(level);
   ape_.setWavFileName(wav);
   ape_.setApeFileName(ape);
+  // An older track file stays until the whole new one takes its name.
+  ape_.setReplaceExistingOutput(true);
   return ape_.Compress();
 }
 

@@ -8,6 +8,9 @@
 #include "common/wmanotice.h"
 #include "drivers/olderoutput.h"
 #include "encoding/fileprogress.h"
+#include "platform/base/leftovers.h"
+
+#include <QFile>
 
 namespace varelune::cdwindow {
 
@@ -74,10 +77,10 @@ TrackEnd unmade(const drivers::OlderOutput &older, TrackEnd end) {
 }
 
 TrackEnd pipedTrack(TrackRun &run, std::uint32_t stream, const TrackFiles &files) {
-  // The older file waits aside while the encoder runs: whatever the encoder
-  // keeps of a track that is not made, the older one comes back over it.
-  drivers::OlderOutput older(files.output);
-  older.setAside();
+  // The encoder keeps its output only once told the track is whole (its
+  // commit token), so an older file keeps its name through every other end,
+  // the program's death included.
+  const drivers::OlderOutput older(files.output);
   const CommandLine line = ripCommandLine(run.request.options, files.output, QString());
   run.observer.encoderStarting(line);
   const std::uint32_t encoder = run.encoders.startPiped(stream, line);
@@ -98,13 +101,10 @@ TrackEnd pipedTrack(TrackRun &run, std::uint32_t stream, const TrackFiles &files
 }
 
 TrackEnd makeFromWav(TrackRun &run, const TrackFiles &files) {
-  drivers::OlderOutput older(files.output);
+  const drivers::OlderOutput older(files.output);
   bool made = false;
   if (run.target.kind == RipKind::Ape) {
     run.observer.setProgressBar(0);
-    // The wrapper refuses to write over a file: the older one goes aside
-    // and comes back unless a whole new output took its name.
-    older.setAside();
     made = run.encoders.compressApe(files.wav, files.output, ripApeLevel(run.request.options));
   } else {
     const CommandLine line = ripCommandLine(run.request.options, files.output, files.wav);
@@ -112,12 +112,8 @@ TrackEnd makeFromWav(TrackRun &run, const TrackFiles &files) {
     made = run.encoders.runAndWait(line).succeeded();
   }
   removeFile(files.wav);
-  if (!made || !older.isNew() || !outputMade(files.output)) {
-    older.removeNew();
-    older.settle();
-    return TrackEnd::MakeError;
-  }
-  older.settle();
+  if (!made || !older.isNew() || !outputMade(files.output))
+    return unmade(older, TrackEnd::MakeError);
   return TrackEnd::Made;
 }
 
@@ -227,6 +223,9 @@ TrackEnd wmaTrack(TrackRun &run, std::uint32_t stream, const TrackFiles &files) 
 using TrackMaker = TrackEnd (*)(TrackRun &, std::uint32_t, const TrackFiles &);
 
 RipOutcome ripLoop(TrackRun &run, TrackMaker make) {
+  // What an earlier rip that ended the hard way left there, before this one writes.
+  base::removeLeftoverTemporaries(
+      QFile::encodeName(folderPrefix(run.request.folder)).toStdString());
   RipNames names(run.request.folder);
   const bool wma = run.target.kind == RipKind::Wma;
   bool failed = false;

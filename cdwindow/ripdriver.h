@@ -61,6 +61,7 @@ class RipEncoders {
   // After the stream was freed: the program ended with success.
   virtual bool pipedSucceeded(std::uint32_t encoder) = 0;
   virtual ExitStatus runAndWait(const CommandLine &line) = 0;
+  // Replaces an older `ape` only with a whole new file.
   virtual bool compressApe(const QString &wav, const QString &ape, int level) = 0;
   virtual std::uint32_t openWma(int bitRate, const QString &path) = 0;
   virtual bool writeWma(std::uint32_t encoder, const char *buffer, std::uint32_t length) = 0;

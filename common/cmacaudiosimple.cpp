@@ -8,6 +8,7 @@
 
 #include "platform/ape/macdll.h"
 #include "platform/base/codepage.h"
+#include "platform/base/pendingfile.h"
 
 namespace varelune {
 
@@ -232,14 +233,19 @@ bool cMACAudioSimple::RunOperation(Operation operation) {
     return false;
   }
   const bool apeThere = FileIsThere(m_sApeFileName);
+  // An output that is the input itself is refused whatever the holder asked.
+  const bool outputRefused =
+      !replaceExistingOutput_ || base::isSameFile(pathArgument(m_sApeFileName).toStdString(),
+                                                  pathArgument(m_sWavFileName).toStdString());
   switch (operation) {
     case Operation::Compress:
-      if (apeThere) return RaiseMacError(kOwnOutputExists, false), false;
+      if (apeThere && outputRefused) return RaiseMacError(kOwnOutputExists, false), false;
       if (!FileIsThere(m_sWavFileName)) return RaiseMacError(kOwnInputMissing, false), false;
       break;
     case Operation::Decompress:
       if (!apeThere) return RaiseMacError(kOwnInputMissing, false), false;
-      if (FileIsThere(m_sWavFileName)) return RaiseMacError(kOwnOutputExists, false), false;
+      if (FileIsThere(m_sWavFileName) && outputRefused)
+        return RaiseMacError(kOwnOutputExists, false), false;
       break;
     case Operation::Verify:
       if (!apeThere) return RaiseMacError(kOwnInputMissing, false), false;
@@ -252,15 +258,17 @@ bool cMACAudioSimple::RunOperation(Operation operation) {
   m_lKillFlag = 0;
   const QByteArray ape = pathArgument(m_sApeFileName);
   const QByteArray wav = pathArgument(m_sWavFileName);
+  const auto existing =
+      replaceExistingOutput_ ? macdll::ExistingOutput::Replace : macdll::ExistingOutput::Refuse;
   int result = 0;
   switch (operation) {
     case Operation::Compress:
       result = macdll::CompressFile(wav.constData(), ape.constData(), m_eCompressionLevel,
-                                    &m_lPercentDone, m_lProgressCallback, &m_lKillFlag);
+                                    &m_lPercentDone, m_lProgressCallback, &m_lKillFlag, existing);
       break;
     case Operation::Decompress:
       result = macdll::DecompressFile(ape.constData(), wav.constData(), &m_lPercentDone,
-                                      m_lProgressCallback, &m_lKillFlag);
+                                      m_lProgressCallback, &m_lKillFlag, existing);
       break;
     case Operation::Verify:
       result =
@@ -276,6 +284,10 @@ bool cMACAudioSimple::RunOperation(Operation operation) {
 
 void cMACAudioSimple::SetProgressCallback(ProgressCallback address) {
   m_lProgressCallback = address;
+}
+
+void cMACAudioSimple::setReplaceExistingOutput(bool replace) {
+  replaceExistingOutput_ = replace;
 }
 
 void cMACAudioSimple::RaiseProgress(qint32 value) {

@@ -95,6 +95,13 @@ class cMACAudioSimple : public QObject {
   using ProgressCallback = void (*)(std::int32_t value);
   void SetProgressCallback(ProgressCallback address);
   void RaiseProgress(qint32 value);
+  // For the program's own drivers, which replace an older output: with it
+  // set, Compress over an existing APE file and Decompress over an existing
+  // WAV file are no longer refused (code 2). The older file stays under its
+  // name until the library renames the whole new file over it, and stays as
+  // it was after a failure or a stop. Off on a new instance; the output is
+  // never the input file.
+  void setReplaceExistingOutput(bool replace);
 
  signals:
   // nPercentDone is the fraction done, 0 to 1; set bCancel to stop.
@@ -121,6 +128,7 @@ class cMACAudioSimple : public QObject {
   std::int32_t m_lPercentDone = 0;
   qint32 m_eCompressionLevel = 2000;
   bool m_bProcessing = false;
+  bool replaceExistingOutput_ = false;
   // The tag record behind the tag properties, each text as wide as its field.
   QString m_sTitle, m_sArtist, m_sAlbum, m_sYear, m_sComment;
   quint8 m_bTrack = 0;

@@ -2,9 +2,8 @@
 #include "drivers/olderoutput.h"
 
 #include "common/paths.h"
-#include "platform/base/exitcleanup.h"
 #include "platform/base/fd.h"
-#include "platform/base/pendingfile.h"
+#include "platform/base/leftovers.h"
 #include "platform/base/wavheader.h"
 #include "platform/shell/commandline.h"
 #include "platform/shell/programfolder.h"
@@ -92,6 +91,8 @@ void ConversionRun::convert() {
 
 void ConversionRun::openRun() {
   control_.MakeOutputFolder();
+  // What an earlier run ended the hard way left there, before this one writes.
+  base::removeLeftoverTemporaries(QFile::encodeName(folderPrefix()).toStdString());
   control_.BeginConversion(outcome_);
   prepare();
 }
@@ -143,28 +144,23 @@ bool ConversionRun::decodeRow(int row, bool outputIsWav) {
     return false;
   }
   const QString sourcePath = list_.itemText(row);
-  OlderOutput older(wav);
+  const OlderOutput older(wav);
   StepResult result;
   switch (source_->pass) {
     case PassKind::DecodeToWav:
       result = encoders_.DecodeToWav(sourcePath, wav);
       break;
-    case PassKind::ApeDecompress: {
-      // Decompress refuses to write over a file; only a WAV output from
-      // before the run can be there (a temporary name is always free).
-      older.setAside();
+    case PassKind::ApeDecompress:
       control_.setStopEnabled(true);
       result = encoders_.DecompressApe(sourcePath, wav);
       control_.setStopEnabled(false);
       break;
-    }
     case PassKind::OutsideDecoder:
       result = encoders_.RunAndWait(decoderCommandLine(*source_, sourcePath, wav));
       break;
     case PassKind::None:
       return false;
   }
-  older.settle();
   if (result.ok && looksWhole(wav, kWavHeaderBytes)) return true;
   older.removeNew();
   fail(row, result);
@@ -304,12 +300,8 @@ void ConversionRun::wavInputBranch(int row, const TargetFormat &target) {
 
 void ConversionRun::encode(int row, const TargetFormat &target, const QString &input,
                            const QString &output) {
-  OlderOutput older(output);
-  // A writer that refuses to replace a file gets the name free.
-  if (target.deletesExisting && !planner_->isSource(output) && !planner_->isTemporary(output))
-    older.setAside();
+  const OlderOutput older(output);
   const StepResult result = (encoders_.*target.encode)(input, output);
-  older.settle();
   const bool whole = looksWhole(output);
   if (!whole) older.removeNew();  // an empty file is nobody's output
   if (!control_.cancelled() && !(result.ok && whole)) {

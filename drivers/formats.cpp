@@ -48,25 +48,25 @@ constexpr PanelState kPlainPanel{false, false, false, false, false, true, false}
 constexpr PanelState kWavPanel{false, false, false, false, false, false, false};
 
 using W = WavReads;
-// position, name, routine, tag, deletes an existing output, WAV encodings
-// read as they are, panel, ComWav3 list
+// position, name, routine, tag, WAV encodings read as they are, panel,
+// ComWav3 list
 constexpr TargetFormat kTargets[] = {
-    {0, "MP3", &E::EncodeMp3, true, false, W::Any, kMp3Panel, &options::mp3VbrList},
-    {1, "APE", &E::EncodeApe, false, true, W::Pcm, kQualityPanel, &options::apeLevelList},
-    {2, "MPC", &E::EncodeMpc, false, false, W::Any, kQualityPanel, &options::mpcQualityList},
-    {3, "OGG", &E::EncodeOgg, false, false, W::Any, kOggPanel, &options::oggQualityList},
-    {4, "FLAC", &E::EncodeFlac, false, false, W::Any, kQualityPanel, &options::flacLevelList},
-    {5, "AAC", &E::EncodeAac, false, false, W::Any, kQualityPanel, &options::aacQualityList},
-    {6, "WV", &E::EncodeWv, false, false, W::PcmOrFloat, kQualityPanel, &options::wvBitRateList},
-    {7, "TTA", &E::EncodeTta, false, false, W::Any, kPlainPanel, nullptr},
-    {8, "OFR", &E::EncodeOfr, false, false, W::Any, kQualityPanel, &options::ofrModeList},
-    {9, "WMA", &E::EncodeWma, false, false, W::Any, kQualityPanel, &options::wmaBitRateList},
+    {0, "MP3", &E::EncodeMp3, true, W::Any, kMp3Panel, &options::mp3VbrList},
+    {1, "APE", &E::EncodeApe, false, W::Pcm, kQualityPanel, &options::apeLevelList},
+    {2, "MPC", &E::EncodeMpc, false, W::Any, kQualityPanel, &options::mpcQualityList},
+    {3, "OGG", &E::EncodeOgg, false, W::Any, kOggPanel, &options::oggQualityList},
+    {4, "FLAC", &E::EncodeFlac, false, W::Any, kQualityPanel, &options::flacLevelList},
+    {5, "AAC", &E::EncodeAac, false, W::Any, kQualityPanel, &options::aacQualityList},
+    {6, "WV", &E::EncodeWv, false, W::PcmOrFloat, kQualityPanel, &options::wvBitRateList},
+    {7, "TTA", &E::EncodeTta, false, W::Any, kPlainPanel, nullptr},
+    {8, "OFR", &E::EncodeOfr, false, W::Any, kQualityPanel, &options::ofrModeList},
+    {9, "WMA", &E::EncodeWma, false, W::Any, kQualityPanel, &options::wmaBitRateList},
     // EncodeAac makes MP4 and M4A by the output's extension.
-    {10, "MP4", &E::EncodeAac, false, false, W::Any, kQualityPanel, &options::aacQualityList},
-    {11, "M4A", &E::EncodeAac, false, false, W::Any, kQualityPanel, &options::aacQualityList},
-    {12, "SHN", &E::EncodeShn, false, false, W::Any, kPlainPanel, nullptr},
-    {13, "PAC", &E::EncodePac, false, false, W::Any, kQualityPanel, &options::pacLevelList},
-    {14, "WAV", nullptr, false, false, W::Any, kWavPanel, nullptr},
+    {10, "MP4", &E::EncodeAac, false, W::Any, kQualityPanel, &options::aacQualityList},
+    {11, "M4A", &E::EncodeAac, false, W::Any, kQualityPanel, &options::aacQualityList},
+    {12, "SHN", &E::EncodeShn, false, W::Any, kPlainPanel, nullptr},
+    {13, "PAC", &E::EncodePac, false, W::Any, kQualityPanel, &options::pacLevelList},
+    {14, "WAV", nullptr, false, W::Any, kWavPanel, nullptr},
 };
 
 template <typename Row>

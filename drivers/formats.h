@@ -66,7 +66,6 @@ struct TargetFormat {
   const char *name;       // "MP3"
   EncoderRoutine encode;  // nullptr for WAV
   bool writesTag;         // MP3: ID3 version 1 tag when ChkID3 is ticked
-  bool deletesExisting;   // APE: the encoder writes nothing over an existing file
   WavReads wavReads;
   PanelState panel;
   // The list ComWav3 is refilled with; nullptr: ComWav3 keeps what it holds.

@@ -11,26 +11,16 @@
 namespace varelune::drivers {
 
 // What a path named before a writer ran. Every writer puts a whole new file
-// in place by renaming it onto the name, so a driver removes only a file
-// the writer made and never the one that was there: a failed encode leaves
-// an older output as it was. Both windows' drivers use it.
+// in place by renaming it onto the name, and the older file stays under its
+// name until then, so a driver removes only a file the writer made and
+// never the one that was there: a failed encode leaves an older output as
+// it was. Both windows' drivers use it.
 class OlderOutput {
  public:
   explicit OlderOutput(const QString &path);
-  ~OlderOutput() { settle(); }
-  OlderOutput(const OlderOutput &) = delete;
-  OlderOutput &operator=(const OlderOutput &) = delete;
 
   // A regular file had the name when this was made.
   bool existed() const { return before_.has_value(); }
-
-  // For a writer that refuses an existing file: the older one moves to a
-  // hidden name in its folder (a crash leaves it there, never deletes it).
-  void setAside();
-
-  // After the writer: a file set aside comes back when nothing took its
-  // name, and goes when a new output did.
-  void settle();
 
   // A regular file has the name now and it is not the one from before.
   bool isNew() const;
@@ -40,8 +30,6 @@ class OlderOutput {
  private:
   QByteArray path_;
   std::optional<std::pair<dev_t, ino_t>> before_;
-  QByteArray aside_;
-  int slot_ = -1;
 };
 
 }  // namespace varelune::drivers

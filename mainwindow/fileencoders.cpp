@@ -36,6 +36,8 @@ StepResult EncoderEngine::EncodeApe(const QString &wav, const QString &ape) {
   ape_->setCompressionLevel(encoding::apeCompressionLevel(options_));
   ape_->setWavFileName(wav);
   ape_->setApeFileName(ape);
+  // The drivers replace an older output: only a whole new file takes its name.
+  ape_->setReplaceExistingOutput(true);
   stopped_ = false;
   const bool made = ape_->Compress();
   // A click on the stop button that came while the library worked is
@@ -52,6 +54,7 @@ StepResult EncoderEngine::DecompressApe(const QString &apeFile, const QString &w
   if (!ape_) return StepResult::failed();
   ape_->setApeFileName(apeFile);
   ape_->setWavFileName(wavFile);
+  ape_->setReplaceExistingOutput(true);
   stopped_ = false;
   const bool made = ape_->Decompress();
   observer_.pumpMessages();
@@ -61,15 +64,7 @@ StepResult EncoderEngine::DecompressApe(const QString &apeFile, const QString &w
 StepResult EncoderEngine::RunAndWait(const CommandLine &commandLine) {
   // A decoder ended by a signal has not made its file either. Ours end with
   // the program and keep nothing then.
-  SpawnOptions options;
-  options.commitToken = true;
-  ExitStatus status;
-  ChildProcess child = spawnProcess(commandLine, options, &status);
-  if (child.valid()) {
-    child.allowCommit();
-    status = child.waitForExit();
-  }
-  return status.succeeded() ? StepResult::done() : StepResult::failed();
+  return runFileEncoderAndWait(commandLine).succeeded() ? StepResult::done() : StepResult::failed();
 }
 
 bool EncoderEngine::WriteID3v1Tag(const QString &file, const QString &title, const QString &artist,
@@ -95,14 +90,9 @@ StepResult EncoderEngine::fileEncode(const CommandLine &commandLine, const QStri
 }
 
 ExitStatus EncoderEngine::runFileEncoder(const CommandLine &commandLine) {
-  SpawnOptions options;
-  options.commitToken = true;
   ExitStatus status;
-  ChildProcess child = spawnProcess(commandLine, options, &status);
+  ChildProcess child = startFileEncoder(commandLine, &status);
   if (!child.valid()) return status;
-  // The file it reads is whole; the token stays ours until it has ended,
-  // so that it ends with us.
-  child.allowCommit();
   stopped_ = false;
   observer_.setStopEnabled(true);
   std::optional<ExitStatus> ended;

@@ -122,7 +122,7 @@ int encodeFrames(Job &job) {
 }  // namespace
 
 int compressWavFile(const std::string &wavPath, const std::string &apePath, int level,
-                    ProgressReporter &progress) {
+                    ProgressReporter &progress, OutputFile::Replace replace) {
   // Decoders differ on loud 24-bit audio at 5000, so the encoder stops at 4000.
   if (!isCompressionLevel(level) || level > 4000) return kErrorBadParameter;
   InputFile in;
@@ -149,7 +149,7 @@ int compressWavFile(const std::string &wavPath, const std::string &apePath, int 
   ape.seekTable.assign(ape.totalFrames, 0);
 
   OutputFile out;
-  if (!out.create(apePath)) return kErrorInvalidOutputFile;
+  if (!out.create(apePath, wavPath, replace)) return kErrorInvalidOutputFile;
   Md5 md5;
   if (!md5.valid()) return kErrorInsufficientMemory;
   // Descriptor, header and seek table are written last, when known.

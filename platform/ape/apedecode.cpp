@@ -227,14 +227,14 @@ int openApe(const std::string &path, InputFile &in, ApeFileLayout &layout,
 }  // namespace
 
 int decompressApeFile(const std::string &apePath, const std::string &wavPath,
-                      ProgressReporter &progress) {
+                      ProgressReporter &progress, OutputFile::Replace replace) {
   InputFile in;
   ApeFileLayout layout;
   std::vector<std::uint32_t> crcs;
   if (const int code = openApe(apePath, in, layout, crcs); code != kSuccess) return code;
 
   OutputFile out;
-  if (!out.create(wavPath)) return kErrorInvalidOutputFile;
+  if (!out.create(wavPath, apePath, replace)) return kErrorInvalidOutputFile;
   const std::uint64_t dataBytes = layout.totalBlocks() * std::uint64_t(layout.blockAlign());
   if (layout.headerDataBytes == 0 || (layout.formatFlags & kFlagCreateWavHeader) != 0) {
     if (dataBytes > 0xFFFFFFFFu - 36) return kErrorInputFileTooLarge;

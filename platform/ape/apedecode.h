@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/ape/fileio.h"
 #include "platform/ape/progress.h"
 
 namespace varelune::ape {
@@ -10,9 +11,10 @@ namespace varelune::ape {
 // decoder gives, and the stored trailer, so that the WAV that was
 // compressed comes back byte for byte. Each frame's CRC is checked; a
 // damaged file gives an error and no output. The output appears only when
-// complete and never replaces an existing file.
+// complete, and replaces an existing file only with Replace::Allowed.
 int decompressApeFile(const std::string &apePath, const std::string &wavPath,
-                      ProgressReporter &progress);
+                      ProgressReporter &progress,
+                      OutputFile::Replace replace = OutputFile::Replace::Never);
 
 // Checks an APE file completely: the file's MD5 over its stored parts, then
 // every frame decoded and compared with its CRC (FFmpeg checks CRCs only

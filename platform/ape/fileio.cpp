@@ -40,13 +40,15 @@ bool InputFile::readAt(std::uint64_t offset, void *buffer, std::size_t count) co
   return true;
 }
 
-bool OutputFile::create(const std::string &finalPath) {
+bool OutputFile::create(const std::string &finalPath, const std::string &input, Replace replace) {
   buffer_.clear();
   written_ = 0;
+  replace_ = replace;
   targetExisted_ = false;
-  // The target is never replaced: refuse at once rather than after the work.
+  // A target that must not be replaced: refuse at once rather than after the work.
   struct stat info {};
-  if (::lstat(finalPath.c_str(), &info) == 0) {
+  if ((replace == Replace::Never && ::lstat(finalPath.c_str(), &info) == 0) ||
+      base::isSameFile(finalPath, input)) {
     targetExisted_ = true;
     return false;
   }
@@ -79,7 +81,7 @@ bool OutputFile::writeAt(std::uint64_t offset, const void *data, std::size_t cou
 }
 
 bool OutputFile::commit() {
-  if (flush() && file_.commit(base::PendingFile::Replace::Never)) return true;
+  if (flush() && file_.commit(replace_)) return true;
   targetExisted_ = file_.targetExisted();
   return false;
 }

@@ -25,16 +25,22 @@ class InputFile {
 
 // The output of an operation, written under a temporary name in the target's
 // folder and renamed to the target only by commit(): a failed or stopped
-// operation leaves nothing behind, and an existing file is never replaced.
+// operation leaves nothing behind. An existing file of the target's name is
+// never replaced with Replace::Never; with Replace::Allowed it stays under
+// its name until the commit renames the whole new file over it.
 class OutputFile {
  public:
-  bool create(const std::string &finalPath);
+  using Replace = base::PendingFile::Replace;
+  // `input`: the file the operation reads, which is never replaced.
+  bool create(const std::string &finalPath, const std::string &input,
+              Replace replace = Replace::Never);
   bool write(const void *data, std::size_t count);
   // Writes at an absolute offset (after flushing what is buffered).
   bool writeAt(std::uint64_t offset, const void *data, std::size_t count);
   std::uint64_t position() const { return written_ + buffer_.size(); }
-  // Flushes, closes and renames; false when any step failed or the target
-  // appeared meanwhile. create() refuses an existing target before any work.
+  // Flushes, closes and renames; false when any step failed or, with
+  // Replace::Never, the target appeared meanwhile (create() refuses an
+  // existing one before any work).
   bool commit();
   // Why create() or commit() failed: true when the target exists.
   bool targetExisted() const { return targetExisted_; }
@@ -45,6 +51,7 @@ class OutputFile {
   base::PendingFile file_;
   std::vector<std::uint8_t> buffer_;
   std::uint64_t written_ = 0;
+  Replace replace_ = Replace::Never;
   bool targetExisted_ = false;
 };
 

@@ -32,21 +32,27 @@ void putField(std::uint8_t *record, int offset, int width, const QString &text) 
   std::memcpy(record + offset, bytes.constData(), std::size_t(bytes.size()));
 }
 
+OutputFile::Replace replaceRule(ExistingOutput existing) {
+  return existing == ExistingOutput::Replace ? OutputFile::Replace::Allowed
+                                             : OutputFile::Replace::Never;
+}
+
 }  // namespace
 
 int CompressFile(const char *wavPath, const char *apePath, std::int32_t compressionLevel,
-                 std::int32_t *percentDone, APE_PROGRESS_CALLBACK callback,
-                 std::int32_t *killFlag) {
+                 std::int32_t *percentDone, APE_PROGRESS_CALLBACK callback, std::int32_t *killFlag,
+                 ExistingOutput existing) {
   if (!given(wavPath) || !given(apePath)) return kErrorInvalidFunctionParameter;
   ProgressReporter progress(percentDone, callback, killFlag);
-  return compressWavFile(wavPath, apePath, compressionLevel, progress);
+  return compressWavFile(wavPath, apePath, compressionLevel, progress, replaceRule(existing));
 }
 
 int DecompressFile(const char *apePath, const char *wavPath, std::int32_t *percentDone,
-                   APE_PROGRESS_CALLBACK callback, std::int32_t *killFlag) {
+                   APE_PROGRESS_CALLBACK callback, std::int32_t *killFlag,
+                   ExistingOutput existing) {
   if (!given(wavPath) || !given(apePath)) return kErrorInvalidFunctionParameter;
   ProgressReporter progress(percentDone, callback, killFlag);
-  return decompressApeFile(apePath, wavPath, progress);
+  return decompressApeFile(apePath, wavPath, progress, replaceRule(existing));
 }
 
 int VerifyFile(const char *apePath, std::int32_t *percentDone, APE_PROGRESS_CALLBACK callback,

@@ -12,10 +12,18 @@ namespace macdll {
 
 using APE_PROGRESS_CALLBACK = void (*)(std::int32_t percentDone);
 
+// What CompressFile and DecompressFile do with an existing output file: as
+// the library was designed, refuse it (1003); or, for the program's own
+// drivers, leave it under its name until the whole new file is renamed
+// over it (a failed or stopped operation leaves it as it was).
+enum class ExistingOutput { Refuse, Replace };
+
 int CompressFile(const char *wavPath, const char *apePath, std::int32_t compressionLevel,
-                 std::int32_t *percentDone, APE_PROGRESS_CALLBACK callback, std::int32_t *killFlag);
+                 std::int32_t *percentDone, APE_PROGRESS_CALLBACK callback, std::int32_t *killFlag,
+                 ExistingOutput existing = ExistingOutput::Refuse);
 int DecompressFile(const char *apePath, const char *wavPath, std::int32_t *percentDone,
-                   APE_PROGRESS_CALLBACK callback, std::int32_t *killFlag);
+                   APE_PROGRESS_CALLBACK callback, std::int32_t *killFlag,
+                   ExistingOutput existing = ExistingOutput::Refuse);
 int VerifyFile(const char *apePath, std::int32_t *percentDone, APE_PROGRESS_CALLBACK callback,
                std::int32_t *killFlag);
 

@@ -2,6 +2,7 @@
 
 #include "platform/base/committoken.h"
 #include "platform/base/exitcleanup.h"
+#include "platform/base/leftovers.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -19,26 +20,24 @@ namespace varelune::base {
 
 namespace {
 
-constexpr char kPrefix[] = ".vl-XXXXXX";
-
 // Temporary paths a fatal signal must still remove; a fixed table so the
 // handler touches no allocator.
 constexpr int kSlots = 16;
 struct Slot {
-  std::atomic<int> state{0};  // 0 free, 1 claimed, 2 holds a path, 3 a file set aside
+  std::atomic<int> state{0};  // 0 free, 1 claimed, 2 holds its paths
   char path[PATH_MAX];
-  char finalPath[PATH_MAX];  // where a file set aside goes back to
+  char stem[PATH_MAX];  // empty when the stem is the file itself
 };
 Slot gSlots[kSlots];
 
-int claimSlot(const std::string &path, const std::string &finalPath = {}) {
-  if (path.size() >= PATH_MAX || finalPath.size() >= PATH_MAX) return -1;
+int claimSlot(const std::string &path, const std::string &stem) {
+  if (path.size() >= PATH_MAX || stem.size() >= PATH_MAX) return -1;
   for (int i = 0; i < kSlots; ++i) {
     int expected = 0;
     if (gSlots[i].state.compare_exchange_strong(expected, 1)) {
       std::memcpy(gSlots[i].path, path.c_str(), path.size() + 1);
-      std::memcpy(gSlots[i].finalPath, finalPath.c_str(), finalPath.size() + 1);
-      gSlots[i].state.store(finalPath.empty() ? 2 : 3);
+      std::memcpy(gSlots[i].stem, stem.c_str(), stem.size() + 1);
+      gSlots[i].state.store(2);
       return i;
     }
   }
@@ -94,18 +93,45 @@ Status PendingFile::create(const std::string &finalPath, const std::string &suff
   const std::string name = nameOfPath(finalPath);
   if (name.empty() || name == "." || name == "..")
     return Status::failure(EINVAL, "no output file name given");
-  std::string folder = folderOfPath(finalPath);
-  std::string pattern = (folder == "/" ? folder : folder + "/") + kPrefix + suffix;
+  if (!suffix.empty() && !isTemporarySuffix(suffix))
+    return Status::failure(EINVAL, "no temporary name can end in " + suffix);
+  const std::string folder = folderOfPath(finalPath);
   // A program that ends by any means leaves no temporary in the user's folders.
   addExitCleanup(&PendingFile::removeAllFromSignal);
-  const FatalSignalsBlocked blocked;
-  const int fd = ::mkostemps(pattern.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
-  if (fd < 0) return failure("cannot write in " + folder, errno);
-  fd_.reset(fd);
-  temporary_ = pattern;
-  slot_ = claimSlot(temporary_);
+  for (int attempt = 0; attempt < 16 && temporary_.empty(); ++attempt) {
+    const FatalSignalsBlocked blocked;
+    std::string stem;
+    UniqueFd held(makeHeldTemporaryStem(folder, stem));
+    int error = errno;
+    if (!held) return failure("cannot write in " + folder, error);
+    if (suffix.empty()) {
+      fd_.reset(::fcntl(held.get(), F_DUPFD_CLOEXEC, 0));
+      if (!fd_) {
+        error = errno;
+        ::unlink(stem.c_str());
+        return failure("cannot write in " + folder, error);
+      }
+      temporary_ = stem;
+      stem_.clear();
+    } else {
+      // Made only now that the stem is held: no sweep can take it.
+      const std::string path = stem + suffix;
+      fd_.reset(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+      if (!fd_) {
+        error = errno;
+        ::unlink(stem.c_str());
+        if (error == EEXIST) continue;  // a leftover of that name: another stem
+        return failure("cannot write in " + folder, error);
+      }
+      temporary_ = path;
+      stem_ = stem;
+    }
+    hold_ = std::move(held);
+    slot_ = claimSlot(temporary_, stem_);
+  }
+  if (temporary_.empty()) return failure("cannot write in " + folder, EEXIST);
   // mkstemp makes the file 0600; give it what a new file gets.
-  ::fchmod(fd, 0666 & ~currentUmask());
+  ::fchmod(fd_.get(), 0666 & ~currentUmask());
   return Status::success();
 }
 
@@ -204,36 +230,33 @@ Status PendingFile::commit(Replace replace) {
   });
   if (!renamed) return renamed;
   if (!kept) return Status::failure(ECANCELED, "the output of " + final_ + " was abandoned");
-  releaseSlot(slot_);
-  temporary_.clear();
+  release(false);
   syncFolder(folderOfPath(final_));
   return Status::success();
 }
 
 void PendingFile::discard() {
+  release(true);
+}
+
+void PendingFile::release(bool removeFile) {
   fd_.reset();
-  // Gone before it leaves the table: a signal meanwhile still removes it.
-  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  // Gone before they leave the table: a signal meanwhile still removes them.
+  if (removeFile && !temporary_.empty()) ::unlink(temporary_.c_str());
+  // The stem last, and held until then: no sweep takes a group half removed.
+  if (!stem_.empty()) ::unlink(stem_.c_str());
   releaseSlot(slot_);
+  hold_.reset();
   temporary_.clear();
+  stem_.clear();
 }
 
 void PendingFile::removeAllFromSignal() {
   for (Slot &slot : gSlots) {
-    const int state = slot.state.load();
-    if (state == 2) ::unlink(slot.path);
-    // Over whatever took its name meanwhile (a writer's cut output).
-    if (state == 3 && ::rename(slot.path, slot.finalPath) == 0) slot.state.store(0);
+    if (slot.state.load() != 2) continue;
+    ::unlink(slot.path);
+    if (slot.stem[0] != '\0') ::unlink(slot.stem);
   }
-}
-
-int protectSetAside(const std::string &asidePath, const std::string &finalPath) {
-  addExitCleanup(&PendingFile::removeAllFromSignal);
-  return claimSlot(asidePath, finalPath);
-}
-
-void releaseSetAside(int &slot) {
-  releaseSlot(slot);
 }
 
 bool isSameFile(const std::string &a, const std::string &b) {

@@ -12,7 +12,11 @@ namespace varelune::base {
 // final path (".vl-XXXXXX" plus an optional suffix, so a final name that
 // fits the file system always leaves room for it) and renamed onto the final
 // path by commit(). Without a commit the temporary file is removed: a failed
-// write leaves neither a partial file nor a damaged older one.
+// write leaves neither a partial file nor a damaged older one. An older
+// file of the final name stays under its name until that one rename. The
+// temporary is held (platform/base/leftovers.h) until it is committed or
+// removed, so that what a hard end leaves can be told from what is being
+// written.
 class PendingFile {
  public:
   enum class Replace { Allowed, Never };
@@ -24,7 +28,10 @@ class PendingFile {
 
   // Creates the temporary file, open for writing with the permissions a new
   // file gets. `suffix` is for outside programs that insist on an extension
-  // (".wv"). Fails clearly for a missing or unwritable folder or an empty name.
+  // (".wv": a full stop and one to eight letters or digits). Fails clearly
+  // for a missing or unwritable folder or an empty name. The descriptor of
+  // the hold is close-on-exec: a child of ours that writes the path does not
+  // hold it, its parent does (and an adapter's guard, forked from it).
   Status create(const std::string &finalPath, const std::string &suffix = {});
 
   bool isCreated() const { return !temporary_.empty(); }
@@ -57,21 +64,18 @@ class PendingFile {
 
  private:
   Status renameOntoFinal(Replace replace, ino_t inode);
+  // Ends the hold; the temporary file goes too unless it was committed.
+  void release(bool removeFile);
 
   std::string final_;
   std::string temporary_;
+  std::string stem_;  // empty when the temporary is its own stem
   UniqueFd fd_;
+  UniqueFd hold_;
   bool failed_ = false;
   bool targetExisted_ = false;
   int slot_ = -1;
 };
-
-// An older file moved to `asidePath` while a writer that refuses to
-// replace a file makes `finalPath`: if the program ends (a fatal signal,
-// exit) before releaseSetAside(), the older file goes back to its name over
-// whatever is there. A slot number, -1 when it cannot be kept.
-int protectSetAside(const std::string &asidePath, const std::string &finalPath);
-void releaseSetAside(int &slot);
 
 // The folder part of a path ("." when it has none, "/" for the root).
 std::string folderOfPath(const std::string &path);

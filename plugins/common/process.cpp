@@ -2,6 +2,7 @@
 
 #include "platform/base/committoken.h"
 #include "platform/base/fd.h"
+#include "platform/base/leftovers.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -26,8 +27,9 @@ pid_t guardPid = -1;
 // The guard's whole life: wait until no process holds the pipe's other end
 // (this program and the real one it started), then clean up unless told that
 // the output was finished. The real program dies with us (see startChild),
-// so once the pipe is closed nothing can write the file again.
-[[noreturn]] void runGuard(int readEnd, const std::string &path) {
+// so once the pipe is closed nothing can write the file again. Until then
+// the output stays held: the guard has its own copy of the hold.
+[[noreturn]] void runGuard(int readEnd, const std::string &path, const std::string &stem) {
   for (int signalNumber : {SIGTERM, SIGINT, SIGHUP}) signal(signalNumber, SIG_IGN);
   // Keep no end of the caller's pipes open past our program.
   const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
@@ -47,7 +49,11 @@ pid_t guardPid = -1;
       break;
     }
   }
-  if (!finished) unlink(path.c_str());
+  if (!finished) {
+    unlink(path.c_str());
+    // The name that held the output's group goes last.
+    if (stem != path) unlink(stem.c_str());
+  }
   _exit(0);
 }
 
@@ -193,11 +199,13 @@ void guardOutput(const std::string &temporaryPath) {
   base::startCommitWatch([] { kill(getpid(), SIGTERM); });
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0) return;
+  // Made before the fork: the child of a program with threads allocates nothing.
+  const std::string stem = base::temporaryStem(temporaryPath);
   std::fflush(nullptr);
   const pid_t guard = fork();
   if (guard == 0) {
     close(ends[1]);
-    runGuard(ends[0], temporaryPath);
+    runGuard(ends[0], temporaryPath, stem);
   }
   close(ends[0]);
   if (guard < 0) {

@@ -30,6 +30,7 @@
 #include "controls/xp_progressbar.h"
 #include "platform/shell/programfolder.h"
 #include "tests/integration/cdwindow/riphelpers.h"
+#include "tests/integration/cdwindow/ripwindow.h"
 #include "tests/support/filesizelimit.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/paths.h"
@@ -52,26 +53,11 @@ constexpr double kSeconds = kFrames / 75.0;
 // long before a track is done.
 constexpr rlim_t kFullDiskBytes = 16 * 1024;
 
-const QString kDone =
-    QString::fromUtf8("CD 音軌轉換成功，您可以開啟轉換後的檔案並聆聽轉換後的效果！");
+const QString kDone = ripDoneNotice();
 const QString kStopped = QString::fromUtf8("CD 音軌轉換被使用者中止！");
 
 QString beginNotice(int target) {
-  return QString::fromUtf8(target == kWmaTarget
-                               ? "Varelune 2005 正在轉換音樂中...請稍後 ..."
-                               : "正在轉換音樂中，請稍後...轉換時請勿強行中斷程式的運作！");
-}
-
-// The processes a process started and that are still there (zombies too).
-QStringList childProcesses(const QString &pid = QStringLiteral("self")) {
-  QStringList children;
-  const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
-  for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-    QFile file(tasks.filePath(task) + QStringLiteral("/children"));
-    if (file.open(QIODevice::ReadOnly))
-      children << QString::fromLatin1(file.readAll()).split(u' ', Qt::SkipEmptyParts);
-  }
-  return children;
+  return ripBeginNotice(target);
 }
 
 // Kills the first process under this one that runs `program`.
@@ -103,78 +89,16 @@ const char *endName(End end) {
   return "";
 }
 
-class RipWindow : public ::testing::Test {
+// Three tracks of two seconds of noise (no encoder makes a small file of it).
+class RipEnds : public RipWindow {
  protected:
-  void SetUp() override {
-    // Noise: no encoder makes a small file of it.
+  testing_support::DiscImageSpec discSpec() const override {
     testing_support::DiscImageSpec spec = testing_support::plainDisc(3, kFrames);
     spec.noise = true;
-    SharedDisc *disc = sharedDisc(spec);
-    ASSERT_NE(disc, nullptr);
-    drive = &disc->drive;
-    programs = &disc->programs;
-    ASSERT_TRUE(out.isValid());
-    varelune::setProgramFolder(programs->path);
-    varelune::setTrayShell(&tray);
-    varelune::TrayIconData = {};
-    varelune::TrayIconData.id = 1;
-    varelune::Shell_NotifyIconA(varelune::NotifyIconMessage::Add, varelune::TrayIconData);
-    ASSERT_TRUE(drive->mendBrokenDisc());
+    return spec;
   }
-  void TearDown() override {
-    window.reset();
-    varelune::Shell_NotifyIconA(varelune::NotifyIconMessage::Delete, varelune::TrayIconData);
-    varelune::setTrayShell(nullptr);
-  }
-
-  void openWindow(int driveIndex) {
-    window = std::make_unique<frmConvert>();
-    window->Form_Load();
-    window->selectEntry(window->CDDrive, driveIndex);
-    part = window->findChild<CdRipPart *>();
-    ASSERT_NE(part, nullptr);
-    part->FilePath->setText(out.path() + QLatin1Char('/'));
-    window->show();
-    tray.messages.clear();
-  }
-  void chooseTarget(int target) { part->selectEntry(part->ComCodeSet, target); }
-  void tickAll() {
-    for (int row = 0; row < window->LvCD->topLevelItemCount(); ++row)
-      window->LvCD->topLevelItem(row)->setCheckState(0, Qt::Checked);
-  }
-  QPushButton *startButton(int target) const {
-    return target == kWmaTarget ? window->CmdConvertWma : window->CmdConvert;
-  }
-  // Clicks the start button; `during` runs at every pump of window events.
-  void rip(int target, const std::function<void()> &during = {}) {
-    QTimer timer;
-    if (during) {
-      QObject::connect(&timer, &QTimer::timeout, &timer, during);
-      timer.start(0);
-    }
-    startButton(target)->click();
-    timer.stop();
-  }
-  QString output(int track, int target) const {
-    return out.filePath(QString::fromUtf8("音軌 %1").arg(track) +
-                        QString::fromLatin1(ripTarget(target)->extension));
-  }
-  QString name(int track, int target) const { return QFileInfo(output(track, target)).fileName(); }
-  bool whole(int track, int target) const {
-    const QString file = output(track, target);
-    return std::abs(decodedSeconds(file) - kSeconds) < 0.12;
-  }
-  // Called once a rip is over: nothing it started may still run.
-  void expectNoProcessLeft() const {
-    EXPECT_EQ(childProcesses(), QStringList()) << "a program of the rip is still there";
-  }
-
-  ImageDrive *drive = nullptr;
-  ProgramFolder *programs = nullptr;
-  NoticeRecorder tray;
-  std::unique_ptr<frmConvert> window;
-  CdRipPart *part = nullptr;
-  QTemporaryDir out;
+  double trackSeconds() const override { return kSeconds; }
+  void tickAll() { tick(); }
 };
 
 struct EndCase {
@@ -183,7 +107,7 @@ struct EndCase {
   bool older;
 };
 
-class EveryEnd : public RipWindow, public ::testing::WithParamInterface<EndCase> {};
+class EveryEnd : public RipEnds, public ::testing::WithParamInterface<EndCase> {};
 
 // Three ticked tracks; the end meets the second one (a full disk meets all).
 TEST_P(EveryEnd, TheOlderFileStaysAndNothingElseIsLeft) {
@@ -200,13 +124,10 @@ TEST_P(EveryEnd, TheOlderFileStaysAndNothingElseIsLeft) {
   bool acted = false;
   bool stillOpen = true;
   // The second track is being read, far enough that a shorter one holds
-  // some audio: the first is made, the second not yet.
-  // (An older second file may wait aside meanwhile.)
-  const qint64 olderSize = older.size();
+  // some audio: the first is made, the second not yet (an older second
+  // file is there all along).
   const auto inTrack2 = [&] {
-    const QFileInfo second(output(2, c.target));
-    return QFile::exists(output(1, c.target)) &&
-           (!second.exists() || (c.older && second.size() == olderSize)) &&
+    return QFile::exists(output(1, c.target)) && (c.older || !QFile::exists(output(2, c.target))) &&
            window->EncProg->value() >= 30;
   };
   if (c.end == End::FullDisk) {
@@ -284,7 +205,7 @@ std::vector<EndCase> everyEnd() {
 
 // A track whose encoder fails is reported and leaves the older file; the
 // rip goes on with the next track and ends with the failure notice.
-TEST_F(RipWindow, GoesOnAfterAFailedTrack) {
+TEST_F(RipEnds, GoesOnAfterAFailedTrack) {
   for (const bool killed : {false, true}) {
     SCOPED_TRACE(killed ? "the encoder is killed mid-track" : "the encoder program is missing");
     QDir(out.path()).removeRecursively();
@@ -329,7 +250,7 @@ TEST_F(RipWindow, GoesOnAfterAFailedTrack) {
 
 // The tag goes into an MP3 after its encoder; a tag that cannot be written
 // (the disk full at exactly the encoder's bytes) is a failed track.
-TEST_F(RipWindow, TagWriteFailureIsReported) {
+TEST_F(RipEnds, TagWriteFailureIsReported) {
   openWindow(drive->drive());
   chooseTarget(1);
   for (int row = 0; row < window->LvCD->topLevelItemCount(); ++row)

@@ -3,7 +3,9 @@
 // unless the item finished; where none was there, a stop keeps a shorter
 // file that decodes (for the encoders that can cut a file) and anything else
 // keeps nothing. No temporary file and no encoder process is left, and the
-// notices say what happened.
+// notices say what happened. Ends no handler sees (SIGKILL of the program,
+// or of it with every encoder at once) leave the older file under its name
+// at once, and their hidden leftovers go with the next run into the folder.
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -22,6 +24,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <ostream>
 #include <vector>
 
@@ -67,7 +70,7 @@ const Target kTargets[] = {
     {"Wav", 4, "song.flac", 14, "song.Wav", true, false},
 };
 
-enum class End { EncoderFails, Stop, DiskFull, Terminated, CloseBox };
+enum class End { EncoderFails, Stop, DiskFull, Terminated, CloseBox, Killed, TreeKilled };
 
 struct EndCase {
   const char *name;
@@ -76,8 +79,17 @@ struct EndCase {
 
 const EndCase kEnds[] = {
     {"EncoderFails", End::EncoderFails}, {"Stop", End::Stop},         {"DiskFull", End::DiskFull},
-    {"Terminated", End::Terminated},     {"CloseBox", End::CloseBox},
+    {"Terminated", End::Terminated},     {"CloseBox", End::CloseBox}, {"Killed", End::Killed},
+    {"TreeKilled", End::TreeKilled},
 };
+
+// Ended from outside the program, which runs in a process of its own.
+bool endsTheProgram(End end) {
+  return end == End::Terminated || end == End::Killed || end == End::TreeKilled;
+}
+bool noHandlerSees(End end) {
+  return end == End::Killed || end == End::TreeKilled;
+}
 
 using Case = std::tuple<Target, EndCase, bool>;
 
@@ -134,10 +146,12 @@ class OlderOutput : public EndingRunFixture<::testing::TestWithParam<Case>> {
 };
 
 constexpr double kLongSeconds = 40.0;
+// Enough for the program to be ended in the middle of the item.
+constexpr double kEndedSeconds = 10.0;
 const char kHelperVariable[] = "VARELUNE_TEST_OLDER_OUTPUT";
 
-// The window in a process of its own, for the case where the program is
-// ended by SIGTERM: it runs the item until it is ended. Disabled: only the
+// The window in a process of its own, for the cases where the program is
+// ended by a signal: it runs the item until it is ended. Disabled: only the
 // ended-program cases run it.
 TEST(OlderOutputProgram, DISABLED_RunsUntilEnded) {
   const QByteArray spec = qgetenv(kHelperVariable);
@@ -174,7 +188,8 @@ TEST_P(OlderOutput, AnItemThatDidNotFinishReplacesNothing) {
   } else {
     ASSERT_TRUE(QDir().mkpath(outFolder()));
   }
-  ASSERT_TRUE(testing_support::makeTone(source, {44100, 2, 16, kLongSeconds, 440.0}));
+  const double length = endsTheProgram(end.end) ? kEndedSeconds : kLongSeconds;
+  ASSERT_TRUE(testing_support::makeTone(source, {44100, 2, 16, length, 440.0}));
   tray.notices.clear();
 
   switch (end.end) {
@@ -218,7 +233,9 @@ TEST_P(OlderOutput, AnItemThatDidNotFinishReplacesNothing) {
       run(t, source, {});
       break;
     }
-    case End::Terminated: {
+    case End::Terminated:
+    case End::Killed:
+    case End::TreeKilled: {
       QProcess program;
       QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
       environment.insert(QString::fromLatin1(kHelperVariable), QStringLiteral("%1|%2|%3|%4")
@@ -227,20 +244,51 @@ TEST_P(OlderOutput, AnItemThatDidNotFinishReplacesNothing) {
                                                                    .arg(outFolder(), source));
       program.setProcessEnvironment(environment);
       program.setProcessChannelMode(QProcess::ForwardedChannels);
+      // A process group of its own: the whole tree can be ended at once.
+      program.setChildProcessModifier([] { ::setpgid(0, 0); });
       program.start(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget(),
                     {QStringLiteral("--gtest_also_run_disabled_tests"),
                      QStringLiteral("--gtest_filter=OlderOutputProgram.DISABLED_*")});
       ASSERT_TRUE(program.waitForStarted(30000));
       QDeadlineTimer deadline(120000);
-      while (!underWay(output, olderThere) && !deadline.hasExpired() &&
+      bool begun = false;
+      while (!(begun = underWay(output, olderThere)) && !deadline.hasExpired() &&
              program.state() == QProcess::Running)
         QThread::msleep(1);
-      ASSERT_TRUE(underWay(output, olderThere));
-      ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+      ASSERT_TRUE(begun);
+      const auto pid = static_cast<pid_t>(program.processId());
+      if (end.end == End::TreeKilled)
+        ::kill(-pid, SIGKILL);
+      else
+        ::kill(pid, end.end == End::Killed ? SIGKILL : SIGTERM);
       ASSERT_TRUE(program.waitForFinished(60000));
       EXPECT_EQ(program.exitStatus(), QProcess::CrashExit);
       break;
     }
+  }
+
+  if (noHandlerSees(end.end)) {
+    // Whatever the end left, the older file never left its name.
+    QDeadlineTimer gone(60000);
+    while (!processesNaming(outFolder()).isEmpty() && !gone.hasExpired()) QThread::msleep(20);
+    if (olderThere) {
+      EXPECT_EQ(testing_support::readFile(output), older) << "the older file is not under its name";
+    }
+    // Nobody was left to remove the temporary of the item.
+    if (end.end == End::TreeKilled) {
+      EXPECT_FALSE(temporariesIn(outFolder()).isEmpty());
+    }
+    // The next run into the folder removes what the program left there.
+    const QString next =
+        dir.path() + QStringLiteral("/next") + QString::fromLatin1(std::strchr(t.source, '.'));
+    const QString nextOutput =
+        outFolder() + QStringLiteral("/next") + QString::fromLatin1(std::strchr(t.output, '.'));
+    ASSERT_TRUE(testing_support::makeTone(next, {44100, 2, 16, 0.5, 440.0}));
+    run(t, next, {});
+    EXPECT_EQ(tray.messages().count(kEndNotice), 1) << shown();
+    EXPECT_TRUE(QFile::exists(nextOutput));
+    QFile::remove(nextOutput);
+    tray.notices.clear();
   }
 
   // Nothing of the item runs on, and no temporary file stays.
@@ -279,7 +327,7 @@ TEST_P(OlderOutput, AnItemThatDidNotFinishReplacesNothing) {
   const QByteArray samples = testing_support::decodeWithFfmpeg(output);
   const double seconds = static_cast<double>(samples.size()) / (44100.0 * 2 * 2);
   EXPECT_GT(seconds, 0.0);
-  EXPECT_LT(seconds, kLongSeconds - 1.0);
+  EXPECT_LT(seconds, length - 1.0);
 }
 
 std::string caseName(const ::testing::TestParamInfo<Case> &info) {

@@ -210,8 +210,10 @@ TEST_P(KilledAdapter, EndsItsEncoderAndRemovesItsTemporaryFile) {
     adapter.write(makePcm(spec));
     adapter.waitForBytesWritten(1000);
   }
-  ASSERT_EQ(leftovers(dir.path()).size(), 1);
-  EXPECT_TRUE(leftovers(dir.path()).first().startsWith(QStringLiteral(".vl-")));
+  // The temporary, and the name that holds it when it has a suffix.
+  const QStringList reserved = leftovers(dir.path());
+  ASSERT_EQ(reserved.size(), QLatin1String(killed.plugin) == QLatin1String("MPPEnc") ? 2 : 1);
+  for (const QString &name : reserved) EXPECT_TRUE(name.startsWith(QStringLiteral(".vl-"))) << name;
   const QList<qint64> encoders = childrenOf(adapter.processId());
 
   ::kill(static_cast<pid_t>(adapter.processId()), killed.signal);

@@ -130,8 +130,9 @@ class FakeAudio final : public RipSource, public RipEncoders {
   }
   bool compressApe(const QString &wav, const QString &ape, int level) override {
     commandLines.push_back(QStringLiteral("APE %1").arg(level));
-    if (apeFails || QFile::exists(ape)) return false;
-    return QFile::copy(wav, ape);
+    // As the wrapper for the rip: a whole new file replaces an older one.
+    if (apeFails) return false;
+    return replaceFile(ape, testing_support::readFile(wav));
   }
   std::uint32_t openWma(int bitRate, const QString &path) override {
     commandLines.push_back(QStringLiteral("WMA %1").arg(bitRate));

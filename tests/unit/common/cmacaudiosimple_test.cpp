@@ -130,6 +130,56 @@ TEST_F(CMacAudioSimpleTest, RefusalsGiveTheirCodesTouchNothingAndRaiseNoComplete
   EXPECT_EQ(complete.count(), 0);
 }
 
+// For the program's drivers: an older output is no refusal, and it keeps its
+// name byte for byte while the library works; only a whole new file takes
+// the name, and a stop or a failure leaves it as it was.
+TEST_F(CMacAudioSimpleTest, ReplacingAnOlderOutputKeepsItUntilTheWholeFileTakesItsName) {
+  enum End { Done, Cancelled, Failed };
+  const QByteArray older("the user's older output");
+  ASSERT_TRUE(mac.Compress());
+  const QByteArray made = readFile(apePath());
+  for (const bool compress : {true, false}) {
+    for (const End end : {Done, Cancelled, Failed}) {
+      SCOPED_TRACE(testing::Message() << (compress ? "compress" : "decompress") << " end " << end);
+      cMACAudioSimple::ClearLastError();
+      const QString output = compress ? apePath() : dir.filePath(QStringLiteral("back.wav"));
+      writeFile(apePath(), compress ? older : made);
+      if (!compress) writeFile(output, older);
+      // A damaged input: a WAV file that is none, an APE file cut short.
+      if (end == Failed)
+        writeFile(compress ? wavPath() : apePath(), compress ? "none" : made.left(900));
+      cMACAudioSimple replacing;
+      replacing.setWavFileName(compress ? wavPath() : output);
+      replacing.setApeFileName(apePath());
+      replacing.setReplaceExistingOutput(true);
+      bool olderKept = true;
+      int progress = 0;
+      QObject::connect(&replacing, &cMACAudioSimple::Progress, [&](float, bool &bCancel) {
+        ++progress;
+        olderKept = olderKept && readFile(output) == older;
+        if (end == Cancelled) bCancel = true;
+      });
+      EXPECT_EQ(compress ? replacing.Compress() : replacing.Decompress(), end == Done);
+      EXPECT_TRUE(olderKept) << "the older file left its name while the library worked";
+      if (end == Done) {
+        EXPECT_GE(progress, 2);
+      }
+      EXPECT_EQ(readFile(output), end != Done ? older : compress ? made : wav);
+      QStringList expected{QStringLiteral("song.ape"), QStringLiteral("song.wav")};
+      if (!compress) expected << QStringLiteral("back.wav");
+      expected.sort();
+      EXPECT_EQ(files(), expected);
+      writeFile(wavPath(), wav);
+    }
+  }
+  // The output is never the input, whatever the holder asked.
+  mac.setReplaceExistingOutput(true);
+  mac.setApeFileName(wavPath());
+  EXPECT_FALSE(mac.Compress());
+  EXPECT_EQ(cMACAudioSimple::LastError().Number, 58);
+  EXPECT_EQ(readFile(wavPath()), wav);
+}
+
 TEST_F(CMacAudioSimpleTest, CompressDecompressVerifyWithProgressRisingToOne) {
   std::vector<float> seen;
   bool processingSeen = true;

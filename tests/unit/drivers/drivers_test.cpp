@@ -242,7 +242,7 @@ TEST_F(Drivers, ApeSourceWavTargetReplacesAnOlderWav) {
   EXPECT_EQ(host.calls.last(), q("EndConversion(Completed)"));
 }
 
-TEST_F(Drivers, ApeTargetDeletesAnOlderOutputFirst) {
+TEST_F(Drivers, ApeTargetReplacesAnOlderOutput) {
   host.addSource(q("/in/Song.wav"));
   QDir().mkpath(host.path(q("/out")));
   testing_support::writeFile(host.path(q("/out/Song.Ape")), "older");
@@ -252,9 +252,10 @@ TEST_F(Drivers, ApeTargetDeletesAnOlderOutputFirst) {
   EXPECT_EQ(host.calls.last(), q("EndConversion(Completed)"));
 }
 
-TEST_F(Drivers, AWriterThatRefusesOldFilesFailsAndTheOlderOutputComesBack) {
-  // The older file is moved out of the writer's way, not deleted: when the
-  // writer makes nothing (a failure, a stop) it is back as it was.
+TEST_F(Drivers, AnApeWriterThatMakesNothingLeavesTheOlderOutput) {
+  // The older file stays under its name while the writer works, which
+  // replaces it only with a whole file: when the writer makes nothing (a
+  // failure, a stop) it is as it was, and nothing else is there.
   struct Case {
     const char *source, *older, *routine;
     int target;

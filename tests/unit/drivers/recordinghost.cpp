@@ -102,8 +102,6 @@ StepResult RecordingHost::routine(const QString &name, const QString &in, const 
   if (failing.contains(name) || input.isEmpty()) {
     if (failWithOwnNotice) ShowTrayBalloon(kOwnNotice, QStringLiteral("Varelune 2005"));
     result = StepResult::failed(failWithOwnNotice);
-  } else if (name == QLatin1String("EncodeApe") && QFileInfo::exists(out)) {
-    result = StepResult::failed(false);  // the APE wrapper writes nothing over a file
   } else {
     // A WAV header's worth and more, so that a decoded file has audio.
     QByteArray bytes = leavesEmptyOutput.contains(name)
@@ -135,11 +133,6 @@ VARELUNE_ENCODER(DecodeToWav)
 #undef VARELUNE_ENCODER
 
 StepResult RecordingHost::DecompressApe(const QString &apeFile, const QString &wavFile) {
-  // Decompress refuses a WAV file that is already there.
-  if (QFileInfo::exists(wavFile)) {
-    calls << QStringLiteral("DecompressApe(%1,%2) refused").arg(shown(apeFile), shown(wavFile));
-    return StepResult::failed();
-  }
   bool saved = failWithOwnNotice;
   failWithOwnNotice = false;  // the wrapper shows nothing
   const StepResult result = routine(QStringLiteral("DecompressApe"), apeFile, wavFile);

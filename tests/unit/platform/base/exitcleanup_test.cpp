@@ -120,7 +120,8 @@ void sayUnderWay(int ready, bool &told) {
 }
 
 // The signal reaches another thread than the one making a temporary: the
-// file is in the table before the table runs, whatever the moment.
+// file (and the name that holds it, for one with a suffix) is in the table
+// before the table runs, whatever the moment.
 TEST(ExitCleanupRace, ASignalOnAnotherThreadLeavesNoTemporary) {
   QTemporaryDir dir;
   const std::string output = dir.filePath(QStringLiteral("song.Mp3")).toStdString();
@@ -128,67 +129,13 @@ TEST(ExitCleanupRace, ASignalOnAnotherThreadLeavesNoTemporary) {
     ASSERT_NO_FATAL_FAILURE(endMidWork(round, [&](int ready) {
       for (bool told = false;;) {
         varelune::base::PendingFile file;
-        if (!file.create(output)) _exit(3);
+        if (!file.create(output, round % 2 == 0 ? "" : ".wv")) _exit(3);
         sayUnderWay(ready, told);
       }
     }));
     ASSERT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList())
         << "round " << round;
   }
-}
-
-// A writer on another thread finishing its output while the program ends:
-// the older file that waited aside is what stays under the name.
-TEST(ExitCleanupRace, AWriterFinishingMeanwhileNeverReplacesTheOlderFileBack) {
-  QTemporaryDir dir;
-  const QString final = dir.filePath(QStringLiteral("song.Mp3"));
-  const std::string output = final.toStdString();
-  const std::string aside = dir.filePath(QStringLiteral(".vl-older")).toStdString();
-  for (int round = 0; round < 200; ++round) {
-    ASSERT_TRUE(testing_support::writeFile(QString::fromStdString(aside), "older"));
-    ASSERT_NO_FATAL_FAILURE(endMidWork(round, [&](int ready) {
-      if (varelune::base::protectSetAside(aside, output) < 0) _exit(3);
-      // Once the program is ending a write may fail: it goes on trying.
-      for (bool told = false;;) {
-        varelune::base::PendingFile file;
-        if (!file.create(output) || !file.write("new", 3) || !file.commit()) continue;
-        sayUnderWay(ready, told);
-      }
-    }));
-    ASSERT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
-              QStringList{QStringLiteral("song.Mp3")})
-        << "round " << round;
-    ASSERT_EQ(testing_support::readFile(final), QByteArray("older")) << "round " << round;
-  }
-}
-
-// The first file a program sets aside, with the signal taken by another
-// thread before any cleanup is in the table: the older file still goes back.
-TEST(ExitCleanupRace, ASignalDuringTheFirstSetAsideStillPutsTheOlderFileBack) {
-  QTemporaryDir dir;
-  const QString final = dir.filePath(QStringLiteral("song.Mp3"));
-  const std::string output = final.toStdString();
-  const std::string aside = dir.filePath(QStringLiteral(".vl-older")).toStdString();
-  ASSERT_TRUE(testing_support::writeFile(final, "older"));
-  const pid_t child = fork();
-  if (child == 0) {
-    std::thread other([] {
-      for (;;) pause();
-    });
-    {
-      const varelune::base::FatalSignalsBlocked blocked;
-      if (::rename(output.c_str(), aside.c_str()) != 0) _exit(3);
-      kill(getpid(), SIGTERM);  // the other thread takes it
-      if (varelune::base::protectSetAside(aside, output) < 0) _exit(4);
-    }
-    for (;;) pause();
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFSIGNALED(status)) << status;
-  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
-            QStringList{QStringLiteral("song.Mp3")});
-  EXPECT_EQ(testing_support::readFile(final), QByteArray("older"));
 }
 
 }  // namespace

@@ -160,13 +160,53 @@ TEST(PendingFile, NewFileGetsTheUsualPermissions) {
 
 TEST(PendingFile, SignalCleanupRemovesOpenTemporaries) {
   QTemporaryDir dir;
-  PendingFile open;
+  PendingFile open, suffixed;
   ASSERT_TRUE(open.create(pathIn(dir, "a.mp3")));
+  ASSERT_TRUE(suffixed.create(pathIn(dir, "c.wv"), ".wv"));
   PendingFile committed;
   ASSERT_TRUE(committed.create(pathIn(dir, "b.mp3")));
   ASSERT_TRUE(committed.commit());
   PendingFile::removeAllFromSignal();
   EXPECT_EQ(names(dir), Names{"b.mp3"});
+}
+
+// A temporary with a suffix has a second hidden name that holds it; every
+// end of the file takes both.
+TEST(PendingFile, EveryEndLeavesOnlyTheFinalName) {
+  enum End { Commit, Discard, Destroy, FailedCommit };
+  for (const End end : {Commit, Discard, Destroy, FailedCommit}) {
+    for (const std::string suffix : {"", ".wv"}) {
+      SCOPED_TRACE(testing::Message() << "end " << end << " suffix " << suffix);
+      QTemporaryDir dir;
+      const std::string target = pathIn(dir, "song.wv");
+      ASSERT_TRUE(writeFile(target, "older"));
+      {
+        PendingFile file;
+        ASSERT_TRUE(file.create(target, suffix));
+        ASSERT_TRUE(put(file, "new"));
+        EXPECT_EQ(names(dir).size(), suffix.empty() ? 2u : 3u);
+        if (end == Commit) {
+          ASSERT_TRUE(file.commit());
+        }
+        if (end == Discard) file.discard();
+        if (end == FailedCommit) {
+          EXPECT_FALSE(file.commit(PendingFile::Replace::Never));
+          file.discard();
+        }
+      }
+      EXPECT_EQ(names(dir), Names{"song.wv"});
+      EXPECT_EQ(readFile(target), end == Commit ? "new" : "older");
+    }
+  }
+}
+
+TEST(PendingFile, ASuffixThatNoSweepWouldKnowIsRefused) {
+  QTemporaryDir dir;
+  for (const std::string suffix : {"wv", ".", ".w v", ".toolongext", "/x"}) {
+    PendingFile file;
+    EXPECT_FALSE(file.create(pathIn(dir, "a.wv"), suffix)) << suffix;
+  }
+  EXPECT_TRUE(names(dir).empty());
 }
 
 // Ended by a signal mid-write: the temporary goes, the older output stays.

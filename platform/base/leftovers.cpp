@@ -1,0 +1,145 @@
+#include "platform/base/leftovers.h"
+
+#include "platform/base/fd.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <map>
+#include <vector>
+
+namespace varelune::base {
+
+namespace {
+
+bool isLetterOrDigit(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+bool isStemName(const std::string &name) {
+  if (name.size() < kTemporaryStemLength || name.compare(0, 4, kTemporaryPrefix) != 0) return false;
+  for (std::size_t i = 4; i < kTemporaryStemLength; ++i)
+    if (!isLetterOrDigit(name[i])) return false;
+  return true;
+}
+
+bool sameFile(const struct stat &a, const struct stat &b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// A regular file of this user under that name, not a link.
+bool isOwnFile(const struct stat &info) {
+  return S_ISREG(info.st_mode) && info.st_uid == ::geteuid();
+}
+
+struct HeldStem {
+  UniqueFd fd;
+  bool made = false;  // by the sweep, for a group whose stem was gone
+};
+
+// Opens the stem of a group and holds it, or makes it when the group has
+// none (its writer ended), so that nobody can start a group of that name
+// meanwhile. Invalid when the group is held, or not ours, or the file
+// system keeps no locks.
+HeldStem holdStem(int folder, const std::string &stem) {
+  // For writing: where flock is a byte-range lock (NFS), an exclusive one needs it.
+  HeldStem held{
+      UniqueFd(::openat(folder, stem.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC))};
+  if (!held.fd && errno == ENOENT) {
+    held.fd.reset(
+        ::openat(folder, stem.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    held.made = held.fd.valid();
+  }
+  struct stat opened {
+  }, named{};
+  if (!held.fd || ::fstat(held.fd.get(), &opened) != 0 || !isOwnFile(opened)) return {};
+  const bool locked = ::flock(held.fd.get(), LOCK_EX | LOCK_NB) == 0;
+  // Another sweep may have removed it (and a writer made a new one) between
+  // the open and the lock.
+  if (locked && ::fstatat(folder, stem.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+      sameFile(opened, named))
+    return held;
+  if (held.made && !locked) ::unlinkat(folder, stem.c_str(), 0);
+  return {};
+}
+
+int removeGroup(int folder, const std::string &stem, const std::vector<std::string> &names) {
+  const HeldStem held = holdStem(folder, stem);
+  if (!held.fd) return 0;
+  int removed = 0;
+  for (const std::string &name : names) {
+    struct stat info {};
+    if (name == stem || ::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !isOwnFile(info))
+      continue;
+    if (::unlinkat(folder, name.c_str(), 0) == 0) ++removed;
+  }
+  // The stem last: while it is there and held, no writer can take the group.
+  if (::unlinkat(folder, stem.c_str(), 0) == 0 && !held.made) ++removed;
+  return removed;
+}
+
+}  // namespace
+
+int makeHeldTemporaryStem(const std::string &folder, std::string &stem) {
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    std::string path = (folder == "/" ? folder : folder + "/") + kTemporaryPrefix + "XXXXXX";
+    const int fd = ::mkostemp(path.data(), O_CLOEXEC);
+    if (fd < 0) return -1;
+    const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    struct stat opened {
+    }, named{};
+    // A file system without locks: nothing can sweep it either.
+    const bool held = locked ? ::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+                                   sameFile(opened, named)
+                             : errno != EWOULDBLOCK;
+    if (held) {
+      stem = std::move(path);
+      return fd;
+    }
+    // A sweep took the new name before the lock did: the name is its to remove.
+    ::close(fd);
+  }
+  errno = EAGAIN;
+  return -1;
+}
+
+bool isTemporarySuffix(const std::string &suffix) {
+  if (suffix.size() < 2 || suffix.size() > 9 || suffix[0] != '.') return false;
+  for (std::size_t i = 1; i < suffix.size(); ++i)
+    if (!isLetterOrDigit(suffix[i])) return false;
+  return true;
+}
+
+bool isTemporaryName(const std::string &name) {
+  if (!isStemName(name)) return false;
+  const std::string rest = name.substr(kTemporaryStemLength);
+  if (rest.empty() || isTemporarySuffix(rest)) return true;
+  return rest.compare(0, 4, ".tmp") == 0 && isTemporarySuffix(rest.substr(4));
+}
+
+std::string temporaryStem(const std::string &temporaryPath) {
+  const auto slash = temporaryPath.rfind('/');
+  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  return temporaryPath.substr(0, nameStart + kTemporaryStemLength);
+}
+
+int removeLeftoverTemporaries(const std::string &folder) {
+  DIR *listing = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (!listing) return 0;
+  std::map<std::string, std::vector<std::string>> groups;
+  while (const dirent *entry = ::readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (isTemporaryName(name)) groups[name.substr(0, kTemporaryStemLength)].push_back(name);
+  }
+  int removed = 0;
+  for (const auto &[stem, names] : groups) removed += removeGroup(::dirfd(listing), stem, names);
+  ::closedir(listing);
+  return removed;
+}
+
+}  // namespace varelune::base

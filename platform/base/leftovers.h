@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace varelune::base {
+
+// The program's own temporary files, and how their writers hold them.
+//
+// A temporary output (PendingFile) is a group of hidden names in the folder
+// of its final path: the stem ".vl-" plus six letters or digits, made with
+// O_EXCL; when the writer needs an extension, the data file is the stem plus
+// that suffix (".wv"), made only once the stem is held; and an outside
+// program may add names of its own of the form stem ".tmp" suffix while it
+// writes (WavPack does, and renames it over the data file). The writer holds
+// an flock on the stem for the group's whole life. The lock belongs to the
+// open file, so it lasts while any process keeps the descriptor (an
+// adapter's guard inherits it) and goes with the last one however it ends,
+// SIGKILL included. A group whose stem nobody holds is what a hard end left.
+
+inline constexpr char kTemporaryPrefix[] = ".vl-";
+// ".vl-" and the six characters of mkstemp.
+inline constexpr std::size_t kTemporaryStemLength = 10;
+
+// A suffix a temporary may carry: "." and one to eight letters or digits.
+bool isTemporarySuffix(const std::string &suffix);
+// Whether a file name (no folder) is one of the names a temporary group has.
+bool isTemporaryName(const std::string &name);
+// The stem of a temporary's path; the path itself when it has no suffix.
+std::string temporaryStem(const std::string &temporaryPath);
+
+// Makes a new stem in `folder` and holds it for a writer: the descriptor
+// (read and write, close-on-exec) and, in `stem`, its path. -1 with errno
+// set when the folder takes no new file.
+int makeHeldTemporaryStem(const std::string &folder, std::string &stem);
+
+// Removes from `folder` every temporary group that no live process holds:
+// only names of that form, only regular files of this user, never a link.
+// It waits for nobody: a group being made or written is left as it is.
+// Returns how many names were removed.
+int removeLeftoverTemporaries(const std::string &folder);
+
+}  // namespace varelune::base
