@@ -221,6 +221,7 @@ struct ChangeRow {
   const char *what;
   Change change;
   QStringList names;  // the list once the lookup is over
+  friend void PrintTo(const ChangeRow &row, std::ostream *os) { *os << row.what; }
 };
 
 class CdLookupDiscChange : public CdLookupDisc, public ::testing::WithParamInterface<ChangeRow> {
@@ -275,6 +276,7 @@ struct DialogRow {
   bool twoMatches;     // else none: the submission editor opens
   const char *dialog;  // the control's dialog, by its name
   const char *button;  // what the user answers it with
+  friend void PrintTo(const DialogRow &row, std::ostream *os) { *os << row.what; }
 };
 
 class CdLookupDialogOpen : public CdLookupDisc, public ::testing::WithParamInterface<DialogRow> {};
