@@ -151,10 +151,14 @@ TEST_P(SourceDepth, DeliversEveryBitOnlyWithTheFlag) {
   }
 }
 
+INSTANTIATE_TEST_SUITE_P(Sources, SourceDepth, ::testing::ValuesIn(depthCases()),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+class DeepSource : public SourceDepth {};
+
 // Going back decodes again from the start, at the same depth.
-TEST_P(SourceDepth, KeepsItsDepthAfterGoingBack) {
+TEST_P(DeepSource, KeepsItsDepthAfterGoingBack) {
   const DepthCase &c = GetParam();
-  if (c.sourceBits <= 16) GTEST_SKIP() << "no deeper samples";
   const HSTREAM stream = open(path(), VARELUNE_STREAM_SOURCE_DEPTH);
   ASSERT_NE(stream, 0u);
   const DWORD frameBytes = 2 * DWORD(c.sourceBits) / 8;
@@ -166,7 +170,14 @@ TEST_P(SourceDepth, KeepsItsDepthAfterGoingBack) {
   BASS_StreamFree(stream);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sources, SourceDepth, ::testing::ValuesIn(depthCases()),
+std::vector<DepthCase> deepCases() {
+  std::vector<DepthCase> deep;
+  for (const DepthCase &c : depthCases())
+    if (c.sourceBits > 16) deep.push_back(c);
+  return deep;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, DeepSource, ::testing::ValuesIn(deepCases()),
                          [](const auto &info) { return std::string(info.param.name); });
 
 struct HeaderCase {
