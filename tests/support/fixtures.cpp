@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QtEndian>
 
 namespace testing_support {
 
@@ -77,6 +78,60 @@ QByteArray decodeWithFfmpeg(const QString &path, const QString &rawFormat) {
   return out.exitCode == 0 ? out.out : QByteArray();
 }
 
+namespace {
+
+// One ffmpeg run over `files`, each decoded with the `output` switches into
+// its path + `suffix`; false when it failed (then none of its outputs is to
+// be trusted).
+bool decodeInOneRun(const QStringList &files, const QStringList &output, const QString &suffix) {
+  QStringList arguments = {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")};
+  for (const QString &file : files) arguments << QStringLiteral("-i") << file;
+  for (int i = 0; i < files.size(); ++i)
+    arguments << QStringLiteral("-map") << QStringLiteral("%1:a").arg(i) << output
+              << files[i] + suffix;
+  return run(QStringLiteral("ffmpeg"), arguments, {}, 600000).exitCode == 0;
+}
+
+// The bytes of each file decoded so, in one run; where one file fails that
+// run, each is decoded alone, so that only that one comes back empty.
+QList<QByteArray> decodeEach(const QStringList &files, const QStringList &output,
+                             const QString &suffix) {
+  if (!decodeInOneRun(files, output, suffix)) {
+    for (const QString &file : files) {
+      QFile::remove(file + suffix);
+      decodeInOneRun({file}, output, suffix);
+    }
+  }
+  QList<QByteArray> decoded;
+  for (const QString &file : files) {
+    decoded << readFile(file + suffix);
+    QFile::remove(file + suffix);
+  }
+  return decoded;
+}
+
+}  // namespace
+
+QList<QByteArray> decodeAll(const QStringList &files, int rate) {
+  return decodeEach(files,
+                    {QStringLiteral("-ar"), QString::number(rate), QStringLiteral("-ac"),
+                     QStringLiteral("2"), QStringLiteral("-f"), QStringLiteral("s16le")},
+                    QStringLiteral(".raw"));
+}
+
+QList<int> decodedRates(const QStringList &files) {
+  // The first moment of each as a WAV file, whose header holds the rate.
+  QList<int> rates;
+  for (const QByteArray &wav : decodeEach(files,
+                                          {QStringLiteral("-t"), QStringLiteral("0.05"),
+                                           QStringLiteral("-f"), QStringLiteral("wav")},
+                                          QStringLiteral(".rate.wav")))
+    rates << (wav.size() >= 28 && wav.mid(12, 4) == "fmt "
+                  ? int(qFromLittleEndian<quint32>(wav.constData() + 24))
+                  : 0);
+  return rates;
+}
+
 double probeDuration(const QString &path) {
   const ProcessOutput out =
       run(QStringLiteral("ffprobe"),
@@ -104,6 +159,9 @@ StreamInfo probeStream(const QString &path) {
   info.channels = stream.value(QStringLiteral("channels")).toInt();
   info.sampleFormat = stream.value(QStringLiteral("sample_fmt")).toString();
   info.bitsPerRawSample = stream.value(QStringLiteral("bits_per_raw_sample")).toString().toInt();
+  bool known = false;
+  const double seconds = stream.value(QStringLiteral("duration")).toString().toDouble(&known);
+  if (known) info.seconds = seconds;
   return info;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -37,6 +38,14 @@ bool makeTone(const QString &path, const ToneSpec &spec = {}, const QStringList 
 QByteArray decodeWithFfmpeg(const QString &path,
                             const QString &rawFormat = QStringLiteral("s16le"));
 
+// Every file decoded by one ffmpeg run (many starts cost more than the
+// decoding) into 16-bit stereo at `rate`, in the files' order; an empty
+// array for a file it cannot read.
+QList<QByteArray> decodeAll(const QStringList &files, int rate = 44100);
+// The sample rate FFmpeg decodes each file at, in one run; 0 for a file it
+// cannot read.
+QList<int> decodedRates(const QStringList &files);
+
 // Duration in seconds as ffprobe reports it (format duration); -1 on failure.
 double probeDuration(const QString &path);
 
@@ -47,6 +56,7 @@ struct StreamInfo {
   int channels = 0;
   QString sampleFormat;
   int bitsPerRawSample = 0;
+  double seconds = -1;  // the stream's duration
 };
 StreamInfo probeStream(const QString &path);
 

@@ -29,6 +29,11 @@ QString q(const char *text) {
 }
 
 constexpr int kSource = VARELUNE_SOURCE_POSITION;
+// One second: the one-frame tolerances below hold for every source at this
+// length (Musepack pads to whole frames after its delay, FFmpeg's WMA
+// decoder drops a partial frame). A shorter tone saves nothing measurable:
+// the cost is the processes started, hence one FFmpeg run for all outputs.
+constexpr double kToneSeconds = 1.0;
 constexpr int kOfrTarget = 8, kPacTarget = 13;
 
 // How the fixture of a source is made from a WAV tone.
@@ -74,14 +79,14 @@ bool makeFixture(const QString &wav, const QString &path) {
   return false;
 }
 
-// Seconds of audio FFmpeg decodes from a file (as 44100 Hz stereo, which
-// every fixture and default output is); -1 when it decodes nothing.
-double decodedSeconds(const QString &path) {
-  const ProcessOutput out =
-      run(q("ffmpeg"), {q("-v"), q("error"), q("-i"), path, q("-f"), q("s16le"), q("-ac"), q("2"),
-                        q("-ar"), q("44100"), q("-")});
-  if (out.exitCode != 0 || out.out.isEmpty()) return -1;
-  return double(out.out.size()) / (2.0 * 2 * 44100);
+// Seconds of audio FFmpeg decodes from each file (as 44100 Hz stereo, which
+// every fixture and default output is), in one run; -1 for a file it
+// decodes nothing from.
+QList<double> decodedSeconds(const QStringList &paths) {
+  QList<double> seconds;
+  for (const QByteArray &samples : decodeAll(paths, 44100))
+    seconds << (samples.isEmpty() ? -1 : double(samples.size()) / (2.0 * 2 * 44100));
+  return seconds;
 }
 
 // One frame of the target's encoder, in samples at 44100 Hz (lossless
@@ -106,16 +111,26 @@ TEST_F(Matrix, TwoFilesIntoEveryTarget) {
   const QString extension = formsOf(source)[1];  // ".ogg"
   QDir(dir.path()).mkpath(q("in"));
   QStringList sources;
-  QList<double> sourceSeconds;
   for (const char *name : {"one", "two"}) {
     const QString wav = dir.path() + q("/tone-%1.wav").arg(q(name));
-    ASSERT_TRUE(makeTone(wav, ToneSpec{44100, 2, 16, 1.0, name[0] == 'o' ? 440.0 : 660.0}));
+    ASSERT_TRUE(
+        makeTone(wav, ToneSpec{44100, 2, 16, kToneSeconds, name[0] == 'o' ? 440.0 : 660.0}));
     const QString path = dir.path() + q("/in/%1").arg(q(name)) + extension;
     ASSERT_TRUE(makeFixture(wav, path)) << qPrintable(path);
     sources << path;
-    sourceSeconds << decodedSeconds(path);
-    ASSERT_GT(sourceSeconds.last(), 0.9) << qPrintable(path);
   }
+  const QList<double> sourceSeconds = decodedSeconds(sources);
+  for (int row = 0; row < 2; ++row)
+    ASSERT_GT(sourceSeconds[row], kToneSeconds * 0.9) << qPrintable(sources[row]);
+
+  // The outputs are decoded together at the end, each with the length it
+  // must have and the tolerance of its encoder.
+  struct Decoded {
+    QString output;
+    double seconds;
+    double tolerance;
+  };
+  std::vector<Decoded> outputs;
 
   for (const TargetFormat &target : targetFormats()) {
     SCOPED_TRACE(std::string(source.name) + " -> " + target.name);
@@ -156,9 +171,8 @@ TEST_F(Matrix, TwoFilesIntoEveryTarget) {
     for (int row = 0; row < 2; ++row) {
       const QString output =
           host.outputFolder + QLatin1Char('/') + q(row ? "two" : "one") + extensionOf(target);
-      const double seconds = decodedSeconds(output);
-      const double tolerance = (frameSamples(target.position) + 1) / 44100.0;
-      EXPECT_NEAR(seconds, sourceSeconds[row], tolerance) << qPrintable(output);
+      outputs.push_back(
+          {output, sourceSeconds[row], (frameSamples(target.position) + 1) / 44100.0});
       if (target.writesTag) {
         const QByteArray bytes = readFile(output);
         ASSERT_GT(bytes.size(), 128);
@@ -168,4 +182,11 @@ TEST_F(Matrix, TwoFilesIntoEveryTarget) {
     // The source files are untouched.
     for (const QString &path : sources) EXPECT_TRUE(QFileInfo(path).size() > 0);
   }
+
+  QStringList paths;
+  for (const Decoded &output : outputs) paths << output.output;
+  const QList<double> seconds = decodedSeconds(paths);
+  for (size_t i = 0; i < outputs.size(); ++i)
+    EXPECT_NEAR(seconds[qsizetype(i)], outputs[i].seconds, outputs[i].tolerance)
+        << std::string(source.name) << " -> " << qPrintable(outputs[i].output);
 }

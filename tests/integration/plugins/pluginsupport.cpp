@@ -83,21 +83,6 @@ QByteArray decodePcm(const QString &path, int bits) {
       path, bits == 8 ? QStringLiteral("u8") : QStringLiteral("s16le"));
 }
 
-QList<QByteArray> decodeAll(const QStringList &files, int rate) {
-  QStringList arguments = {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")};
-  for (const QString &file : files) arguments << QStringLiteral("-i") << file;
-  for (int i = 0; i < files.size(); ++i)
-    arguments << QStringLiteral("-map") << QStringLiteral("%1:a").arg(i) << QStringLiteral("-ar")
-              << QString::number(rate) << QStringLiteral("-ac") << QStringLiteral("2")
-              << QStringLiteral("-f") << QStringLiteral("s16le")
-              << files[i] + QStringLiteral(".raw");
-  testing_support::run(QStringLiteral("ffmpeg"), arguments, {}, 600000);
-  QList<QByteArray> decoded;
-  for (const QString &file : files)
-    decoded << testing_support::readFile(file + QStringLiteral(".raw"));
-  return decoded;
-}
-
 QString plugin(const QString &name) {
   return testing_support::pluginsDir() + u'/' + name;
 }

@@ -30,9 +30,7 @@ quint32 le32(const QByteArray &bytes, int offset);
 
 // Decodes with ffmpeg to raw PCM of the spec's sample size (u8 or s16le).
 QByteArray decodePcm(const QString &path, int bits);
-// Every file decoded by one ffmpeg run into 16-bit stereo at `rate`; an empty
-// array for a file it cannot read.
-QList<QByteArray> decodeAll(const QStringList &files, int rate = 44100);
+using testing_support::decodeAll;
 
 // Runs a program in a folder: the tests' own runner.
 using testing_support::runIn;

@@ -94,10 +94,8 @@ Made make(const RipOptions &options, const QByteArray &wav, bool bitRate = false
   made.line = encoded.line;
   made.exitCode = encoded.exitCode;
   made.stream = testing_support::probeStream(encoded.output);
-  if (bitRate) {
-    const double duration = testing_support::probeDuration(encoded.output);
-    if (duration > 0) made.kbit = QFileInfo(encoded.output).size() * 8 / duration / 1000;
-  }
+  if (bitRate && made.stream.seconds > 0)
+    made.kbit = QFileInfo(encoded.output).size() * 8 / made.stream.seconds / 1000;
   return made;
 }
 
@@ -214,21 +212,30 @@ TEST(RipOptionLines, ASampleRateEntryGivesLameAndOggEncOneRate) {
   ASSERT_GE(mp3, 0);
   ASSERT_GE(ogg, 0);
   const auto rates = ripSampleRates();
+  QTemporaryDir dir;
+  QStringList outputs;
   for (size_t entry = 0; entry < rates.size(); ++entry) {
-    SCOPED_TRACE(rates[entry].label);
     RipOptions options;
     options.sampleRate = static_cast<int>(entry);
-    options.target = mp3;
-    const Made lame = make(options, wav);
-    options.target = ogg;
-    const Made oggenc = make(options, wav);
-    ASSERT_EQ(lame.exitCode, 0) << lame.line.toStdString();
-    ASSERT_EQ(oggenc.exitCode, 0) << oggenc.line.toStdString();
-    EXPECT_EQ(lame.stream.rate, oggenc.stream.rate);
+    for (const int target : {mp3, ogg}) {
+      options.target = target;
+      const Encoded encoded =
+          encode(options, wav, dir.path(), QString::fromUtf8("音軌 %1").arg(outputs.size() + 1));
+      ASSERT_EQ(encoded.exitCode, 0) << encoded.line.toStdString();
+      outputs << encoded.output;
+    }
+  }
+  const QList<int> made = testing_support::decodedRates(outputs);
+  for (size_t entry = 0; entry < rates.size(); ++entry) {
+    SCOPED_TRACE(rates[entry].label);
+    const int lame = made[qsizetype(2 * entry)];
+    const int oggenc = made[qsizetype(2 * entry + 1)];
+    EXPECT_GT(lame, 0);
+    EXPECT_EQ(lame, oggenc);
     if (entry == 0 || QString::fromUtf8(rates[entry].label) == QStringLiteral("41.1 kHz")) {
-      EXPECT_EQ(lame.stream.rate, kCdRate);
+      EXPECT_EQ(lame, kCdRate);
     } else {
-      EXPECT_NE(lame.stream.rate, kCdRate);
+      EXPECT_NE(lame, kCdRate);
     }
   }
 }
