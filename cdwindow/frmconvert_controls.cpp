@@ -36,22 +36,6 @@ namespace varelune::cdwindow {
 
 namespace {
 
-QPushButton *button(QWidget *parent, const QString &name, const QString &caption,
-                    const TwipsRect &r, const QString &tip = QString()) {
-  auto *b = makeControl<QPushButton>(parent, name);
-  b->setText(caption);
-  b->setToolTip(tip);
-  place(b, r);
-  return b;
-}
-
-QLabel *label(QWidget *parent, const QString &name, const QString &caption, const TwipsRect &r) {
-  auto *l = makeControl<QLabel>(parent, name);
-  l->setText(caption);
-  placeText(l, r);
-  return l;
-}
-
 // The pictures of the player's buttons, drawn rather than shipped.
 enum class Glyph { Previous, Play, Pause, Stop, Next };
 
@@ -199,7 +183,7 @@ void frmConvert::createHeader() {
 }
 
 void frmConvert::createTrackPage() {
-  LabCD[0] = label(Frm1, QStringLiteral("LabCD(0)"), QStringLiteral("光碟裝置："), kDriveLabel);
+  LabCD[0] = controls::makeLabel(Frm1, "LabCD(0)", QStringLiteral("光碟裝置："), kDriveLabel);
   CDDrive = makeControl<QComboBox>(Frm1, QStringLiteral("CDDrive"));
   place(CDDrive, kDriveBox);
 
@@ -224,28 +208,28 @@ void frmConvert::createTrackPage() {
 
   struct PlayerButton {
     QPushButton **member;
-    const char16_t *name;
+    const char *name;
     const char16_t *tip;
     Glyph glyph;
   };
   const PlayerButton buttons[] = {
-      {&CmdPrevTrk, u"CmdPrevTrk", u"上一首", Glyph::Previous},
-      {&CmdPlay, u"CmdPlay", u"播放", Glyph::Play},
-      {&CmdPauRes, u"CmdPauRes", u"暫停", Glyph::Pause},
-      {&CmdStop, u"CmdStop", u"停止", Glyph::Stop},
-      {&CmdNextTrk, u"CmdNextTrk", u"下一首", Glyph::Next},
+      {&CmdPrevTrk, "CmdPrevTrk", u"上一首", Glyph::Previous},
+      {&CmdPlay, "CmdPlay", u"播放", Glyph::Play},
+      {&CmdPauRes, "CmdPauRes", u"暫停", Glyph::Pause},
+      {&CmdStop, "CmdStop", u"停止", Glyph::Stop},
+      {&CmdNextTrk, "CmdNextTrk", u"下一首", Glyph::Next},
   };
   int left = kPlayerButtonLeft;
   for (const PlayerButton &b : buttons) {
-    *b.member = button(Frm1, QString::fromUtf16(b.name), QString(),
-                       {left, kPlayerButtonTop, kPlayerButtonWidth, kPlayerButtonHeight},
-                       QString::fromUtf16(b.tip));
+    *b.member = controls::makeButton(
+        Frm1, b.name, QString(), {left, kPlayerButtonTop, kPlayerButtonWidth, kPlayerButtonHeight},
+        QString::fromUtf16(b.tip));
     (*b.member)->setIcon(playerIcon(b.glyph));
     left += kPlayerButtonStep;
   }
   createSliders();
-  CmdSelectAll = button(Frm1, QStringLiteral("CmdSelectAll"), QStringLiteral("全 選"),
-                        kSelectAllButton, QStringLiteral("全選 / 全否"));
+  CmdSelectAll = controls::makeButton(Frm1, "CmdSelectAll", QStringLiteral("全 選"),
+                                      kSelectAllButton, QStringLiteral("全選 / 全否"));
 }
 
 void frmConvert::createSliders() {
@@ -279,26 +263,26 @@ void frmConvert::createSliders() {
 }
 
 void frmConvert::createCommands() {
-  LabCD[14] =
-      label(this, QStringLiteral("LabCD(14)"), QStringLiteral("轉換進度："), kProgressLabel);
+  LabCD[14] = controls::makeLabel(this, "LabCD(14)", QStringLiteral("轉換進度："), kProgressLabel);
   EncProg = new XP_ProgressBar(this);
   EncProg->setObjectName(QStringLiteral("EncProg"));
   place(EncProg, kProgressBar);
   EncProg->setColor(0x6E4287);
-  LabCD[15] = label(this, QStringLiteral("LabCD(15)"), QStringLiteral("0 %"), kPercentLabel);
+  LabCD[15] = controls::makeLabel(this, "LabCD(15)", QStringLiteral("0 %"), kPercentLabel);
 
-  CmdLoadServers = button(this, QStringLiteral("CmdLoadServers"), QStringLiteral("伺服器清單"),
-                          kLoadServersButton, QStringLiteral("選擇線上的 FreeDB 伺服器清單"));
-  CmdFreeDB = button(this, QStringLiteral("CmdFreeDB"), QStringLiteral("專輯搜尋"), kFreeDbButton,
-                     QStringLiteral("線上 FreeDB 專輯搜尋"));
+  CmdLoadServers =
+      controls::makeButton(this, "CmdLoadServers", QStringLiteral("伺服器清單"), kLoadServersButton,
+                           QStringLiteral("選擇線上的 FreeDB 伺服器清單"));
+  CmdFreeDB = controls::makeButton(this, "CmdFreeDB", QStringLiteral("專輯搜尋"), kFreeDbButton,
+                                   QStringLiteral("線上 FreeDB 專輯搜尋"));
   // The two start buttons lie at the same place; the chosen target shows one.
   CmdConvertWma =
-      button(this, QStringLiteral("CmdConvertWma"), QStringLiteral("開 始 轉 換"), kConvertButton);
+      controls::makeButton(this, "CmdConvertWma", QStringLiteral("開 始 轉 換"), kConvertButton);
   CmdConvertWma->hide();
   CmdConvert =
-      button(this, QStringLiteral("CmdConvert"), QStringLiteral("開 始 轉 換"), kConvertButton);
-  CmdQuit = button(this, QStringLiteral("CmdQuit"), QStringLiteral("離 開"), kQuitButton,
-                   QStringLiteral("結束 CD 音軌轉換"));
+      controls::makeButton(this, "CmdConvert", QStringLiteral("開 始 轉 換"), kConvertButton);
+  CmdQuit = controls::makeButton(this, "CmdQuit", QStringLiteral("離 開"), kQuitButton,
+                                 QStringLiteral("結束 CD 音軌轉換"));
   setDiscCommandsEnabled(false);
 }
 

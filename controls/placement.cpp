@@ -1,6 +1,7 @@
 #include "controls/placement.h"
 
 #include <QLabel>
+#include <QPushButton>
 
 #include <algorithm>
 
@@ -23,6 +24,23 @@ void placeText(QWidget *widget, int left, int top, int width, int height) {
 
 void placeText(QWidget *widget, const TwipsRect &rect) {
   placeText(widget, rect.left, rect.top, rect.width, rect.height);
+}
+
+QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption,
+                        const TwipsRect &rect, const QString &toolTip) {
+  auto *button = makeControl<QPushButton>(parent, name);
+  button->setText(caption);
+  if (!toolTip.isEmpty()) button->setToolTip(toolTip);
+  place(button, rect);
+  return button;
+}
+
+QLabel *makeLabel(QWidget *parent, const char *name, const QString &caption,
+                  const TwipsRect &rect) {
+  auto *label = makeControl<QLabel>(parent, name);
+  label->setText(caption);
+  placeText(label, rect);
+  return label;
 }
 
 QLabel *makeHeading(QWidget *parent, const char *name, const QString &text, int left, int top) {

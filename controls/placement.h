@@ -7,6 +7,7 @@
 #include <QString>
 
 class QLabel;
+class QPushButton;
 class QWidget;
 
 namespace varelune::controls {
@@ -41,6 +42,13 @@ void place(QWidget *widget, const TwipsRect &rect);
 // on its designed row, so that no text is clipped in the CJK face.
 void placeText(QWidget *widget, int left, int top, int width, int height);
 void placeText(QWidget *widget, const TwipsRect &rect);
+
+// The buttons and one-line labels of the forms and dialogs: named like
+// their control, with their caption, at their designed place. A label is placed as placeText
+// places it; a width of 0 sizes it to its text on its designed row.
+QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption,
+                        const TwipsRect &rect, const QString &toolTip = QString());
+QLabel *makeLabel(QWidget *parent, const char *name, const QString &caption, const TwipsRect &rect);
 
 // A window's bold heading, sized to its text, at its designed top-left
 // corner.

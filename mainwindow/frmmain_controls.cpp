@@ -34,22 +34,9 @@ namespace varelune::mainwindow {
 
 namespace {
 
-// A label "sized to the text" at its designed top-left corner.
-QLabel *autoLabel(QWidget *parent, const char *name, const char *caption, int left, int top) {
-  auto *label = makeControl<QLabel>(parent, name);
-  label->setText(text(caption));
-  label->adjustSize();
-  label->move(tw(left), tw(top) + (tw(180) - label->height()) / 2);
-  return label;
-}
-
-QPushButton *button(QWidget *parent, const char *name, const char *caption, int l, int t, int w,
-                    int h, bool enabled) {
-  auto *b = makeControl<QPushButton>(parent, name);
-  b->setText(text(caption));
-  place(b, l, t, w, h);
-  b->setEnabled(enabled);
-  return b;
+// A label sized to its text, centred on its designed row.
+constexpr controls::TwipsRect labelRow(int left, int top) {
+  return {left, top, 0, 180};
 }
 
 QComboBox *dropDown(QWidget *parent, const char *name, int l, int t, int w, int h) {
@@ -154,13 +141,18 @@ void FrmMain::createControls() {
                  Qt::WindowCloseButtonHint);
   setWindowIcon(QIcon(controls::programIcon(32)));
 
-  CmdCodeQuit = button(this, "CmdCodeQuit", "離　開", 6765, 7335, 1560, 400, true);
-  CmdWavFiles = button(this, "CmdWavFiles", "載入檔案", 6930, 5025, 1380, 400, true);
-  CmdWavStop = button(this, "CmdWavStop", "停止編碼", 5565, 5025, 1380, 400, false);
-  CmdWavStart = button(this, "CmdWavStart", "開始編碼", 4200, 5025, 1380, 400, false);
-  CmdWavAll2 = button(this, "CmdWavAll2", "全部移除", 2835, 5025, 1380, 400, false);
-  CmdWavAll1 = button(this, "CmdWavAll1", "移除選擇檔案", 1470, 5025, 1380, 400, false);
-  CmdCD = button(this, "CmdCD", "音軌轉換", 105, 5025, 1380, 400, true);
+  CmdCodeQuit = controls::makeButton(this, "CmdCodeQuit", text("離　開"), {6765, 7335, 1560, 400});
+  CmdWavFiles =
+      controls::makeButton(this, "CmdWavFiles", text("載入檔案"), {6930, 5025, 1380, 400});
+  CmdWavStop = controls::makeButton(this, "CmdWavStop", text("停止編碼"), {5565, 5025, 1380, 400});
+  CmdWavStart =
+      controls::makeButton(this, "CmdWavStart", text("開始編碼"), {4200, 5025, 1380, 400});
+  CmdWavAll2 = controls::makeButton(this, "CmdWavAll2", text("全部移除"), {2835, 5025, 1380, 400});
+  CmdWavAll1 =
+      controls::makeButton(this, "CmdWavAll1", text("移除選擇檔案"), {1470, 5025, 1380, 400});
+  CmdCD = controls::makeButton(this, "CmdCD", text("音軌轉換"), {105, 5025, 1380, 400});
+  // Nothing to start, stop or remove before files are loaded.
+  for (QPushButton *b : {CmdWavStop, CmdWavStart, CmdWavAll2, CmdWavAll1}) b->setEnabled(false);
 
   ComIntSet = dropDown(this, "ComIntSet", 1215, 1050, 1300, 300);
   for (const auto &source : varelune::drivers::sourceFormats())
@@ -175,7 +167,8 @@ void FrmMain::createControls() {
   // FrmID3 first, so that FmWav2 lies in front of it.
   createId3Frame();
   createOptionsFrame();
-  LWav0 = autoLabel(this, "LWav0", "來源格式：　　　　　　　　　目標格式：", 210, 1110);
+  LWav0 = controls::makeLabel(this, "LWav0", text("來源格式：　　　　　　　　　目標格式："),
+                              labelRow(210, 1110));
   lowerWindowless(this);
   applyColours();
 }
@@ -252,23 +245,23 @@ void FrmMain::createOptionsFrame() {
   ChkOriginal = checkBox(FmWav2, "ChkOriginal", "原始", 7300, 270, 700, 180);
   ChkCRC = checkBox(FmWav2, "ChkCRC", "CRC 錯誤保護", 5955, 660, 1470, 180);
 
-  LWav1 = autoLabel(FmWav2, "LWav1", "聲音品質：", 165, 270);
-  LWav2 = autoLabel(FmWav2, "LWav2", "壓縮比例：", 165, 675);
-  LWav3 = autoLabel(FmWav2, "LWav3", "串流品質：", 3060, 270);
-  LWav4 = autoLabel(FmWav2, "LWav4", "輸出音質：", 3060, 675);
+  LWav1 = controls::makeLabel(FmWav2, "LWav1", text("聲音品質："), labelRow(165, 270));
+  LWav2 = controls::makeLabel(FmWav2, "LWav2", text("壓縮比例："), labelRow(165, 675));
+  LWav3 = controls::makeLabel(FmWav2, "LWav3", text("串流品質："), labelRow(3060, 270));
+  LWav4 = controls::makeLabel(FmWav2, "LWav4", text("輸出音質："), labelRow(3060, 675));
   for (QLabel *label : {LWav1, LWav2, LWav3, LWav4}) label->setEnabled(false);
-  LWav5 = autoLabel(FmWav2, "LWav5", "儲存路徑：", 165, 1080);
+  LWav5 = controls::makeLabel(FmWav2, "LWav5", text("儲存路徑："), labelRow(165, 1080));
   FilePath = textBox(FmWav2, "FilePath", 1095, 1005, 6960, 300, 0);
   // The designed "C:\\" is the user's home folder here.
   FilePath->setText(QDir::homePath() + QLatin1Char('/'));
-  CmdFile = button(FmWav2, "CmdFile", ".....", 7590, 1035, 435, 255, true);
+  CmdFile = controls::makeButton(FmWav2, "CmdFile", text("....."), {7590, 1035, 435, 255});
   CmdFile->raise();
-  LWav6 = autoLabel(FmWav2, "LWav6", "轉換進度：", 165, 1500);
+  LWav6 = controls::makeLabel(FmWav2, "LWav6", text("轉換進度："), labelRow(165, 1500));
   EncProg = new XP_ProgressBar(FmWav2);
   EncProg->setObjectName(QStringLiteral("EncProg"));
   place(EncProg, 1095, 1410, 6495, 330);
   EncProg->setColor(0x800000);
-  LWav7 = autoLabel(FmWav2, "LWav7", "0 %", 7635, 1500);
+  LWav7 = controls::makeLabel(FmWav2, "LWav7", text("0 %"), labelRow(7635, 1500));
   LWav7->setMinimumWidth(tw(8250) - tw(7635) - 6);
   LWav7->resize(LWav7->minimumWidth(), LWav7->height());
   // The frame is disabled during a run; the progress texts inside it are
@@ -292,18 +285,19 @@ void FrmMain::createId3Frame() {
   txtAnnee = textBox(FrmID3, "txtAnnee", 4875, 960, 750, 285, 4);
   cmbGenra = dropDown(FrmID3, "cmbGenra", 885, 1425, 2800, 300);
   // The labels stand left of their fields.
-  FmWav8 = autoLabel(FrmID3, "FmWav8", "歌名：", 165, 560);
-  FmWav9 = autoLabel(FrmID3, "FmWav9", "專輯：", 165, 1010);
-  FmWav10 = autoLabel(FrmID3, "FmWav10", "曲風：", 165, 1480);
-  FmWav11 = autoLabel(FrmID3, "FmWav11", "歌手：", 4155, 560);
-  FmWav12 = autoLabel(FrmID3, "FmWav12", "年度：", 4155, 1010);
-  FmWav13 = autoLabel(FrmID3, "FmWav13", "備註：", 4155, 1480);
+  FmWav8 = controls::makeLabel(FrmID3, "FmWav8", text("歌名："), labelRow(165, 560));
+  FmWav9 = controls::makeLabel(FrmID3, "FmWav9", text("專輯："), labelRow(165, 1010));
+  FmWav10 = controls::makeLabel(FrmID3, "FmWav10", text("曲風："), labelRow(165, 1480));
+  FmWav11 = controls::makeLabel(FrmID3, "FmWav11", text("歌手："), labelRow(4155, 560));
+  FmWav12 = controls::makeLabel(FrmID3, "FmWav12", text("年度："), labelRow(4155, 1010));
+  FmWav13 = controls::makeLabel(FrmID3, "FmWav13", text("備註："), labelRow(4155, 1480));
   for (QWidget *w : std::initializer_list<QWidget *>{txtTitre, txtArtiste, txtAlbum, txtCommentaire,
                                                      txtAnnee, cmbGenra, FmWav8, FmWav9, FmWav10,
                                                      FmWav11, FmWav12, FmWav13})
     w->setEnabled(false);
-  CmdID3 = button(this, "CmdID3", "ID3 標籤編輯", 5220, 7335, 1560, 400, false);
-  CmdID3CR = button(this, "CmdID3CR", "返　回", 5220, 7335, 1560, 400, true);
+  CmdID3 = controls::makeButton(this, "CmdID3", text("ID3 標籤編輯"), {5220, 7335, 1560, 400});
+  CmdID3->setEnabled(false);
+  CmdID3CR = controls::makeButton(this, "CmdID3CR", text("返　回"), {5220, 7335, 1560, 400});
 }
 
 void FrmMain::applyColours() {

@@ -10,14 +10,6 @@
 namespace varelune::discora {
 namespace {
 
-QPushButton *button(QWidget *parent, const char *name, const LanguageText &caption, int left,
-                    int top, int width, int height) {
-  auto *b = makeControl<QPushButton>(parent, name);
-  b->setText(inLanguage(caption, libraryState().currentLanguage));
-  place(b, left, top, width, height);
-  return b;
-}
-
 QListWidget *list(QWidget *parent, int width, int height) {
   auto *l = makeControl<QListWidget>(parent, "lstList");
   l->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -75,7 +67,9 @@ ChooserWindow *frmServerSites::createControls() {
   auto *window = new ChooserWindow("frmServerSites", 5430, 3195);
   window->lstList = list(window, 5424, 2736);
   new SiteListDelegate(window->lstList);
-  window->cmdSelect = button(window, "cmdSelect", texts::kSelect, 0, 2798, 5424, 375);
+  window->cmdSelect = controls::makeButton(
+      window, "cmdSelect", inLanguage(texts::kSelect, libraryState().currentLanguage),
+      {0, 2798, 5424, 375});
   return window;
 }
 
@@ -95,8 +89,12 @@ qint16 frmServerSites::GetSelection() {
 ChooserWindow *frmFuzzyMatch::createControls() {
   auto *window = new ChooserWindow("frmFuzzyMatch", 4575, 2805);
   window->lstList = list(window, 4572, 2352);
-  window->cmdSelect = button(window, "cmdSelect", texts::kSelect, 0, 2400, 2280, 375);
-  window->cmdSubmit = button(window, "cmdSubmit", texts::kNoMatch, 2292, 2400, 2280, 375);
+  window->cmdSelect = controls::makeButton(
+      window, "cmdSelect", inLanguage(texts::kSelect, libraryState().currentLanguage),
+      {0, 2400, 2280, 375});
+  window->cmdSubmit = controls::makeButton(
+      window, "cmdSubmit", inLanguage(texts::kNoMatch, libraryState().currentLanguage),
+      {2292, 2400, 2280, 375});
   return window;
 }
 
