@@ -210,10 +210,11 @@ TEST_P(KilledAdapter, EndsItsEncoderAndRemovesItsTemporaryFile) {
     adapter.write(makePcm(spec));
     adapter.waitForBytesWritten(1000);
   }
-  // The temporary, and the name that holds it when it has a suffix.
+  // The temporary: none of these adapters asks its program for a suffix.
   const QStringList reserved = leftovers(dir.path());
-  ASSERT_EQ(reserved.size(), QLatin1String(killed.plugin) == QLatin1String("MPPEnc") ? 2 : 1);
-  for (const QString &name : reserved) EXPECT_TRUE(name.startsWith(QStringLiteral(".vl-"))) << name.toStdString();
+  ASSERT_EQ(reserved.size(), 1);
+  for (const QString &name : reserved)
+    EXPECT_TRUE(name.startsWith(QStringLiteral(".vl-"))) << name.toStdString();
   const QList<qint64> encoders = childrenOf(adapter.processId());
 
   ::kill(static_cast<pid_t>(adapter.processId()), killed.signal);
