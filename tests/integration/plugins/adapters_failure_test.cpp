@@ -209,7 +209,8 @@ TEST_P(KilledAdapter, EndsItsEncoderAndRemovesItsTemporaryFile) {
   // The temporary, and the name that holds it when it has a suffix.
   const QStringList reserved = leftovers(dir.path());
   ASSERT_EQ(reserved.size(), QLatin1String(killed.plugin) == QLatin1String("MPPEnc") ? 2 : 1);
-  for (const QString &name : reserved) EXPECT_TRUE(name.startsWith(QStringLiteral(".vl-"))) << name;
+  for (const QString &name : reserved)
+    EXPECT_TRUE(name.startsWith(QStringLiteral(".vl-"))) << name.toStdString();
   const QList<qint64> encoders = childrenOf(adapter.processId());
 
   ::kill(static_cast<pid_t>(adapter.processId()), killed.signal);
