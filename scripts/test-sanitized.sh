@@ -7,7 +7,8 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/install-deps.sh"
 source "$root/scripts/ccache-launcher.sh"
 # Half the cores unless told: a sanitized compile takes much more memory and time.
-source "$root/scripts/jobs.sh" $(( $(nproc) > 1 ? $(nproc) / 2 : 1 ))
+jobs_default=$(( $(nproc) > 1 ? $(nproc) / 2 : 1 ))
+source "$root/scripts/jobs.sh"
 cmake -S "$root" -B "$root/build-asan" -G Ninja "${launcher[@]}" -DVARELUNE_SANITIZE=ON \
   -DVARELUNE_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$root/build-asan" -j"$jobs"
