@@ -1,11 +1,8 @@
 // An encode that fails for real (the disk is full) over an older output of the same name, through
 // the window and the real encoders: the older file stays exactly as it was and the failed encode
 // leaves nothing of its own.
-#include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -16,13 +13,10 @@
 #include <ostream>
 
 #include "common/tray.h"
-#include "mainwindow/frmmain.h"
 #include "tests/integration/mainwindow/windowrun.h"
 #include "tests/support/filesizelimit.h"
 #include "tests/support/fixtures.h"
 #include "tests/unit/mainwindow/frmmain_fixture.h"
-
-using varelune::mainwindow::FrmMain;
 
 namespace {
 
@@ -44,15 +38,7 @@ void PrintTo(const FailCase &c, std::ostream *out) {
 class FailedEncode : public WindowRunFixture<::testing::TestWithParam<FailCase>> {
  protected:
   void convert(const FailCase &c, const QString &source) {
-    FrmMain window;
-    window.show();
-    window.selectEntry(window.ComIntSet, c.sourcePosition);
-    window.selectEntry(window.ComOutSet, c.target);
-    window.FilePath->setText(outFolder());
-    window.AddSingleFile(source);
-    tray.notices.clear();
-    window.CmdWavStart->click();
-    EXPECT_TRUE(window.CmdWavStart->isEnabled());
+    EXPECT_TRUE(runOne(c.sourcePosition, c.target, source));
   }
 };
 

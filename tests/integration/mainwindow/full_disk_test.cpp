@@ -4,11 +4,8 @@
 // file-size limit. An older file of the output's name stays byte for byte,
 // the window gives its failure notice and no end notice, and nothing of the
 // failed item is left: whatever the real encoder's exit status says.
-#include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -19,15 +16,12 @@
 #include <ostream>
 #include <tuple>
 
-#include "mainwindow/frmmain.h"
 #include "tests/integration/mainwindow/windowrun.h"
 #include "tests/support/filesizelimit.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/paths.h"
 #include "tests/support/smalldisk.h"
 #include "tests/unit/mainwindow/frmmain_fixture.h"
-
-using varelune::mainwindow::FrmMain;
 
 namespace {
 
@@ -115,15 +109,7 @@ QStringList namesIn(const QString &folder) {
 class FullDisk : public WindowRunFixture<::testing::TestWithParam<Case>> {
  protected:
   void convert(const Target &t, const QString &source) {
-    FrmMain window;
-    window.show();
-    window.selectEntry(window.ComIntSet, t.sourcePosition);
-    window.selectEntry(window.ComOutSet, t.target);
-    window.FilePath->setText(outFolder());
-    window.AddSingleFile(source);
-    tray.notices.clear();
-    window.CmdWavStart->click();
-    EXPECT_TRUE(window.CmdWavStart->isEnabled());
+    EXPECT_TRUE(runOne(t.sourcePosition, t.target, source));
   }
 };
 

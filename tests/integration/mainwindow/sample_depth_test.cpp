@@ -113,14 +113,7 @@ class WindowRun : public WindowRunFixture<::testing::TestWithParam<Road>> {
     const QString source = dir.path() + q("/deep") + q(r.source.extension);
     const QString fixture = DeepSources::get().path(r.source);
     EXPECT_TRUE(QFile::copy(fixture, source)) << "fixture " << r.source.name << " not made";
-    FrmMain window;
-    window.show();
-    window.selectEntry(window.ComIntSet, r.source.position);
-    window.selectEntry(window.ComOutSet, r.target.position);
-    window.FilePath->setText(outFolder());
-    window.AddSingleFile(source);
-    tray.notices.clear();
-    window.CmdWavStart->click();
+    runOne(r.source.position, r.target.position, source);
     return outFolder() + q("/deep") + q(r.target.extension);
   }
 };

@@ -4,12 +4,16 @@
 // the program folder, the tray that records the notices, a scratch folder
 // and the notices' words; for runs that may end the program, the message
 // boxes and the program's end as well.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QString>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include "common/tray.h"
+#include "mainwindow/frmmain.h"
 #include "platform/shell/notifyicon.h"
 #include "platform/shell/terminate.h"
 #include "tests/unit/mainwindow/frmmain_fixture.h"
@@ -34,6 +38,21 @@ class WindowRunFixture : public Base {
 
   QString outFolder() const { return dir.path() + QStringLiteral("/out"); }
   std::string shown() const { return tray.messages().join(QLatin1Char('\n')).toStdString(); }
+
+  // One run of one file through the window's own boxes and start button,
+  // into outFolder(); the tray then holds that run's notices only. True
+  // when the window offers the start button again afterwards.
+  bool runOne(int sourcePosition, int targetPosition, const QString &source) {
+    varelune::mainwindow::FrmMain window;
+    window.show();
+    window.selectEntry(window.ComIntSet, sourcePosition);
+    window.selectEntry(window.ComOutSet, targetPosition);
+    window.FilePath->setText(outFolder());
+    window.AddSingleFile(source);
+    tray.notices.clear();
+    window.CmdWavStart->click();
+    return window.CmdWavStart->isEnabled();
+  }
 
   QTemporaryDir dir;
   RecordingTray tray;
