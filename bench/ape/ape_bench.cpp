@@ -3,8 +3,9 @@
 // (plucked chords with reverb over pink noise, made with sox): compression
 // against flac -8, decompression against flac -d. Every output, and then its
 // folder, is synced to disk before its side's time ends (ours syncs its
-// own). Alternating pairs; prints each pair's ratio, the median, the range
-// and the sizes.
+// own). A run counts only when FFmpeg decodes its output to the material's
+// samples. Alternating pairs; prints each pair's ratio, the median, the
+// range and the sizes.
 //   ape_bench [seconds of material] [pairs]
 //   ape_bench --compress LEVEL WAV APE | --decompress APE WAV   (measured side)
 #include <QCoreApplication>
@@ -14,6 +15,7 @@
 #include <cstdio>
 
 #include "apetestsignals.h"
+#include "bench/support/checks.h"
 #include "bench/support/pairs.h"
 #include "platform/ape/macdll.h"
 
@@ -67,6 +69,15 @@ int main(int argc, char **argv) {
     return 2;
   }
   const double wavBytes = double(QFile(wav).size());
+  QFile wavFile(wav);
+  if (!wavFile.open(QIODevice::ReadOnly)) return 2;
+  const bench::Samples material = bench::samplesOf(ape_test::wavData(wavFile.readAll()));
+  wavFile.close();
+  // Each side's output holds the material's samples, or its time does not count.
+  auto holdsMaterial = [&](const char *label, const QString &output,
+                           const std::function<double()> &run) {
+    return bench::checkedRun(label, run, [&] { return bench::sameSamples(output, material); });
+  };
   std::printf("material: %.1f s of 16-bit stereo, %.0f bytes\n", (wavBytes - 44) / (44100.0 * 4),
               wavBytes);
   const QString self = QCoreApplication::applicationFilePath();
@@ -79,10 +90,15 @@ int main(int argc, char **argv) {
     const bench::PairedRatio result = bench::comparePairs(
         pairs,
         [&] {
-          QFile::remove(ape);
-          return bench::timeProcess(self, {q("--compress"), QString::number(row.level), wav, ape});
+          return holdsMaterial("APE", ape, [&] {
+            QFile::remove(ape);
+            return bench::timeProcess(self,
+                                      {q("--compress"), QString::number(row.level), wav, ape});
+          });
         },
-        [&] { return timeFlac(flacCompress, flac); });
+        [&] {
+          return holdsMaterial("flac -8", flac, [&] { return timeFlac(flacCompress, flac); });
+        });
     const QByteArray label = q("APE %1 against flac -8").arg(row.level).toUtf8();
     within = bench::reportPairs(label.constData(), result, row.compressLimit) && within;
     if (result.ok)
@@ -96,11 +112,15 @@ int main(int argc, char **argv) {
   const bench::PairedRatio result = bench::comparePairs(
       pairs,
       [&] {
-        QFile::remove(back);
-        return bench::timeProcess(self, {q("--decompress"), ape, back});
+        return holdsMaterial("APE decompression", back, [&] {
+          QFile::remove(back);
+          return bench::timeProcess(self, {q("--decompress"), ape, back});
+        });
       },
       [&] {
-        return timeFlac({q("-d"), q("-s"), q("-f"), flac, q("-o"), flacBack}, flacBack);
+        return holdsMaterial("flac -d", flacBack, [&] {
+          return timeFlac({q("-d"), q("-s"), q("-f"), flac, q("-o"), flacBack}, flacBack);
+        });
       });
   within = bench::reportPairs("APE 2000 decompression against flac -d", result, kDecompressLimit) &&
            within;

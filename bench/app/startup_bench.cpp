@@ -5,7 +5,8 @@
 // what stays above it is mostly the fonts the form's text needs before it
 // shows (about 1.45 against the same window showing a line in the
 // program's face). The limits sit just above today's figures, so that
-// they do not grow.
+// they do not grow. A start of Media counts only when the window it
+// mapped is its main window (a message box in its place fails the run).
 //   app_startup_bench [pairs]
 #include <xcb/xcb.h>
 
@@ -26,6 +27,7 @@ namespace {
 constexpr double kLimit = 2.4;
 constexpr double kTextLimit = 1.7;
 constexpr int kTimeoutMs = 60000;
+const QByteArray kMainWindowTitle = "Varelune 2005 V1.2";
 
 // Xvfb on the first free display, which it names on its standard output.
 class PrivateDisplay {
@@ -61,9 +63,10 @@ class PrivateDisplay {
   QString name() const { return name_; }
 
   // Seconds from starting the program to the mapping of its first window
-  // that is not a pop-up; < 0 when none came or the program ended first.
+  // that is not a pop-up; < 0 when none came, the program ended first or,
+  // with a title asked for, the window has another.
   double timeToWindow(const QString &program, const QProcessEnvironment &environment,
-                      const QStringList &arguments = {}) {
+                      const QStringList &arguments = {}, const QByteArray &title = {}) {
     while (xcb_generic_event_t *stale = xcb_poll_for_event(connection_)) std::free(stale);
     QProcess process;
     process.setProcessEnvironment(environment);
@@ -74,23 +77,46 @@ class PrivateDisplay {
     process.start(program, arguments);
     if (!process.waitForStarted(kTimeoutMs)) return -1;
     double seconds = -1;
+    xcb_window_t window = XCB_NONE;
     pollfd watch{xcb_get_file_descriptor(connection_), POLLIN, 0};
     while (seconds < 0 && timer.elapsed() < kTimeoutMs && process.state() == QProcess::Running) {
       while (xcb_generic_event_t *event = xcb_poll_for_event(connection_)) {
-        if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY &&
-            !reinterpret_cast<xcb_map_notify_event_t *>(event)->override_redirect && seconds < 0)
+        const auto *mapped = reinterpret_cast<xcb_map_notify_event_t *>(event);
+        if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY && !mapped->override_redirect &&
+            seconds < 0) {
           seconds = double(timer.nsecsElapsed()) / 1e9;
+          window = mapped->window;
+        }
         std::free(event);
       }
       if (seconds < 0) poll(&watch, 1, 20);
       if (xcb_connection_has_error(connection_)) break;
     }
+    // Asked while the program still lives: its window goes with it.
+    const QByteArray shown = seconds >= 0 && !title.isEmpty() ? windowName(window) : title;
     process.kill();
     process.waitForFinished();
+    if (shown != title) {
+      std::printf("%s showed \"%s\", not its main window\n", qPrintable(program),
+                  shown.constData());
+      return -1;
+    }
     return seconds;
   }
 
  private:
+  // The window's WM_NAME (Qt sets it before mapping).
+  QByteArray windowName(xcb_window_t window) {
+    const xcb_get_property_cookie_t cookie = xcb_get_property(
+        connection_, 0, window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024);
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(connection_, cookie, nullptr);
+    if (!reply) return {};
+    const QByteArray name(static_cast<const char *>(xcb_get_property_value(reply)),
+                          xcb_get_property_value_length(reply));
+    std::free(reply);
+    return name;
+  }
+
   QProcess server_;
   QString name_;
   xcb_connection_t *connection_ = nullptr;
@@ -121,7 +147,7 @@ int main(int argc, char **argv) {
   environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
   if (runtime.isValid()) environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
   // A first start of each fills the file caches; it is not counted.
-  if (display.timeToWindow(media, environment) < 0 ||
+  if (display.timeToWindow(media, environment, {}, kMainWindowTitle) < 0 ||
       display.timeToWindow(benchFolder + QStringLiteral("/bench_bare_window"), environment,
                            {QStringLiteral("--text")}) < 0) {
     std::fprintf(stderr, "a program showed no window\n");
@@ -129,14 +155,14 @@ int main(int argc, char **argv) {
   }
   const QString bare = benchFolder + QStringLiteral("/bench_bare_window");
   const bench::PairedRatio result = bench::comparePairs(
-      pairs, [&] { return display.timeToWindow(media, environment); },
+      pairs, [&] { return display.timeToWindow(media, environment, {}, kMainWindowTitle); },
       [&] { return display.timeToWindow(bare, environment); });
   const bool within =
       bench::reportPairs("Media to its main window against a bare Qt window", result, kLimit);
   // The same window with a line of text in the program's face, so that
   // both load the fonts.
   const bench::PairedRatio text = bench::comparePairs(
-      pairs, [&] { return display.timeToWindow(media, environment); },
+      pairs, [&] { return display.timeToWindow(media, environment, {}, kMainWindowTitle); },
       [&] { return display.timeToWindow(bare, environment, {QStringLiteral("--text")}); });
   const bool withinText =
       bench::reportPairs("Media against a bare Qt window showing text", text, kTextLimit);

@@ -1,8 +1,10 @@
 // The CD player's equaliser: ten peaking filters with the "Rock" gains over
 // three minutes of music-like material in 15 ms blocks, as a whole process
 // that reads a WAV file and writes the result, against sox running the same
-// ten bands (18 semitones wide: 1.5 octaves) on the same file. Alternating
-// pairs; prints each pair's ratio, the median and the range.
+// ten bands (18 semitones wide: 1.5 octaves) on the same file. A run counts
+// only when its output holds as many samples as the material and its last
+// block was filtered. Alternating pairs; prints each pair's ratio, the
+// median and the range.
 //   bench_audio_effects [pairs]
 //   bench_audio_effects --equalise IN OUT      (the measured side)
 #include "platform/audio/fx.h"
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "apetestsignals.h"
+#include "bench/support/checks.h"
 #include "bench/support/pairs.h"
 
 namespace {
@@ -62,6 +65,19 @@ int equaliseOnly(const char *in, const char *out) {
              : 2;
 }
 
+// An equalised copy of the material: as long, and changed to its end (a
+// loop that stopped early leaves the rest as it was).
+QString equalisedWhole(const QString &output, const QByteArray &material) {
+  QFile file(output);
+  if (!file.open(QIODevice::ReadOnly)) return q("no output");
+  const QByteArray data = ape_test::wavData(file.readAll());
+  if (data.size() != material.size())
+    return q("%1 bytes of samples, not %2").arg(data.size()).arg(material.size());
+  const qsizetype tail = qsizetype(kBlockFrames) * 4;
+  if (data.right(tail) == material.right(tail)) return q("the last block is not equalised");
+  return {};
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -74,6 +90,10 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "cannot make the material (sox)\n");
     return 2;
   }
+  QFile materialFile(wav);
+  if (!materialFile.open(QIODevice::ReadOnly)) return 2;
+  const QByteArray material = ape_test::wavData(materialFile.readAll());
+  materialFile.close();
   const QString ours = dir.filePath(q("ours.wav"));
   const QString theirs = dir.filePath(q("sox.wav"));
   QStringList soxArguments{q("-q"), wav, theirs};
@@ -84,9 +104,23 @@ int main(int argc, char **argv) {
   const bench::PairedRatio result = bench::comparePairs(
       pairs,
       [&] {
-        return bench::timeProcess(QCoreApplication::applicationFilePath(),
-                                  {q("--equalise"), wav, ours});
+        return bench::checkedRun(
+            "ours",
+            [&] {
+              QFile::remove(ours);
+              return bench::timeProcess(QCoreApplication::applicationFilePath(),
+                                        {q("--equalise"), wav, ours});
+            },
+            [&] { return equalisedWhole(ours, material); });
       },
-      [&] { return bench::timeProcess(q("sox"), soxArguments); });
+      [&] {
+        return bench::checkedRun(
+            "sox",
+            [&] {
+              QFile::remove(theirs);
+              return bench::timeProcess(q("sox"), soxArguments);
+            },
+            [&] { return equalisedWhole(theirs, material); });
+      });
   return bench::reportPairs("Ten-band equaliser against sox", result, kLimit) ? 0 : 1;
 }

@@ -4,7 +4,8 @@
 // material, seven alternating pairs, the ratio of the CPU shares per pair,
 // their median and range. Needs a sound server (run it under the test
 // services); under xvfb-run the window's drawing reaches an X server too.
-// At most 1.0 against ffplay is the goal.
+// At most 1.0 against ffplay is the goal. A run of ours counts only when the
+// window played the track to within a second of its end.
 //   cdwindow_playback_bench [folder for the files [pairs]]
 //   cdwindow_playback_bench --play CUE SECONDS   (the measured side)
 
@@ -43,9 +44,11 @@ namespace {
 int pairs = 7;
 constexpr double kSeconds = 20;
 constexpr double kFfplayLimit = 1.5;
+constexpr double kPlayedSlack = 1.0;
 
 // The measured side: the window plays the image's one track with the
-// spectrum running, as a user would, until the time is up.
+// spectrum running, as a user would, until the time is up; it fails (3)
+// when the track did not play to near its end.
 int play(const char *cue, double seconds) {
   setenv("VARELUNE_CD_IMAGES", cue, 1);
   int argc = 1;
@@ -62,17 +65,31 @@ int play(const char *cue, double seconds) {
     window.selectEntry(window.CDDrive, window.CDDrive->count() - 1);
     window.CmdPlay->click();
     if (window.CDStream == 0) return 2;
+    // How far it played, looked at as the window's own status timer does.
+    double played = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      if (window.CDStream == 0) return;
+      const QWORD at = varelune::bass().BASS_ChannelGetPosition(window.CDStream);
+      played = std::max(played, double(varelune::BytesToSeconds(window.CDStream, DWORD(at))));
+    });
+    watch.start(100);
     // exit(), not quit(): quit first asks the windows to close, and the CD
     // window refuses a close that does not come from its quit button.
     QTimer::singleShot(int(seconds * 1000), &app, [] { QCoreApplication::exit(0); });
     app.exec();
     window.CmdStop_Click();
+    if (played < seconds - kPlayedSlack) {
+      std::fprintf(stderr, "played %.1f s of %.1f s\n", played, seconds);
+      return 3;
+    }
   }
   varelune::bass().BASS_Free();
   return 0;
 }
 
-// CPU seconds over wall seconds of one whole process; < 0 on failure.
+// CPU seconds over wall seconds of one whole process; < 0 on failure (what
+// it says of that reaches our standard error).
 double cpuShare(const std::vector<std::string> &command) {
   std::vector<char *> argv;
   for (const std::string &word : command) argv.push_back(const_cast<char *>(word.c_str()));
@@ -80,7 +97,6 @@ double cpuShare(const std::vector<std::string> &command) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   QElapsedTimer wall;
   wall.start();
   pid_t pid = 0;

@@ -7,8 +7,9 @@
 //   WAV:  cd-paranoia copying the track from the same image without its
 //         verification passes (a plain read, as the rip does).
 // Every output, and then its folder, is synced to disk before its side's
-// time ends (the rip's writers sync theirs so). Alternating pairs; prints
-// each pair's ratio, the median and the range.
+// time ends (the rip's writers sync theirs so). A run counts only when FFmpeg
+// decodes its output to the track's samples. Alternating pairs; prints each
+// pair's ratio, the median and the range.
 //   cdwindow_rip_bench [pairs]
 //   cdwindow_rip_bench --rip TARGET FOLDER PROGRAMFOLDER   (the measured side)
 #include <QCoreApplication>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "apetestsignals.h"
+#include "bench/support/checks.h"
 #include "bench/support/pairs.h"
 #include "cdwindow/ripaudio.h"
 #include "cdwindow/ripformats.h"
@@ -90,12 +92,6 @@ bool makeMaterial(const QString &folder, QByteArray &pcm, QString &wavPath) {
       QByteArray(reinterpret_cast<const char *>(header.data()), qsizetype(header.size())) + pcm);
 }
 
-QByteArray dataOf(const QString &wavPath) {
-  QFile file(wavPath);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  return ape_test::wavData(file.readAll());
-}
-
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -119,15 +115,23 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "image: %s\n", qPrintable(drive.image.error));
     return 2;
   }
+  const bench::Samples track = bench::samplesOf(pcm);
   pcm.clear();
+  // Each side's output holds the track's samples, or its time does not count.
+  auto holdsTrack = [&](const char *label, const QString &output,
+                        const std::function<double()> &run) {
+    return bench::checkedRun(label, run, [&] { return bench::sameSamples(output, track); });
+  };
   rip_testing::ProgramFolder programs;
   programs.setUp(dir.filePath(q("program")));
   const QString out = dir.filePath(q("out"));
   QDir().mkpath(out);
   const QString self = QCoreApplication::applicationFilePath();
   auto ours = [&](int target) {
-    QFile::remove(ourOutput(out, target));
-    return bench::timeProcess(self, {q("--rip"), QString::number(target), out, programs.path});
+    return holdsTrack("the rip", ourOutput(out, target), [&] {
+      QFile::remove(ourOutput(out, target));
+      return bench::timeProcess(self, {q("--rip"), QString::number(target), out, programs.path});
+    });
   };
 
   // flac as the FLAC adapter runs it: --silent -f, the entry's switches.
@@ -138,14 +142,16 @@ int main(int argc, char **argv) {
   const bench::PairedRatio flac = bench::comparePairs(
       pairs, [&] { return ours(kFlacTarget); },
       [&] {
-        QFile::remove(flacOut);
-        return bench::timeProcess(
-            q("sh"), QStringList{q("-c"),
-                                 q("out=$1 in=$2; shift 2; "
-                                   "flac \"$@\" -o \"$out\" - < \"$in\" && sync \"$out\" && "
-                                   "sync \"${out%/*}\""),
-                                 q("sh"), flacOut, wav} +
-                         flacArguments);
+        return holdsTrack("flac", flacOut, [&] {
+          QFile::remove(flacOut);
+          return bench::timeProcess(
+              q("sh"), QStringList{q("-c"),
+                                   q("out=$1 in=$2; shift 2; "
+                                     "flac \"$@\" -o \"$out\" - < \"$in\" && sync \"$out\" && "
+                                     "sync \"${out%/*}\""),
+                                   q("sh"), flacOut, wav} +
+                           flacArguments);
+        });
       });
   const bool flacOk = bench::reportPairs("FLAC rip against flac", flac, kFlacLimit);
 
@@ -153,18 +159,15 @@ int main(int argc, char **argv) {
   const bench::PairedRatio copy = bench::comparePairs(
       pairs, [&] { return ours(kWavTarget); },
       [&] {
-        QFile::remove(copyOut);
-        return bench::timeProcess(
-            q("sh"),
-            {q("-c"), q("cd-paranoia -q -Z -d \"$1\" 1 \"$2\" && sync \"$2\" && sync \"${2%/*}\""),
-             q("sh"), drive.image.cuePath, copyOut});
+        return holdsTrack("cd-paranoia", copyOut, [&] {
+          QFile::remove(copyOut);
+          return bench::timeProcess(
+              q("sh"),
+              {q("-c"),
+               q("cd-paranoia -q -Z -d \"$1\" 1 \"$2\" && sync \"$2\" && sync \"${2%/*}\""),
+               q("sh"), drive.image.cuePath, copyOut});
+        });
       });
   const bool copyOk = bench::reportPairs("WAV rip against cd-paranoia -Z", copy, kWavLimit);
-
-  // Both sides read the same samples.
-  if (copy.ok && dataOf(ourOutput(out, kWavTarget)) != dataOf(copyOut)) {
-    std::printf("the WAV rip and cd-paranoia's copy differ\n");
-    return 2;
-  }
   return flacOk && copyOk ? 0 : 1;
 }

@@ -1,9 +1,11 @@
 // A batch of 20 one-minute FLAC files of music-like material converted to
 // MP3 by the FLAC driver, as a whole process, against a shell loop of
 // `flac -d -c FILE | lame SWITCHES - OUT` with the switches the MP3 encoder
-// routine gives LAME. Prints the median ratio (ours / reference) of five
+// routine gives LAME. A run counts only when it left one MP3 per source and
+// each decodes whole. Prints the median ratio (ours / reference) of five
 // alternating pairs.
 #include "apetestsignals.h"
+#include "bench/support/checks.h"
 #include "bench/support/pairs.h"
 #include "drivers/conversiondrivers.h"
 #include "encoding/commandlines.h"
@@ -28,6 +30,8 @@ namespace {
 constexpr int kFiles = 20;
 constexpr double kLimit = 1.05;
 constexpr int kPairs = 5;
+// Where LAME's padding may leave the decoded end.
+constexpr double kMp3Slack = 0.1;
 
 QString q(const char *text) {
   return QString::fromUtf8(text);
@@ -83,6 +87,19 @@ double runReference(const QStringList &sources, const QString &out, const QStrin
   return seconds;
 }
 
+// One MP3 for each source in `out`, each as long as the sources.
+QString everyOutputWhole(const QString &out, int files, double seconds) {
+  const QStringList outputs = QDir(out).entryList(QDir::Files, QDir::Name);
+  if (outputs.size() != files)
+    return q("%1 files made, not %2: %3").arg(outputs.size()).arg(files).arg(outputs.join(u' '));
+  for (const QString &name : outputs) {
+    if (!name.endsWith(q(".mp3"), Qt::CaseInsensitive)) return name + q(" is no MP3");
+    const QString why = bench::decodesWhole(out + u'/' + name, seconds, kMp3Slack);
+    if (!why.isEmpty()) return name + q(": ") + why;
+  }
+  return {};
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -106,9 +123,21 @@ int main(int argc, char **argv) {
   const QStringList switches =
       varelune::encoding::mp3CommandLine({}, q("/dev/null")).arguments().mid(2);
 
+  const double seconds = double(decodeWithFfmpeg(first).size()) / (44100.0 * 4);
+  const QString out = dir.path() + q("/out");
+  const QString ref = dir.path() + q("/ref");
   const bench::PairedRatio result = bench::comparePairs(
-      kPairs, [&] { return runDriver(sources, dir.path() + q("/out")); },
-      [&] { return runReference(sources, dir.path() + q("/ref"), switches); });
+      kPairs,
+      [&] {
+        return bench::checkedRun(
+            "driver", [&] { return runDriver(sources, out); },
+            [&] { return everyOutputWhole(out, kFiles, seconds); });
+      },
+      [&] {
+        return bench::checkedRun(
+            "flac | lame", [&] { return runReference(sources, ref, switches); },
+            [&] { return everyOutputWhole(ref, kFiles, seconds); });
+      });
   if (!result.ok) return 2;
   bench::printPairs("FLAC to MP3, 20 x 60 s, driver against flac | lame", result, kLimit);
   return result.median <= kLimit ? 0 : 1;

@@ -1,15 +1,17 @@
 // EncodeMp3 of a three-minute WAV of music-like material, as a whole
 // process, against lame run directly on the same file with the same options.
 // Prints the median ratio (ours / direct) of seven alternating pairs; the
-// goal is at most 1.05.
+// goal is at most 1.05. A run counts only when its MP3 decodes whole.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <cstdio>
 
 #include "apetestsignals.h"
+#include "bench/support/checks.h"
 #include "bench/support/pairs.h"
 #include "common/modbass.h"
 #include "mainwindow/encoderengine.h"
@@ -41,6 +43,8 @@ class BenchWindow : public varelune::mainwindow::EncoderObserver {
 
 constexpr int kPairs = 7;
 constexpr double kLimit = 1.05;
+// Where LAME's padding may leave the decoded end.
+constexpr double kMp3Slack = 0.1;
 
 // The measured side, as a whole process: EncodeMp3 of one file.
 int encodeOnly(int argc, char **argv) {
@@ -69,6 +73,10 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "cannot make the material (sox)\n");
     return 2;
   }
+  QFile material(wav);
+  if (!material.open(QIODevice::ReadOnly)) return 2;
+  const double seconds = double(ape_test::wavData(material.readAll()).size()) / (44100.0 * 4);
+  material.close();
   const QString self = QCoreApplication::applicationFilePath();
   const QString mine = dir.path() + QStringLiteral("/ours.Mp3");
   const QString direct = dir.path() + QStringLiteral("/direct.mp3");
@@ -77,16 +85,29 @@ int main(int argc, char **argv) {
   const bench::PairedRatio result = bench::comparePairs(
       kPairs,
       [&] {
-        return bench::timeProcess(self, {QStringLiteral("--encode"), wav, mine});
+        return bench::checkedRun(
+            "EncodeMp3",
+            [&] {
+              QFile::remove(mine);
+              return bench::timeProcess(self, {QStringLiteral("--encode"), wav, mine});
+            },
+            [&] { return bench::decodesWhole(mine, seconds, kMp3Slack); });
       },
       [&] {
         // Synced, the file and then its folder, as the adapter's commit
         // syncs the output it keeps.
-        return bench::timeProcess(
-            QStringLiteral("sh"),
-            {QStringLiteral("-c"), QStringLiteral("lame \"$@\" && sync \"$3\" && sync \"${3%/*}\""),
-             QStringLiteral("sh"), QStringLiteral("--silent"), wav, direct, QStringLiteral("-b"),
-             QStringLiteral("128"), QStringLiteral("-o")});
+        return bench::checkedRun(
+            "lame",
+            [&] {
+              QFile::remove(direct);
+              return bench::timeProcess(
+                  QStringLiteral("sh"),
+                  {QStringLiteral("-c"),
+                   QStringLiteral("lame \"$@\" && sync \"$3\" && sync \"${3%/*}\""),
+                   QStringLiteral("sh"), QStringLiteral("--silent"), wav, direct,
+                   QStringLiteral("-b"), QStringLiteral("128"), QStringLiteral("-o")});
+            },
+            [&] { return bench::decodesWhole(direct, seconds, kMp3Slack); });
       });
   if (!result.ok) return 2;
   bench::printPairs("EncodeMp3 against lame directly", result, kLimit);

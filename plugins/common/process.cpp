@@ -69,14 +69,24 @@ void installForwarding() {
   for (int signalNumber : {SIGTERM, SIGINT, SIGHUP}) sigaction(signalNumber, &action, nullptr);
 }
 
+// In the child: `fd` becomes `target` across exec. One that already has that
+// number is not duplicated, so its close-on-exec flag is cleared instead.
+void passAs(int fd, int target) {
+  if (fd < 0) return;
+  if (fd == target)
+    fcntl(fd, F_SETFD, 0);
+  else
+    dup2(fd, target);
+}
+
 // In the child, before exec: die with this program however it ends, and hold
 // the guard's pipe so that the guard waits for us too.
 [[noreturn]] void startChild(pid_t parent, char *const *argv, const sigset_t &mask, int output,
                              int errors) {
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (getppid() != parent) _exit(127);
-  if (output >= 0) dup2(output, STDOUT_FILENO);
-  if (errors >= 0) dup2(errors, STDERR_FILENO);
+  passAs(output, STDOUT_FILENO);
+  passAs(errors, STDERR_FILENO);
   if (guardPipe >= 0) fcntl(guardPipe, F_SETFD, 0);
   // A stop already pending here must end the child, not our forwarder. A
   // write past the file-size limit ends it too, where whoever runs us
@@ -180,13 +190,6 @@ int RealProgram::errorsStatus(int status) {
     return 1;
   }
   return status;
-}
-
-int runProgram(const std::string &who, const std::string &program,
-               const std::vector<std::string> &arguments) {
-  RealProgram real(who, program, arguments);
-  real.start();
-  return real.wait();
 }
 
 void guardOutput(const std::string &temporaryPath) {

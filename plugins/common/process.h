@@ -52,10 +52,6 @@ class RealProgram {
   int status_ = 0;  // when it could not be started
 };
 
-// RealProgram run to its end; its wait() status.
-int runProgram(const std::string &who, const std::string &program,
-               const std::vector<std::string> &arguments);
-
 // Watches over an output in the making from a small process of its own: if
 // this program ends before releaseOutputGuard() by any means, SIGKILL
 // included, the guard waits for the real program started by RealProgram to
