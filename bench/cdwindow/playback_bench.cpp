@@ -47,8 +47,9 @@ constexpr double kFfplayLimit = 1.5;
 constexpr double kPlayedSlack = 1.0;
 
 // The measured side: the window plays the image's one track with the
-// spectrum running, as a user would, until the time is up; it fails (3)
-// when the track did not play to near its end.
+// spectrum running, as a user would, to its end (as ffplay -autoexit
+// does); it fails (3) when the track did not play to within a second of
+// its end before twice its length had passed.
 int play(const char *cue, double seconds) {
   setenv("VARELUNE_CD_IMAGES", cue, 1);
   int argc = 1;
@@ -66,17 +67,22 @@ int play(const char *cue, double seconds) {
     window.CmdPlay->click();
     if (window.CDStream == 0) return 2;
     // How far it played, looked at as the window's own status timer does.
+    // exit(), not quit(): quit first asks the windows to close, and the CD
+    // window refuses a close that does not come from its quit button.
     double played = 0;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
-      if (window.CDStream == 0) return;
-      const QWORD at = varelune::bass().BASS_ChannelGetPosition(window.CDStream);
-      played = std::max(played, double(varelune::BytesToSeconds(window.CDStream, DWORD(at))));
+      const auto &bass = varelune::bass();
+      if (window.CDStream != 0 &&
+          bass.BASS_ChannelIsActive(window.CDStream) != BASS_ACTIVE_STOPPED) {
+        const QWORD at = bass.BASS_ChannelGetPosition(window.CDStream);
+        played = std::max(played, double(varelune::BytesToSeconds(window.CDStream, DWORD(at))));
+        if (played < seconds - 0.05) return;
+      }
+      QCoreApplication::exit(0);
     });
-    watch.start(100);
-    // exit(), not quit(): quit first asks the windows to close, and the CD
-    // window refuses a close that does not come from its quit button.
-    QTimer::singleShot(int(seconds * 1000), &app, [] { QCoreApplication::exit(0); });
+    watch.start(50);
+    QTimer::singleShot(int(seconds * 2000), &app, [] { QCoreApplication::exit(0); });
     app.exec();
     window.CmdStop_Click();
     if (played < seconds - kPlayedSlack) {

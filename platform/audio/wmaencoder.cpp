@@ -2,6 +2,7 @@
 
 #include "platform/audio/ffmpeglog.h"
 #include "platform/base/codepage.h"
+#include "platform/base/exitcleanup.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -84,6 +85,10 @@ std::unique_ptr<WmaEncoder> WmaEncoder::open(DWORD freq, DWORD chans, DWORD flag
   if (!encoder->fifo_ || !encoder->setUpConverter()) return nullptr;
 
   *error = BASS_ERROR_CREATE;
+  // FFmpeg opens the temporary again by its name: a program ending on
+  // another thread meanwhile waits until it is open, so that its clean-up
+  // removes the file written, not one about to be made again.
+  const base::FatalSignalsBlocked blocked;
   if (!encoder->file_.create(path) || !encoder->file_.close() ||
       avio_open(&output->pb, encoder->file_.path().c_str(), AVIO_FLAG_WRITE) < 0)
     return nullptr;

@@ -83,9 +83,17 @@ bool endsOnReturn(int signal, const siginfo_t *info) {
 void onFatalSignal(int signal, siginfo_t *info, void *context) {
   const int index = indexOf(signal);
   if (gPrevious[index].sa_handler == SIG_DFL) {
+    const bool again = gEnding.load();
     runTableAtEnd();
-    sigaction(signal, &gPrevious[index], nullptr);
-    // Delivered with the default disposition once this handler returns.
+    struct sigaction replaced {};
+    sigaction(signal, &gPrevious[index], &replaced);
+    // Another table of this kind (each .Dll holds one) may have put its
+    // handler over ours while ours ran, on the thread that goes on making
+    // files: the signal goes to it first, so that its table runs too. It
+    // calls ours again, and then the default stays.
+    if (!again && (replaced.sa_flags & SA_SIGINFO) && replaced.sa_sigaction != onFatalSignal)
+      sigaction(signal, &replaced, nullptr);
+    // Delivered once this handler returns.
     raise(signal);
     return;
   }

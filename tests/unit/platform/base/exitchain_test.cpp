@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "platform/base/exitcleanup.h"
 #include "platform/base/pendingfile.h"
 #include "tests/support/fixtures.h"
 
@@ -154,5 +155,64 @@ const ChainCase kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Handlers, ExitChain, ::testing::ValuesIn(kCases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// Another table of our kind (a library holds its own copy) put over ours
+// while ours runs, as a thread that goes on making a file does at that
+// moment: it still gets the signal, calls ours as the one under it, and its
+// table runs before the program ends.
+struct sigaction gUnderLater;
+
+void laterTable(int signal, siginfo_t *info, void *context) {
+  gUnderLater.sa_sigaction(signal, info, context);
+  struct sigaction now {};
+  sigaction(signal, nullptr, &now);
+  // Its table runs only when the signal ends the program on return.
+  tell(now.sa_handler == SIG_DFL ? 'l' : '?');
+}
+
+void installLaterTable() {
+  struct sigaction action {};
+  action.sa_sigaction = laterTable;
+  action.sa_flags = SA_SIGINFO;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGTERM, &action, &gUnderLater);
+}
+
+TEST(ExitTables, ATableMadeWhileOursRunsStillRunsItsOwn) {
+  QTemporaryDir dir;
+  const QString final = dir.filePath(QStringLiteral("song.Wma"));
+  ASSERT_TRUE(testing_support::writeFile(final, "older"));
+  int report[2];
+  ASSERT_EQ(pipe(report), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    close(report[0]);
+    gReport = report[1];
+    struct sigaction before {};
+    sigaction(SIGTERM, nullptr, &before);
+    if (before.sa_handler != SIG_DFL) _exit(kNotFresh);
+    varelune::base::PendingFile file;
+    if (!file.create(final.toStdString()) || !file.write("new", 3)) _exit(3);
+    // Run by our table: the other one is made just then.
+    varelune::base::addExitCleanup(installLaterTable);
+    raise(SIGTERM);
+    _exit(kLivedOn);
+  }
+  close(report[1]);
+  std::string told;
+  char byte = 0;
+  while (read(report[0], &byte, 1) == 1) told += byte;
+  close(report[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == kNotFresh)
+      << "the test program made the table before the child";
+  EXPECT_EQ(told, "l");
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  EXPECT_EQ(testing_support::readFile(final), QByteArray("older"));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+            QStringList{QStringLiteral("song.Wma")});
+}
 
 }  // namespace
