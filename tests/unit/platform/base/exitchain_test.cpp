@@ -9,6 +9,8 @@
 #include <unistd.h>
 #include <csignal>
 #include <cstdlib>
+#include <functional>
+#include <string>
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -106,6 +108,31 @@ void sendSignal(const ChainCase &c) {
   _exit(kLivedOn);
 }
 
+// What a child said on the pipe and how it ended; `program` never returns.
+struct ChildEnd {
+  std::string told;
+  int status = 0;
+};
+
+ChildEnd runInChild(const std::function<void()> &program) {
+  ChildEnd end;
+  int report[2];
+  if (pipe(report) != 0) return end;
+  const pid_t child = fork();
+  if (child == 0) {
+    close(report[0]);
+    gReport = report[1];
+    program();
+    _exit(kLivedOn);
+  }
+  close(report[1]);
+  char byte = 0;
+  while (read(report[0], &byte, 1) == 1) end.told += byte;
+  close(report[0]);
+  if (waitpid(child, &end.status, 0) != child) end.status = -1;
+  return end;
+}
+
 class ExitChain : public ::testing::TestWithParam<ChainCase> {};
 
 TEST_P(ExitChain, TheTableRunsOnlyWhenTheSignalEndsTheProgram) {
@@ -113,21 +140,8 @@ TEST_P(ExitChain, TheTableRunsOnlyWhenTheSignalEndsTheProgram) {
   QTemporaryDir dir;
   const QString final = dir.filePath(QStringLiteral("song.Mp3"));
   ASSERT_TRUE(testing_support::writeFile(final, "older"));
-  int report[2];
-  ASSERT_EQ(pipe(report), 0);
-  const pid_t child = fork();
-  if (child == 0) {
-    close(report[0]);
-    gReport = report[1];
-    runChild(c, final.toStdString());
-  }
-  close(report[1]);
-  std::string told;
-  char byte = 0;
-  while (read(report[0], &byte, 1) == 1) told += byte;
-  close(report[0]);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
+  const auto [told, status] = runInChild([&] { runChild(c, final.toStdString()); });
+  ASSERT_NE(status, -1);
   ASSERT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == kNotFresh)
       << "the test program made the table before the child";
   EXPECT_EQ(told, c.told);
@@ -182,12 +196,7 @@ TEST(ExitTables, ATableMadeWhileOursRunsStillRunsItsOwn) {
   QTemporaryDir dir;
   const QString final = dir.filePath(QStringLiteral("song.Wma"));
   ASSERT_TRUE(testing_support::writeFile(final, "older"));
-  int report[2];
-  ASSERT_EQ(pipe(report), 0);
-  const pid_t child = fork();
-  if (child == 0) {
-    close(report[0]);
-    gReport = report[1];
+  const auto [told, status] = runInChild([&] {
     struct sigaction before {};
     sigaction(SIGTERM, nullptr, &before);
     if (before.sa_handler != SIG_DFL) _exit(kNotFresh);
@@ -196,15 +205,8 @@ TEST(ExitTables, ATableMadeWhileOursRunsStillRunsItsOwn) {
     // Run by our table: the other one is made just then.
     varelune::base::addExitCleanup(installLaterTable);
     raise(SIGTERM);
-    _exit(kLivedOn);
-  }
-  close(report[1]);
-  std::string told;
-  char byte = 0;
-  while (read(report[0], &byte, 1) == 1) told += byte;
-  close(report[0]);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
+  });
+  ASSERT_NE(status, -1);
   ASSERT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == kNotFresh)
       << "the test program made the table before the child";
   EXPECT_EQ(told, "l");
