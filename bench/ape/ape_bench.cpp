@@ -69,10 +69,8 @@ int main(int argc, char **argv) {
     return 2;
   }
   const double wavBytes = double(QFile(wav).size());
-  QFile wavFile(wav);
-  if (!wavFile.open(QIODevice::ReadOnly)) return 2;
-  const bench::Samples material = bench::samplesOf(ape_test::wavData(wavFile.readAll()));
-  wavFile.close();
+  const bench::Samples material = bench::decodeSamples(wav);
+  if (!material.error.isEmpty()) return 2;
   // Each side's output holds the material's samples, or its time does not count.
   auto holdsMaterial = [&](const char *label, const QString &output,
                            const std::function<double()> &run) {

@@ -30,8 +30,6 @@ namespace {
 constexpr int kFiles = 20;
 constexpr double kLimit = 1.05;
 constexpr int kPairs = 5;
-// Where LAME's padding may leave the decoded end.
-constexpr double kMp3Slack = 0.1;
 
 QString q(const char *text) {
   return QString::fromUtf8(text);
@@ -94,7 +92,7 @@ QString everyOutputWhole(const QString &out, int files, double seconds) {
     return q("%1 files made, not %2: %3").arg(outputs.size()).arg(files).arg(outputs.join(u' '));
   for (const QString &name : outputs) {
     if (!name.endsWith(q(".mp3"), Qt::CaseInsensitive)) return name + q(" is no MP3");
-    const QString why = bench::decodesWhole(out + u'/' + name, seconds, kMp3Slack);
+    const QString why = bench::decodesWhole(out + u'/' + name, seconds, bench::kMp3Slack);
     if (!why.isEmpty()) return name + q(": ") + why;
   }
   return {};
@@ -123,7 +121,7 @@ int main(int argc, char **argv) {
   const QStringList switches =
       varelune::encoding::mp3CommandLine({}, q("/dev/null")).arguments().mid(2);
 
-  const double seconds = double(decodeWithFfmpeg(first).size()) / (44100.0 * 4);
+  const double seconds = bench::secondsOf(bench::decodeSamples(first));
   const QString out = dir.path() + q("/out");
   const QString ref = dir.path() + q("/ref");
   const bench::PairedRatio result = bench::comparePairs(

@@ -43,8 +43,6 @@ class BenchWindow : public varelune::mainwindow::EncoderObserver {
 
 constexpr int kPairs = 7;
 constexpr double kLimit = 1.05;
-// Where LAME's padding may leave the decoded end.
-constexpr double kMp3Slack = 0.1;
 
 // The measured side, as a whole process: EncodeMp3 of one file.
 int encodeOnly(int argc, char **argv) {
@@ -73,10 +71,7 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "cannot make the material (sox)\n");
     return 2;
   }
-  QFile material(wav);
-  if (!material.open(QIODevice::ReadOnly)) return 2;
-  const double seconds = double(ape_test::wavData(material.readAll()).size()) / (44100.0 * 4);
-  material.close();
+  const double seconds = bench::secondsOf(bench::decodeSamples(wav));
   const QString self = QCoreApplication::applicationFilePath();
   const QString mine = dir.path() + QStringLiteral("/ours.Mp3");
   const QString direct = dir.path() + QStringLiteral("/direct.mp3");
@@ -91,7 +86,7 @@ int main(int argc, char **argv) {
               QFile::remove(mine);
               return bench::timeProcess(self, {QStringLiteral("--encode"), wav, mine});
             },
-            [&] { return bench::decodesWhole(mine, seconds, kMp3Slack); });
+            [&] { return bench::decodesWhole(mine, seconds, bench::kMp3Slack); });
       },
       [&] {
         // Synced, the file and then its folder, as the adapter's commit
@@ -107,7 +102,7 @@ int main(int argc, char **argv) {
                    QStringLiteral("sh"), QStringLiteral("--silent"), wav, direct,
                    QStringLiteral("-b"), QStringLiteral("128"), QStringLiteral("-o")});
             },
-            [&] { return bench::decodesWhole(direct, seconds, kMp3Slack); });
+            [&] { return bench::decodesWhole(direct, seconds, bench::kMp3Slack); });
       });
   if (!result.ok) return 2;
   bench::printPairs("EncodeMp3 against lame directly", result, kLimit);

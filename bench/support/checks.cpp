@@ -57,6 +57,10 @@ Samples samplesOf(const QByteArray &pcm) {
   return {pcm.size(), QCryptographicHash::hash(pcm, QCryptographicHash::Md5), {}};
 }
 
+double secondsOf(const Samples &samples) {
+  return double(samples.bytes) / kStereoBytesPerSecond;
+}
+
 QString sameSamples(const QString &path, const Samples &expected) {
   const Samples found = decodeSamples(path);
   if (!found.error.isEmpty()) return found.error;
@@ -70,7 +74,7 @@ QString decodesWhole(const QString &path, double seconds, double slack) {
   const Samples found = decode(path, {QStringLiteral("-ac"), QStringLiteral("2"),
                                       QStringLiteral("-ar"), QStringLiteral("44100")});
   if (!found.error.isEmpty()) return found.error;
-  const double decoded = double(found.bytes) / kStereoBytesPerSecond;
+  const double decoded = secondsOf(found);
   if (std::abs(decoded - seconds) > slack)
     return QStringLiteral("%1 s of samples, not %2 s")
         .arg(decoded, 0, 'f', 3)

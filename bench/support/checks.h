@@ -20,6 +20,11 @@ struct Samples {
 Samples decodeSamples(const QString &path);
 // The same measure of raw 16-bit samples in hand.
 Samples samplesOf(const QByteArray &pcm);
+// How long the samples play as 16-bit stereo at 44.1 kHz.
+double secondsOf(const Samples &samples);
+
+// Where an MP3 encoder's padding may leave the decoded end.
+constexpr double kMp3Slack = 0.1;
 
 // Each gives an empty text when the file passes, else why it does not.
 // `path` decodes to exactly the samples `expected` measured.
