@@ -57,6 +57,7 @@ typedef DWORD HFX; /* an effect on a stream: 0 = none */
 #define BASS_ERROR_CDTRACK 18 /* no such track, or not an audio track */
 #define BASS_ERROR_START 19   /* the output could not be started */
 #define BASS_ERROR_DECODE 20  /* not for decode streams */
+#define BASS_ERROR_DAMAGED 21 /* the source's data failed its own check */
 
 /* Sample and stream flags. */
 #define BASS_SAMPLE_8BITS 1          /* 8-bit unsigned samples */
