@@ -185,7 +185,10 @@ void ConversionRun::decodeOutside() {
   const bool outputIsWav = settings_.targetPosition == kWavTargetPosition;
   for (int row = 0; row < static_cast<int>(rows_.size()); ++row) {
     decodeRow(row, outputIsWav);
+    // A stop ended the decoder, or came between two: no further one starts.
+    if (control_.cancelled()) return;
     control_.pumpMessages();
+    if (control_.cancelled()) return;
   }
 }
 
@@ -323,6 +326,8 @@ void ConversionRun::encode(int row, const TargetFormat &target, const QString &i
 void ConversionRun::secondStage() {
   if (!planner_) prepare();
   for (int row = 0; row < static_cast<int>(rows_.size()); ++row) {
+    // A stop during the decoding pass: no item is started.
+    if (control_.cancelled()) break;
     const int position = settings_.targetPosition;
     const TargetFormat *target = targetFormat(position);
     if (target && target->encode) wavInputBranch(row, *target);

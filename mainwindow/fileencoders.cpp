@@ -62,9 +62,10 @@ StepResult EncoderEngine::DecompressApe(const QString &apeFile, const QString &w
 }
 
 StepResult EncoderEngine::RunAndWait(const CommandLine &commandLine) {
-  // A decoder ended by a signal has not made its file either. Ours end with
-  // the program and keep nothing then.
-  return runFileEncoderAndWait(commandLine).succeeded() ? StepResult::done() : StepResult::failed();
+  // Waited for as the encoders are: the window is served meanwhile and a
+  // stop ends the decoder, which then keeps nothing. One ended by a signal
+  // has not made its file either.
+  return runFileEncoder(commandLine).succeeded() ? StepResult::done() : StepResult::failed();
 }
 
 bool EncoderEngine::WriteID3v1Tag(const QString &file, const QString &title, const QString &artist,

@@ -35,8 +35,10 @@
 #include "tests/integration/mainwindow/windowrun.h"
 #include "tests/support/filesizelimit.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/processes.h"
 #include "tests/unit/mainwindow/frmmain_fixture.h"
 
+using testing_support::processesNaming;
 using varelune::mainwindow::FrmMain;
 
 namespace {
@@ -92,23 +94,6 @@ bool noHandlerSees(End end) {
 }
 
 using Case = std::tuple<Target, EndCase, bool>;
-
-QList<qint64> processesNaming(const QString &text, qint64 parent = -1) {
-  QList<qint64> found;
-  const QByteArray needle = text.toUtf8();
-  for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-    bool number = false;
-    const qint64 pid = entry.toLongLong(&number);
-    if (!number) continue;
-    const QByteArray stat = testing_support::readFile(QStringLiteral("/proc/%1/stat").arg(pid));
-    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 2 || fields[0] == "Z") continue;
-    if (parent >= 0 && fields[1].toLongLong() != parent) continue;
-    if (testing_support::readFile(QStringLiteral("/proc/%1/cmdline").arg(pid)).contains(needle))
-      found << pid;
-  }
-  return found;
-}
 
 QStringList temporariesIn(const QString &folder) {
   return QDir(folder).entryList({QStringLiteral(".vl-*")}, QDir::Files | QDir::Hidden);

@@ -1,19 +1,25 @@
 // A stop in the middle of a run, through the window and the real drivers.
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include "controls/xp_progressbar.h"
 #include "mainwindow/frmmain.h"
 #include "tests/integration/mainwindow/windowrun.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/paths.h"
+#include "tests/support/processes.h"
 #include "tests/support/wmarates.h"
 #include "tests/unit/mainwindow/frmmain_fixture.h"
 
@@ -172,5 +178,79 @@ TEST_F(RunStop, WmaRatesTheEncoderCannotTakeNameTheCause) {
     EXPECT_TRUE(window.CmdWavStart->isEnabled());
   }
 }
+
+// ---- A stop while an outside decoder makes the temporary WAV ---------------
+
+struct DecoderCase {
+  const char *name;
+  int sourcePosition;  // 6 WV, 8 TTA
+  const char *extension;
+  int target;  // 14 WAV: the decoded file is the output itself
+};
+
+const DecoderCase kDecoderCases[] = {
+    {"WvToWav", 6, "wv", 14},
+    {"WvToMp3", 6, "wv", 0},
+    {"TtaToWav", 8, "tta", 14},
+    {"TtaToFlac", 8, "tta", 4},
+};
+
+class OutsideDecoderStop : public WindowRunFixture<::testing::TestWithParam<DecoderCase>> {};
+
+// The window is served while the decoder works: it shows the run, and a stop
+// ends the decoder at once. Nothing of the batch is kept (not the cut WAV,
+// not a later file), and the stop's end notice is the only one.
+TEST_P(OutsideDecoderStop, StopEndsTheDecoderAndKeepsNothing) {
+  const DecoderCase &c = GetParam();
+  const QString extension = QLatin1Char('.') + QLatin1String(c.extension);
+  // Long enough that its decoder still works at the window's first pump.
+  const QString first = dir.path() + QStringLiteral("/first") + extension;
+  const QString second = dir.path() + QStringLiteral("/second") + extension;
+  ASSERT_TRUE(testing_support::makeTone(first, {44100, 2, 16, 300.0, 440.0}));
+  ASSERT_TRUE(testing_support::makeTone(second, {44100, 2, 16, 2.0, 440.0}));
+  const qint64 firstSize = QFileInfo(first).size();
+
+  FrmMain window;
+  prepareRun(window, c.sourcePosition, c.target, {first, second});
+  bool pressed = false;
+  bool startOffered = true;
+  bool sourceBoxOffered = true;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (pressed || !window.CmdWavStop->isEnabled()) return;
+    if (testing_support::processesNaming(first).isEmpty()) return;
+    pressed = true;
+    startOffered = window.CmdWavStart->isEnabled();
+    sourceBoxOffered = window.ComIntSet->isEnabled();
+    window.CmdWavStop->click();
+  });
+  poll.start(1);
+  tray.notices.clear();
+  window.CmdWavStart->click();
+  poll.stop();
+
+  ASSERT_TRUE(pressed) << "no stop button while the decoder ran; " << shown();
+  EXPECT_FALSE(startOffered);
+  EXPECT_FALSE(sourceBoxOffered);
+  // The decoder we started has been waited for; what it started goes with it.
+  EXPECT_EQ(testing_support::processesNaming(first, ::getpid()), QList<qint64>());
+  QDeadlineTimer gone(60000);
+  while (!testing_support::processesNaming(dir.path()).isEmpty() && !gone.hasExpired())
+    QThread::msleep(20);
+  EXPECT_EQ(testing_support::processesNaming(dir.path()), QList<qint64>());
+
+  EXPECT_TRUE(window.Cancelled);
+  EXPECT_TRUE(window.CmdWavStart->isEnabled());
+  EXPECT_FALSE(window.CmdWavStop->isEnabled());
+  EXPECT_EQ(tray.messages().count(kEndNotice), 1) << shown();
+  EXPECT_EQ(tray.messages().filter(errorWord()), QStringList()) << shown();
+  EXPECT_EQ(QDir(outFolder()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList());
+  EXPECT_EQ(QFileInfo(first).size(), firstSize);
+  EXPECT_TRUE(QFileInfo::exists(second));
+}
+
+INSTANTIATE_TEST_SUITE_P(Decoders, OutsideDecoderStop, ::testing::ValuesIn(kDecoderCases),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace

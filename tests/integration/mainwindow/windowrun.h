@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -44,14 +45,20 @@ class WindowRunFixture : public Base {
   // when the window offers the start button again afterwards.
   bool runOne(int sourcePosition, int targetPosition, const QString &source) {
     varelune::mainwindow::FrmMain window;
+    prepareRun(window, sourcePosition, targetPosition, {source});
+    tray.notices.clear();
+    window.CmdWavStart->click();
+    return window.CmdWavStart->isEnabled();
+  }
+
+  // The window shown with its boxes set for a run of `sources` into outFolder().
+  void prepareRun(varelune::mainwindow::FrmMain &window, int sourcePosition, int targetPosition,
+                  const QStringList &sources) {
     window.show();
     window.selectEntry(window.ComIntSet, sourcePosition);
     window.selectEntry(window.ComOutSet, targetPosition);
     window.FilePath->setText(outFolder());
-    window.AddSingleFile(source);
-    tray.notices.clear();
-    window.CmdWavStart->click();
-    return window.CmdWavStart->isEnabled();
+    for (const QString &source : sources) window.AddSingleFile(source);
   }
 
   QTemporaryDir dir;

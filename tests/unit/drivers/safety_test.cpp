@@ -93,6 +93,22 @@ TEST_F(Safety, AFailedOutsideDecoderCountsWhenTheRunIsStoppedLater) {
   EXPECT_EQ(host.notices.filter(kFailure).size(), 1);
 }
 
+TEST_F(Safety, StopDuringAnOutsideDecoderStartsNothingAfterIt) {
+  for (const char *name : {"a", "b", "c"}) host.addSource(q("/in/%1.wv").arg(q(name)));
+  host.target = kOgg;
+  host.deleteTemp = true;
+  host.afterRoutine = [this](const QString &routine, const QString &input) {
+    if (routine == q("RunAndWait") && input == q("/in/a.wv")) host.pressStop();
+  };
+  ConvertFromWv(host.context());
+  EXPECT_EQ(host.calls.filter(q("RunAndWait")).size(), 1);
+  EXPECT_EQ(encodes(), 0);
+  EXPECT_EQ(filesIn("/out"), QStringList());
+  EXPECT_EQ(host.calls.last(), q("EndConversion(Stopped)"));
+  EXPECT_EQ(host.endNotices(), 1);
+  EXPECT_EQ(host.notices.filter(kFailure).size(), 0);
+}
+
 TEST_F(Safety, StopAtAPumpStepEndsBeforeTheNextItem) {
   for (const char *name : {"a", "b", "c"}) host.addSource(q("/in/%1.mp3").arg(q(name)));
   host.target = kFlac;
