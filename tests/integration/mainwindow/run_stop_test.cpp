@@ -14,6 +14,8 @@
 
 #include <unistd.h>
 
+#include <ostream>
+
 #include "controls/xp_progressbar.h"
 #include "mainwindow/frmmain.h"
 #include "tests/integration/mainwindow/windowrun.h"
@@ -194,6 +196,10 @@ const DecoderCase kDecoderCases[] = {
     {"TtaToWav", 8, "tta", 14},
     {"TtaToFlac", 8, "tta", 4},
 };
+
+void PrintTo(const DecoderCase &c, std::ostream *out) {
+  *out << c.name;
+}
 
 class OutsideDecoderStop : public WindowRunFixture<::testing::TestWithParam<DecoderCase>> {};
 
