@@ -115,7 +115,8 @@ class Encoders {
   virtual StepResult DecodeToWav(const QString &source, const QString &wav) = 0;
   // m_cMACAudio: ApeFileName = apeFile, WavFileName = wavFile, Decompress.
   virtual StepResult DecompressApe(const QString &apeFile, const QString &wavFile) = 0;
-  // Runs an outside decoder and waits; done only when it exited with 0.
+  // Runs an outside decoder and waits, serving the window meanwhile; a stop
+  // ends it and it keeps nothing. Done only when it exited with 0.
   virtual StepResult RunAndWait(const varelune::CommandLine &commandLine) = 0;
 
   // ID3 version 1 tag and genre list.
