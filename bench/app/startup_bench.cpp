@@ -3,9 +3,9 @@
 // process to the X server mapping its first top-level window. Median of
 // alternating pairs. The goal, at most 1.2 times the same window showing a
 // line in the program's face, is not met on a loaded machine (about 1.4 to
-// 1.65 there; the start maps the same libraries as the bare window and
-// spends most of its time in the dynamic loader, before any of its own
-// code). The limits sit just above today's figures, so that they do not
+// 1.65 there, with a wide range; the start maps the same libraries as the
+// bare window, and most of its main thread's time goes to the dynamic
+// loader). The limits sit just above today's figures, so that they do not
 // grow. A start of Media counts only when the window it
 // mapped is its main window (a message box in its place fails the run).
 //   app_startup_bench [pairs]
