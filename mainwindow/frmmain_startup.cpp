@@ -1,11 +1,11 @@
 // Start-up, shut-down, the CD button and the window's first state.
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringList>
 
 #include "common/cmacaudiosimple.h"
 #include "common/genres.h"
@@ -99,11 +99,14 @@ void FrmMain::Form_Load() {
 }
 
 void FrmMain::setFirstState() {
-  for (int n = 0; n < varelune::kGenreCount; ++n) {
-    cmbGenra->addItem(varelune::GenreName(static_cast<std::uint8_t>(n)));
-    QCoreApplication::processEvents();
-  }
-  cmbGenra->addItem(text("無"));
+  // One call for the whole list: the window is not shown yet, so a round of
+  // events per genre only delayed it.
+  QStringList genres;
+  genres.reserve(varelune::kGenreCount + 1);
+  for (int n = 0; n < varelune::kGenreCount; ++n)
+    genres << varelune::GenreName(static_cast<std::uint8_t>(n));
+  genres << text("無");
+  cmbGenra->addItems(genres);
   cmbGenra->setCurrentIndex(148);
   for (QComboBox *box : {ComWav1, ComWav2, ComWav3, ComWav4}) box->setCurrentIndex(0);
   selectEntry(ComIntSet, 0);

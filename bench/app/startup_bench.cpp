@@ -1,11 +1,12 @@
 // Start-up of Media to its main window against a bare Qt window program,
 // both as whole processes on a private X server: the time from starting the
 // process to the X server mapping its first top-level window. Median of
-// alternating pairs. The goal of 1.5 times the bare window is not met:
-// what stays above it is mostly the fonts the form's text needs before it
-// shows (about 1.45 against the same window showing a line in the
-// program's face). The limits sit just above today's figures, so that
-// they do not grow. A start of Media counts only when the window it
+// alternating pairs. The goal, at most 1.2 times the same window showing a
+// line in the program's face, is not met on a loaded machine (about 1.4 to
+// 1.65 there, with a wide range; the start maps the same libraries as the
+// bare window, and most of its main thread's time goes to the dynamic
+// loader). The limits sit just above today's figures, so that they do not
+// grow. A start of Media counts only when the window it
 // mapped is its main window (a message box in its place fails the run).
 //   app_startup_bench [pairs]
 #include <xcb/xcb.h>

@@ -1,12 +1,12 @@
 // Decoding speed of Bass.Dll against FFmpeg's own command-line decoder, both
 // as whole processes with one thread, on three-minute FLAC and MP3 files of
 // music-like material made here. Prints the median ratio (layer / ffmpeg)
-// of seven alternating pairs; at most 1.10 is the goal. Not a test. A run
-// counts only when it decoded as many samples as FFmpeg finds in the file
-// (the FLAC exactly, the MP3 within its padding).
+// of seven alternating pairs; at most 1.10 is the goal. Not a test. Both
+// sides write the samples into a file of their own; a run counts only when
+// its samples are FFmpeg's (the FLAC exactly, the MP3's the same apart from
+// where its padding is placed).
 //   bench_audio_decode [folder for the files]
-//   bench_audio_decode --decode FILE COUNT   (the measured side: decode,
-//                                            discard, write the byte count)
+//   bench_audio_decode --decode FILE OUT   (the measured side: decode into OUT)
 
 #include "platform/audio/bass.h"
 
@@ -18,6 +18,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "apetestsignals.h"
@@ -30,31 +31,42 @@ namespace {
 constexpr double kLimit = 1.10;
 constexpr int kPairs = 7;
 
-int decodeOnly(const char *path, const char *countPath) {
+int decodeOnly(const char *path, const char *outPath) {
   std::vector<char> buffer(262144);
   const HSTREAM stream =
       BASS_StreamCreateFile(FALSE, path, 0, 0, BASS_STREAM_DECODE | BASS_STREAM_AUTOFREE);
   if (!stream) return 2;
-  qint64 bytes = 0;
+  QFile out(QString::fromLocal8Bit(outPath));
+  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 2;
   while (BASS_ChannelIsActive(stream)) {
     const DWORD got = BASS_ChannelGetData(stream, buffer.data(), DWORD(buffer.size()));
     if (got == BASS_DWORD_ERROR) return 2;
-    bytes += got;
+    if (out.write(buffer.data(), got) != qint64(got)) return 2;
   }
-  return testing_support::writeFile(QString::fromLocal8Bit(countPath), QByteArray::number(bytes))
-             ? 0
-             : 2;
+  return out.flush() ? 0 : 2;
 }
 
-// The measured side's count against FFmpeg's.
-QString decodedAll(const QString &countPath, qint64 expected, qint64 slack) {
-  const QByteArray text = testing_support::readFile(countPath);
-  bool number = false;
-  const qint64 bytes = text.toLongLong(&number);
-  if (!number) return QStringLiteral("no count of the samples decoded");
-  if (std::abs(bytes - expected) > slack)
-    return QStringLiteral("%1 bytes of samples decoded, FFmpeg finds %2").arg(bytes).arg(expected);
-  return {};
+// Whether the shorter of two runs of samples is the longer with at most
+// `slack` bytes cut, in whole frames, from its ends.
+bool sameButPadding(const QByteArray &a, const QByteArray &b, qint64 slack) {
+  const QByteArray &longer = a.size() >= b.size() ? a : b;
+  const QByteArray &shorter = a.size() >= b.size() ? b : a;
+  const qint64 cut = longer.size() - shorter.size();
+  if (cut > slack || cut % 4) return false;
+  for (qint64 offset = 0; offset <= cut; offset += 4)
+    if (std::memcmp(longer.constData() + offset, shorter.constData(), size_t(shorter.size())) == 0)
+      return true;
+  return false;
+}
+
+// The measured side's samples against FFmpeg's.
+QString decodedAll(const QString &outPath, const QByteArray &expected, qint64 slack) {
+  const QByteArray samples = testing_support::readFile(outPath);
+  if (samples == expected) return {};
+  if (slack > 0 && sameButPadding(samples, expected, slack)) return {};
+  return QStringLiteral("%1 bytes of samples decoded, not FFmpeg's %2 bytes of samples")
+      .arg(samples.size())
+      .arg(expected.size());
 }
 
 bool encode(const QString &wav, const QString &out, const QStringList &codec) {
@@ -87,32 +99,39 @@ int main(int argc, char **argv) {
         QStringLiteral("192k")},
        4 * 2 * 1152},
   };
-  const QString count = folder + QStringLiteral("/decoded.count");
+  const QString decoded = folder + QStringLiteral("/decoded.raw");
+  const QString referenceOut = folder + QStringLiteral("/reference.raw");
   const QString self = QCoreApplication::applicationFilePath();
   int worst = 0;
   for (const auto &f : files) {
     const QString path = folder + u'/' + QLatin1String(f.name);
     if (!encode(wav, path, f.codec)) return 2;
-    const bench::Samples expected = bench::decodeSamples(path);
-    if (!expected.error.isEmpty()) return 2;
+    const bench::Samples measured = bench::decodeSamples(path);
+    if (!measured.error.isEmpty()) return 2;
+    // The reference writes FFmpeg's samples as ours writes its own.
+    auto reference = [&] {
+      return bench::timeProcess(
+          QStringLiteral("ffmpeg"),
+          {QStringLiteral("-threads"), QStringLiteral("1"), QStringLiteral("-v"),
+           QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-i"), path,
+           QStringLiteral("-f"), QStringLiteral("s16le"), referenceOut});
+    };
+    // FFmpeg's samples, as its first run writes them, are what ours must be.
+    if (reference() < 0) return 2;
+    const QByteArray expected = testing_support::readFile(referenceOut);
+    if (bench::samplesOf(expected).digest != measured.digest) return 2;
     const bench::PairedRatio result = bench::comparePairs(
         kPairs,
         [&] {
           return bench::checkedRun(
               f.name,
               [&] {
-                QFile::remove(count);
-                return bench::timeProcess(self, {QStringLiteral("--decode"), path, count});
+                QFile::remove(decoded);
+                return bench::timeProcess(self, {QStringLiteral("--decode"), path, decoded});
               },
-              [&] { return decodedAll(count, expected.bytes, f.slack); });
+              [&] { return decodedAll(decoded, expected, f.slack); });
         },
-        [&] {
-          return bench::timeProcess(
-              QStringLiteral("ffmpeg"),
-              {QStringLiteral("-threads"), QStringLiteral("1"), QStringLiteral("-v"),
-               QStringLiteral("error"), QStringLiteral("-i"), path, QStringLiteral("-f"),
-               QStringLiteral("s16le"), QStringLiteral("-")});
-        });
+        reference);
     if (!result.ok) return 2;
     bench::printPairs(f.name, result, kLimit);
     if (result.median > kLimit) worst = 1;

@@ -4,10 +4,13 @@
 // material, seven alternating pairs, the ratio of the CPU shares per pair,
 // their median and range. Needs a sound server (run it under the test
 // services); under xvfb-run the window's drawing reaches an X server too.
-// At most 1.0 against ffplay is the goal. A run of ours counts only when the
-// window played the track to within a second of its end.
+// At most 1.0 against ffplay is the limit. A run of ours counts only when the
+// window played the track to within a second of its end. Each run of ours
+// also counts the wake-ups of the library's playback thread (its voluntary
+// context switches) while it plays: fewer than 40 a second is the limit.
 //   cdwindow_playback_bench [folder for the files [pairs]]
-//   cdwindow_playback_bench --play CUE SECONDS   (the measured side)
+//   cdwindow_playback_bench --play CUE SECONDS [REPORT]   (the measured side;
+//   REPORT gets the playback thread's wake-ups a second)
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -22,15 +25,19 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <QDir>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "apetestsignals.h"
 #include "bench/support/pairs.h"
 #include "cdwindow/frmconvert.h"
 #include "common/modbass.h"
+#include "platform/audio/playback.h"
 #include "platform/shell/programfolder.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/paths.h"
@@ -43,14 +50,53 @@ namespace {
 
 int pairs = 7;
 constexpr double kSeconds = 20;
-constexpr double kFfplayLimit = 1.5;
+constexpr double kFfplayLimit = 1.0;
+constexpr double kWakeUpLimit = 40;
 constexpr double kPlayedSlack = 1.0;
+
+// The voluntary context switches of this process's playback thread so far;
+// none while it has not started.
+std::optional<long long> playbackThreadSwitches() {
+  const QDir tasks(QStringLiteral("/proc/self/task"));
+  for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
+    if (!comm.open(QIODevice::ReadOnly) ||
+        comm.readAll().trimmed() != varelune::audio::playback::kThreadName)
+      continue;
+    QFile status(tasks.filePath(tid + QStringLiteral("/status")));
+    if (!status.open(QIODevice::ReadOnly)) return std::nullopt;
+    for (const QByteArray &line : status.readAll().split('\n'))
+      if (line.startsWith("voluntary_ctxt_switches:"))
+        return line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+  }
+  return std::nullopt;
+}
+
+// Counts the playback thread's wake-ups from start() to stop().
+class WakeUpCount {
+ public:
+  void start() {
+    first_ = playbackThreadSwitches();
+    clock_.start();
+  }
+  void stop() {
+    if (!first_ || rate_ >= 0) return;
+    if (const auto last = playbackThreadSwitches())
+      rate_ = double(*last - *first_) / (double(clock_.nsecsElapsed()) / 1e9);
+  }
+  double perSecond() const { return rate_; }  // < 0: not measured
+
+ private:
+  std::optional<long long> first_;
+  QElapsedTimer clock_;
+  double rate_ = -1;
+};
 
 // The measured side: the window plays the image's one track with the
 // spectrum running, as a user would, to its end (as ffplay -autoexit
 // does); it fails (3) when the track did not play to within a second of
 // its end before twice its length had passed.
-int play(const char *cue, double seconds) {
+int play(const char *cue, double seconds, const char *report) {
   setenv("VARELUNE_CD_IMAGES", cue, 1);
   int argc = 1;
   char name[] = "playback";
@@ -66,6 +112,8 @@ int play(const char *cue, double seconds) {
     window.selectEntry(window.CDDrive, window.CDDrive->count() - 1);
     window.CmdPlay->click();
     if (window.CDStream == 0) return 2;
+    WakeUpCount wakeUps;
+    wakeUps.start();
     // How far it played, looked at as the window's own status timer does.
     // exit(), not quit(): quit first asks the windows to close, and the CD
     // window refuses a close that does not come from its quit button.
@@ -79,6 +127,7 @@ int play(const char *cue, double seconds) {
         played = std::max(played, double(varelune::BytesToSeconds(window.CDStream, DWORD(at))));
         if (played < seconds - 0.05) return;
       }
+      wakeUps.stop();
       QCoreApplication::exit(0);
     });
     watch.start(50);
@@ -88,6 +137,16 @@ int play(const char *cue, double seconds) {
     if (played < seconds - kPlayedSlack) {
       std::fprintf(stderr, "played %.1f s of %.1f s\n", played, seconds);
       return 3;
+    }
+    // Without the thread the run still counts; the wake-ups' figure fails.
+    if (report && wakeUps.perSecond() < 0) {
+      std::fprintf(stderr, "no playback thread (%s) found\n",
+                   varelune::audio::playback::kThreadName);
+    } else if (report) {
+      QFile out(QString::fromLocal8Bit(report));
+      if (!out.open(QIODevice::Append) ||
+          out.write(QByteArray::number(wakeUps.perSecond()) + '\n') < 0)
+        return 2;
     }
   }
   varelune::bass().BASS_Free();
@@ -127,10 +186,33 @@ bool comparePeer(const char *label, const std::vector<std::string> &ours,
   return bench::reportPairs(label, result, limit, {"% of a core", 100});
 }
 
+// The median of the playback thread's wake-ups a second over every run of ours.
+bool reportWakeUps(const QString &report) {
+  QFile in(report);
+  std::vector<double> rates;
+  if (in.open(QIODevice::ReadOnly))
+    for (const QByteArray &line : in.readAll().split('\n'))
+      if (!line.isEmpty()) rates.push_back(line.toDouble());
+  if (rates.empty()) {
+    std::printf("Playback thread wake-ups: not measured\n");
+    return false;
+  }
+  std::sort(rates.begin(), rates.end());
+  const std::size_t n = rates.size();
+  const double median = n % 2 ? rates[n / 2] : (rates[n / 2 - 1] + rates[n / 2]) / 2;
+  std::printf(
+      "Playback thread wake-ups: median %.1f a second, range %.1f-%.1f over %zu runs "
+      "(limit %.0f)\n",
+      median, rates.front(), rates.back(), n, kWakeUpLimit);
+  std::fflush(stdout);
+  return median < kWakeUpLimit;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
-  if (argc == 4 && QByteArray(argv[1]) == "--play") return play(argv[2], std::atof(argv[3]));
+  if ((argc == 4 || argc == 5) && QByteArray(argv[1]) == "--play")
+    return play(argv[2], std::atof(argv[3]), argc == 5 ? argv[4] : nullptr);
   QCoreApplication app(argc, argv);
   QTemporaryDir scratch;
   const QString folder = argc > 1 && *argv[1] ? QString::fromLocal8Bit(argv[1]) : scratch.path();
@@ -154,12 +236,16 @@ int main(int argc, char **argv) {
     return 2;
   }
   const double seconds = double(pcm.size()) / (44100.0 * 4);
+  const QString report = folder + QStringLiteral("/wake-ups.txt");
+  QFile::remove(report);
   const std::vector<std::string> ours = {QCoreApplication::applicationFilePath().toStdString(),
-                                         "--play", cue.toStdString(), std::to_string(seconds)};
+                                         "--play", cue.toStdString(), std::to_string(seconds),
+                                         report.toStdString()};
   const bool ffplay = comparePeer(
       "Playback against ffplay -nodisp", ours,
       {"ffplay", "-nodisp", "-autoexit", "-loglevel", "quiet", wav.toStdString()}, kFfplayLimit);
   // For the reader, not the limit: paplay decodes nothing and draws nothing.
   comparePeer("Playback against paplay", ours, {"paplay", wav.toStdString()}, 0);
-  return ffplay ? 0 : 1;
+  const bool wakeUps = reportWakeUps(report);
+  return ffplay && wakeUps ? 0 : 1;
 }

@@ -2,8 +2,9 @@
 // CD window's rip (BassCD decode stream, the Plugins/ encoder) in a process
 // of its own, against whole processes on the same samples:
 //   FLAC: flac with the switches the FLAC adapter gives it for the default
-//         entry, reading the track's samples as a WAV file on its standard
-//         input, as the rip's encoder does;
+//         entry, reading the track's samples as a WAV file through a pipe
+//         on its standard input (cat writing into it), as the rip feeds its
+//         encoder;
 //   WAV:  cd-paranoia copying the track from the same image without its
 //         verification passes (a plain read, as the rip does).
 // Every output, and then its folder, is synced to disk before its side's
@@ -147,7 +148,7 @@ int main(int argc, char **argv) {
           return bench::timeProcess(
               q("sh"), QStringList{q("-c"),
                                    q("out=$1 in=$2; shift 2; "
-                                     "flac \"$@\" -o \"$out\" - < \"$in\" && sync \"$out\" && "
+                                     "cat \"$in\" | flac \"$@\" -o \"$out\" - && sync \"$out\" && "
                                      "sync \"${out%/*}\""),
                                    q("sh"), flacOut, wav} +
                            flacArguments);

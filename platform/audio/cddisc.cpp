@@ -1,5 +1,7 @@
 #include "platform/audio/cddisc.h"
 
+#include "platform/audio/cdioondemand.h"
+
 #include "platform/cdrom/cuesheet.h"
 #include "platform/cdrom/drivestate.h"
 
@@ -25,7 +27,7 @@ using CdioHandle = std::unique_ptr<CdIo_t, CdioCloser>;
 CdioHandle openCdio(const cdrom::Drive &drive) {
   // Its warnings about images would land on the program's standard error.
   static const bool quiet = [] {
-    cdio_loglevel_default = CDIO_LOG_ERROR;
+    audio::cdio::setLogLevel(CDIO_LOG_ERROR);
     return true;
   }();
   (void)quiet;

@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include <pthread.h>
+
 namespace varelune::audio {
 
 namespace playback {
@@ -30,8 +32,18 @@ namespace {
 using Lock = std::lock_guard<std::recursive_mutex>;
 using Clock = std::chrono::steady_clock;
 
-constexpr pa_usec_t kBufferUsec = 100 * PA_USEC_PER_MSEC;
-constexpr std::size_t kChunkBytes = 4096;
+// The server asks for more (the write callback) once a request's worth has
+// played; the thread sleeps in between, and each request costs it about two
+// wake-ups (the request, then the loop's lock, which the loop's thread holds
+// while it runs the callback). The server keeps half of the buffer less two
+// requests as the sink's latency (40 ms), so the queue never runs below
+// 80 ms between two requests.
+constexpr pa_usec_t kBufferUsec = 200 * PA_USEC_PER_MSEC;
+constexpr pa_usec_t kRequestUsec = 60 * PA_USEC_PER_MSEC;
+constexpr std::size_t kChunkBytes = 8192;
+// Requests come at every request's worth of played sound, so none is
+// missed; this only bounds the wait should one be lost anyway.
+constexpr auto kIdleWake = std::chrono::milliseconds(250);
 // The longest a drained stream is taken to need before its end is heard.
 constexpr auto kHeardGrace = std::chrono::milliseconds(500);
 
@@ -41,6 +53,7 @@ struct Engine {
   std::vector<std::shared_ptr<Stream>> playing;
   std::thread thread;
   bool quit = false;
+  bool due = false;  // the server asked for data, a drain ended or a stream came
   // Held while syncs of playing streams run, so that stop can wait for them.
   std::mutex firing;
 };
@@ -71,6 +84,22 @@ void signalLoop(pa_stream *, void *) {
   pa_threaded_mainloop_signal(output::mainloop(), 0);
 }
 
+// Any thread, also the loop's with its lock held: the loop lock is never
+// taken while the engine's mutex is held, so this cannot deadlock.
+void wakeEngine() {
+  Engine &e = engine();
+  {
+    std::lock_guard lock(e.mutex);
+    e.due = true;
+  }
+  e.wake.notify_all();
+}
+
+void writeRequested(pa_stream *, std::size_t bytes, void *data) {
+  static_cast<Voice *>(data)->asked = bytes;
+  wakeEngine();
+}
+
 void drainDone(pa_stream *pa, int, void *data) {
   auto *voice = static_cast<Voice *>(data);
   voice->drained = true;
@@ -78,7 +107,7 @@ void drainDone(pa_stream *pa, int, void *data) {
   // The server has taken the last bytes; the sink plays them within its latency.
   if (const pa_timing_info *timing = pa_stream_get_timing_info(pa))
     voice->drainedLatency = std::chrono::microseconds(timing->sink_usec + timing->transport_usec);
-  engine().wake.notify_all();
+  wakeEngine();
 }
 
 pa_sample_spec specOf(const PcmFormat &format) {
@@ -98,6 +127,7 @@ void closeConnection(Voice &voice) {
   }
   if (voice.pa) {
     pa_stream_set_state_callback(voice.pa, nullptr, nullptr);
+    pa_stream_set_write_callback(voice.pa, nullptr, nullptr);
     pa_stream_disconnect(voice.pa);
     pa_stream_unref(voice.pa);
     voice.pa = nullptr;
@@ -118,11 +148,12 @@ bool openVoice(Stream &stream, bool paused) {
     voice->pa = pa_stream_new(output::context(), "Varelune", &voice->spec, nullptr);
     if (!voice->pa) return fail(BASS_ERROR_START, false);
     pa_stream_set_state_callback(voice->pa, signalLoop, nullptr);
+    pa_stream_set_write_callback(voice->pa, writeRequested, voice.get());
     pa_buffer_attr attr;
     attr.maxlength = static_cast<std::uint32_t>(-1);
     attr.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(kBufferUsec, &voice->spec));
     attr.prebuf = static_cast<std::uint32_t>(-1);
-    attr.minreq = static_cast<std::uint32_t>(-1);
+    attr.minreq = static_cast<std::uint32_t>(pa_usec_to_bytes(kRequestUsec, &voice->spec));
     attr.fragsize = static_cast<std::uint32_t>(-1);
     const auto flags = static_cast<pa_stream_flags_t>(
         PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY |
@@ -209,17 +240,25 @@ void applyVolume(const Stream &stream, std::uint8_t *data, std::size_t bytes) {
   }
 }
 
-// Locked: writes what the server can take.
+// With the loop locked: what the server can take now.
+std::size_t writableSize(const Voice &voice) {
+  const std::size_t writable = pa_stream_writable_size(voice.pa);
+  return writable == static_cast<std::size_t>(-1) ? 0 : writable;
+}
+
+// Locked: writes what the server can take. The loop's lock is taken once
+// per chunk, after the chunk is read: woken by a request, the thread would
+// otherwise wait at once for the loop's thread, which still holds the lock
+// while it runs the callback.
 void feed(Stream &stream, Voice &voice) {
   const std::size_t frame = static_cast<std::size_t>(stream.format().frameBytes());
   std::uint8_t buffer[kChunkBytes];
+  std::size_t writable = voice.asked.exchange(0);
+  if (writable == 0) {
+    LoopLock loop;
+    writable = writableSize(voice);
+  }
   for (;;) {
-    std::size_t writable = 0;
-    {
-      LoopLock loop;
-      writable = pa_stream_writable_size(voice.pa);
-    }
-    if (writable == static_cast<std::size_t>(-1)) writable = 0;
     writable = std::min(writable, sizeof buffer);
     writable -= writable % frame;
     if (writable == 0) return;
@@ -228,14 +267,17 @@ void feed(Stream &stream, Voice &voice) {
       voice.sourceDone = true;
       voice.failed = stream.source->failed();
     }
+    const std::size_t asked = writable;
     if (got > 0) {
       keepHistory(voice, buffer, got);
       applyVolume(stream, buffer, got);
       LoopLock loop;
       pa_stream_write(voice.pa, buffer, got, nullptr, 0, PA_SEEK_RELATIVE);
+      writable = writableSize(voice);
+      voice.asked = 0;  // this is newer
     }
     voice.written += got;
-    if (voice.sourceDone || got < writable) return;
+    if (voice.sourceDone || got < asked) return;
   }
 }
 
@@ -258,6 +300,9 @@ void drainWhenDone(Voice &voice) {
 DWORD dueSync(Stream &stream, Clock::time_point &wakeBy) {
   Voice &voice = *stream.voice;
   if (voice.failed) return BASS_SYNC_CD_ERROR;
+  // No drain asked for: nothing the loop's thread sets, so no need of its
+  // lock (which it may hold now, woken by what was just written).
+  if (!voice.drain && !voice.drained) return 0;
   bool drained = false;
   Clock::time_point drainedAt;
   std::chrono::microseconds drainedLatency{};
@@ -322,6 +367,8 @@ void service(const std::shared_ptr<Stream> &stream, Clock::time_point &wakeBy) {
   if (type) finish(stream, type);
 }
 
+// Sleeps until the server asks for data, a drain ends, a stream comes or
+// the moment a drained end will have been heard.
 void run() {
   Engine &e = engine();
   std::vector<std::shared_ptr<Stream>> snapshot;  // kept: no allocation per round
@@ -330,13 +377,21 @@ void run() {
       std::unique_lock lock(e.mutex);
       if (e.quit) return;
       snapshot = e.playing;
+      // Cleared before the streams are looked at: a request that comes
+      // while they are serviced brings another round.
+      e.due = false;
     }
-    auto wakeBy = Clock::now() + std::chrono::milliseconds(5);
+    auto wakeBy = Clock::now() + kIdleWake;
     for (const auto &stream : snapshot) service(stream, wakeBy);
+    const bool idle = snapshot.empty();
     snapshot.clear();
     std::unique_lock lock(e.mutex);
     if (e.quit) return;
-    e.wake.wait_until(lock, wakeBy);
+    const auto woken = [&e] { return e.quit || e.due; };
+    if (idle)
+      e.wake.wait(lock, woken);
+    else
+      e.wake.wait_until(lock, wakeBy, woken);
   }
 }
 
@@ -348,7 +403,10 @@ void enlist(const std::shared_ptr<Stream> &stream) {
   if (!e.thread.joinable()) {
     e.quit = false;
     e.thread = std::thread(run);
+    // Named before play returns, so that it can be found in /proc at once.
+    pthread_setname_np(e.thread.native_handle(), kThreadName);
   }
+  e.due = true;
   e.wake.notify_all();
 }
 
@@ -365,6 +423,8 @@ bool play(const std::shared_ptr<Stream> &stream, bool restart) {
           pa_operation_unref(op);
         stream->voice->paused = false;
       }
+      // What the server asked for while it was paused is still to be written.
+      wakeEngine();
       return succeed(true);
     }
     closeVoice(*stream, false);
@@ -417,6 +477,7 @@ bool seek(Stream &stream, QWORD bytes) {
     stream.state = Stream::State::Stopped;
     return false;
   }
+  wakeEngine();
   return reached;
 }
 

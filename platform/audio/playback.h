@@ -11,7 +11,11 @@ class Stream;
 namespace varelune::audio::playback {
 
 // The library's own thread feeds every playing stream to the sound server
-// with about 100 ms of buffer. Calls marked "locked" need the stream's lock.
+// with about 200 ms of buffer, woken by the server's requests for more.
+// Calls marked "locked" need the stream's lock.
+
+// The thread's name, as /proc/<pid>/task/<tid>/comm shows it.
+constexpr const char *kThreadName = "vl-playback";
 
 // Starts (restart: from the beginning) or resumes a stream. Sets the error
 // code; false when the device is missing or the server does not answer.

@@ -6,6 +6,7 @@
 #include <pulse/sample.h>
 #include <pulse/stream.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <vector>
@@ -19,6 +20,8 @@ struct Voice {
   QWORD base = 0;     // the stream's position at the first byte written
   QWORD written = 0;  // bytes written to the server
   bool paused = false;
+  // What the server asked for last (its write callback), not yet taken.
+  std::atomic<std::size_t> asked{0};
   bool sourceDone = false;
   bool failed = false;  // the source could not be read
   pa_operation *drain = nullptr;

@@ -1,12 +1,14 @@
 // Playback of Bass.Dll through a private null sink, recorded from its
-// monitor: what is heard, volume and pan, pause, seek, stop, the syncs, and
-// the spectrum of what plays.
+// monitor: what is heard, volume and pan, pause, seek, stop, the syncs, the
+// spectrum of what plays, and how seldom the playback thread wakes.
 
+#include "platform/audio/playback.h"
 #include "platform/audio/basscd.h"
 #include "platform/cdrom/drivestate.h"
 #include "tests/support/discimage.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -118,6 +120,24 @@ void logError(HSYNC, DWORD, DWORD, void *user) {
   auto *log = static_cast<SyncLog *>(user);
   if (std::this_thread::get_id() == log->testThread) log->onOtherThread = false;
   ++log->errors;
+}
+
+// The voluntary context switches (the times it slept) of the library's
+// playback thread so far; -1 while there is none.
+long long playbackThreadSleeps() {
+  const QDir tasks(QStringLiteral("/proc/self/task"));
+  for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
+    if (!comm.open(QIODevice::ReadOnly) ||
+        comm.readAll().trimmed() != varelune::audio::playback::kThreadName)
+      continue;
+    QFile status(tasks.filePath(tid + QStringLiteral("/status")));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+      if (line.startsWith("voluntary_ctxt_switches:"))
+        return line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+  }
+  return -1;
 }
 
 template <typename Done>
@@ -302,6 +322,43 @@ TEST_F(Playback, TheSpectrumIsOfWhatPlays) {
   EXPECT_GT(energy, 0.1f);  // noise fills the spectrum
   BASS_ChannelStop(stream);
   EXPECT_EQ(BASS_ChannelGetData(stream, bins, BASS_DATA_FFT512), BASS_DWORD_ERROR);
+}
+
+}  // namespace
+
+namespace {
+
+// Fed when the server asks (every few tens of milliseconds), not polled every
+// few milliseconds: a second of play wakes it a few dozen times, not hundreds.
+TEST_F(Playback, ThePlaybackThreadWakesWhenTheServerAsksForSound) {
+  SyncLog log;
+  const auto start = std::chrono::steady_clock::now();
+  const HSTREAM stream = startTrack(0, log);
+  ASSERT_NE(stream, 0u);
+  const long long before = playbackThreadSleeps();
+  ASSERT_GE(before, 0) << "no thread named " << varelune::audio::playback::kThreadName;
+  ASSERT_TRUE(waitFor([&] { return log.ends > 0; }));
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const long long wakeUps = playbackThreadSleeps() - before;
+  EXPECT_LT(double(wakeUps) / seconds, 100.0) << wakeUps << " in " << seconds << " s";
+}
+
+// A paused stream asks for nothing; the thread has nothing to look at.
+TEST_F(Playback, APausedStreamLeavesThePlaybackThreadAsleep) {
+  SyncLog log;
+  const HSTREAM stream = startTrack(0, log);
+  ASSERT_NE(stream, 0u);
+  ASSERT_TRUE(waitFor([&] { return BASS_ChannelGetPosition(stream) > 4 * 4410; }));
+  ASSERT_TRUE(BASS_ChannelPause(stream));
+  std::this_thread::sleep_for(100ms);
+  const long long before = playbackThreadSleeps();
+  ASSERT_GE(before, 0);
+  std::this_thread::sleep_for(1000ms);
+  EXPECT_LE(playbackThreadSleeps() - before, 20);
+  ASSERT_TRUE(BASS_ChannelPlay(stream, FALSE));
+  ASSERT_TRUE(waitFor([&] { return log.ends > 0; }));
+  EXPECT_EQ(log.ends.load(), 1);
 }
 
 }  // namespace

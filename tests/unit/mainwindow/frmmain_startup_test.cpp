@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -151,6 +152,21 @@ TEST_F(StartUp, AudioBegunAheadOpensTheDeviceOnceAndTheLoadGoesOn) {
     EXPECT_EQ(window.cmbGenra->currentIndex(), 148);
     varelune::Shell_NotifyIconA(varelune::NotifyIconMessage::Delete, varelune::TrayIconData);
   }
+}
+
+// Nothing shows before the load is done, and the load runs no round of
+// events: a timer due at once fires only after it (a round per genre
+// delayed the window by 148 rounds).
+TEST_F(StartUp, TheLoadRunsNoRoundOfEvents) {
+  FakeProgramFolder folder;
+  FrmMain window(testInstanceName("no-rounds"));
+  bool fired = false;
+  QTimer::singleShot(0, &window, [&] { fired = true; });
+  ASSERT_FALSE(loadEnds(window));
+  EXPECT_FALSE(fired);
+  EXPECT_EQ(window.cmbGenra->count(), 149);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(fired);
 }
 
 TEST_F(StartUp, NormalStartLeavesTheTrayIconAndTheFirstState) {
