@@ -236,10 +236,12 @@ class AskedDisc {
   QString toc_;
 };
 
-// The renaming: false when the list changed under it.
+// The renaming, each item by its own track's title: false when the list
+// changed under it.
 bool nameTracks(LookupControl &control, const AskedDisc &disc, LookupObserver &observer) {
   for (int i = 1; i <= observer.trackCount(); ++i) {
-    const QString title = control.GetTrackName(static_cast<std::int16_t>(i));
+    const QString title =
+        control.GetTrackName(static_cast<std::int16_t>(observer.discTrack(i) + 1));
     if (!disc.listUnchanged()) return false;
     observer.setTrackText(i, lookedUpItemText(title, observer.trackText(i)));
     observer.pumpMessages();

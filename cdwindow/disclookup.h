@@ -125,6 +125,9 @@ class LookupObserver {
   virtual bool trayOpen() = 0;
   virtual int trackCount() = 0;
   virtual QString trackText(int position) = 0;  // 1-based
+  // The 0-based number on the disc of the item at position: a data track
+  // has no item, but the entry names it.
+  virtual int discTrack(int position) = 0;
   virtual void setTrackText(int position, const QString &text) = 0;
   virtual void setTagFields(const QString &title, const QString &artist, const QString &album,
                             const QString &year, const QString &comment) = 0;

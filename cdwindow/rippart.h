@@ -2,9 +2,11 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "cdwindow/cdwindowparts.h"
 #include "cdwindow/disclookup.h"
@@ -37,7 +39,7 @@ class CdRipPart final : public QObject, public CdWindowPart {
 
   void formLoad() override;
   void formUnload() override;
-  void trackListChanged() override { ++trackListGeneration_; }
+  void trackListChanged() override;
   bool busy() const override { return lookupRunning_; }
 
   // The options page.
@@ -120,6 +122,10 @@ class CdRipPart final : public QObject, public CdWindowPart {
   bool lookupRunning_ = false;
   // Counts the track list's changes: a lookup's answer is for one list.
   std::uint64_t trackListGeneration_ = 0;
+  // What the last lookup put into the tag boxes, in the order of
+  // lookedUpTagBoxes(); cleared with the list it was for.
+  QStringList lookedUpTags_;
+  std::vector<QLineEdit *> lookedUpTagBoxes() const;
   std::unique_ptr<BassRipAudio> audio_;
 };
 

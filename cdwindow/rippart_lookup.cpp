@@ -25,12 +25,8 @@ class CdRipPart::LookupView final : public LookupObserver {
            bass().BASS_CD_DoorIsOpen(static_cast<DWORD>(part_.state_.driveNumber())) != 0;
   }
   int trackCount() override { return static_cast<int>(part_.state_.trackItems().size()); }
-  QString trackText(int position) override {
-    const auto items = part_.state_.trackItems();
-    return position >= 1 && position <= static_cast<int>(items.size())
-               ? items[static_cast<size_t>(position - 1)].text
-               : QString();
-  }
+  QString trackText(int position) override { return item(position).text; }
+  int discTrack(int position) override { return item(position).track; }
   void setTrackText(int position, const QString &text) override {
     part_.state_.setTrackText(position - 1, text);
   }
@@ -42,11 +38,34 @@ class CdRipPart::LookupView final : public LookupObserver {
     part_.txtAlbum->setText(album);
     part_.txtAnnee->setText(year);
     part_.txtCommentaire->setText(comment);
+    part_.lookedUpTags_ = {artist, album, year, comment};
   }
 
  private:
+  TrackListItem item(int position) const {
+    const auto items = part_.state_.trackItems();
+    return position >= 1 && position <= static_cast<int>(items.size())
+               ? items[static_cast<size_t>(position - 1)]
+               : TrackListItem{-1, -1, QString(), false};
+  }
+
   CdRipPart &part_;
 };
+
+std::vector<QLineEdit *> CdRipPart::lookedUpTagBoxes() const {
+  return {txtArtiste, txtAlbum, txtAnnee, txtCommentaire};
+}
+
+void CdRipPart::trackListChanged() {
+  ++trackListGeneration_;
+  // The tags a lookup filled name the disc it named: another disc read, or
+  // the list emptied, would rip them into the files of a disc they are not
+  // of. A box the user has typed into since keeps the user's text.
+  const std::vector<QLineEdit *> boxes = lookedUpTagBoxes();
+  for (qsizetype i = 0; i < qsizetype(boxes.size()) && i < lookedUpTags_.size(); ++i)
+    if (boxes[size_t(i)]->text() == lookedUpTags_[i]) boxes[size_t(i)]->clear();
+  lookedUpTags_.clear();
+}
 
 LookupSettings CdRipPart::lookupSettings() const {
   LookupSettings s;

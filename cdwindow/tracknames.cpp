@@ -24,6 +24,14 @@ QString replaceControls(const QString &text) {
   return out;
 }
 
+QString removeControls(const QString &text) {
+  QString out;
+  out.reserve(text.size());
+  for (const QChar c : text)
+    if (c.category() != QChar::Other_Control) out += c;
+  return out;
+}
+
 // Whole code points only, so no character is ever split.
 QString cutToBytes(const QString &text, int maxBytes) {
   int bytes = 0;
@@ -59,7 +67,8 @@ QString safeTrackFileName(const QString &text) {
 }
 
 QString lookedUpItemText(const QString &title, const QString &oldText) {
-  return safeTrackFileName(title).isEmpty() ? oldText : CleanTrackTitle(title);
+  const QString shown = removeControls(CleanTrackTitle(title));
+  return safeTrackFileName(shown).isEmpty() ? oldText : shown;
 }
 
 }  // namespace varelune::cdwindow

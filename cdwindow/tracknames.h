@@ -20,8 +20,9 @@ inline constexpr int kTrackNameBytes = 255 - 5 - 5 - 11;
 QString safeTrackFileName(const QString &text);
 
 // What a looked-up title puts into a track item: the window's clean-up of
-// it, leading full stops kept (the rip makes the file name safe), when it
-// gives a usable file name; else the item's old text.
+// it without its control characters (TAB and line breaks too), leading full
+// stops kept (the rip makes the file name safe), when that gives a usable
+// file name; else the item's old text.
 QString lookedUpItemText(const QString &title, const QString &oldText);
 
 }  // namespace varelune::cdwindow

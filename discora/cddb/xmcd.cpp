@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "discora/cddb/client.h"
-#include "discora/cddb/textparts.h"
 
 namespace varelune::cddb {
 namespace {
@@ -16,36 +15,66 @@ bool hasKey(const QString &line, QLatin1String key) {
   return line.startsWith(key, Qt::CaseInsensitive);
 }
 
-// Items of a keyed list (TTITLEn, EXTTn): consecutive lines with the same key
-// continue one item.
-struct KeyedItems {
-  QString lastKey;
-  QStringList items;
+// Items of a numbered list (TTITLEn, EXTTn), placed by the number n of the
+// key: an entry's lines may come in any order or leave a track out. Every
+// line of one key continues its item.
+struct NumberedItems {
+  QStringList items;  // item n from the key n; a number never seen stays empty
 
-  void add(const QString &line) {
+  void add(const QString &line, qsizetype keyLength) {
     const qsizetype equals = line.indexOf(u'=');
-    if (equals < 0) return;
-    const QString key = line.left(equals).toUpper();
-    const QString value = line.mid(equals + 1);
-    if (key == lastKey && !items.isEmpty()) {
-      items.last() += value;
-    } else {
-      lastKey = key;
-      items.append(value);
+    if (equals < keyLength) return;
+    const int number = keyNumber(QStringView(line).mid(keyLength, equals - keyLength));
+    if (number < 0) return;
+    if (items.size() <= number) items.resize(number + 1);
+    items[number] += line.mid(equals + 1);
+  }
+
+ private:
+  // The decimal digits of a key; -1 when there are none, others, or a
+  // number no disc has.
+  static int keyNumber(QStringView digits) {
+    if (digits.isEmpty() || digits.size() > 3) return -1;
+    int number = 0;
+    for (const QChar c : digits) {
+      if (c < u'0' || c > u'9') return -1;
+      number = number * 10 + (c.unicode() - u'0');
     }
+    return number < kMaxEntryTracks ? number : -1;
   }
 };
 
 struct EntryParse {
   QString title;
   QString notes;
-  KeyedItems names;
-  KeyedItems trackNotes;
+  NumberedItems names;
+  NumberedItems trackNotes;
 };
 
-// A title that is more than the blanks and the "/" between artist and album.
-bool namesSomething(const QString &title) {
-  return std::any_of(title.begin(), title.end(), [](QChar c) { return c != u' ' && c != u'/'; });
+// A character that shows nothing: white space of any kind (TAB, VT, NBSP,
+// U+3000 ...), a control or a format character.
+bool showsNothing(QChar c) {
+  return c.isSpace() || c.category() == QChar::Other_Control || c.category() == QChar::Other_Format;
+}
+
+// A title that is more than white space and the "/" between artist and
+// album, escapes decoded ("\t" is a TAB).
+bool namesSomething(const QString &value) {
+  const QString text = decodeXmcdValue(value);
+  return std::any_of(text.begin(), text.end(),
+                     [](QChar c) { return c != u'/' && !showsNothing(c); });
+}
+
+bool isWhiteSpaceOnly(const QString &value) {
+  const QString text = decodeXmcdValue(value);
+  return std::all_of(text.begin(), text.end(), showsNothing);
+}
+
+// The result's items from 0 to the parse's highest number; the caller
+// cleared them first.
+void placeItems(const QStringList &items, QStringList &target) {
+  if (target.size() < items.size()) target.resize(items.size());
+  for (qsizetype i = 0; i < items.size(); ++i) target[i] = decodeXmcdValue(items.at(i));
 }
 
 void readRevision(const QString &value, LookupResult &result) {
@@ -78,9 +107,9 @@ void readLine(const QString &line, EntryParse &parse, LookupResult &result) {
     parse.title += line.mid(7);
     applyTitle(parse.title, result);
   } else if (hasKey(line, QLatin1String("TTITLE"))) {
-    parse.names.add(line);
+    parse.names.add(line, 6);
   } else if (hasKey(line, QLatin1String("EXTT"))) {
-    parse.trackNotes.add(line);
+    parse.trackNotes.add(line, 4);
   } else if (hasKey(line, QLatin1String("EXTD="))) {
     parse.notes += line.mid(5);
   }
@@ -97,13 +126,15 @@ bool isEntryAnswer(const QString &answer, const QString &category, const QString
     return false;
   }
   QString title;
-  bool namesATrack = false;
+  NumberedItems names;
   for (qsizetype i = 1; i < lines.size(); ++i) {
     const QString &line = lines.at(i);
-    if (line == u'.') return !trimSpaces(title).isEmpty() && (namesSomething(title) || namesATrack);
+    if (line == u'.') {
+      const bool namesATrack = std::any_of(names.items.begin(), names.items.end(), namesSomething);
+      return !isWhiteSpaceOnly(title) && (namesSomething(title) || namesATrack);
+    }
     if (hasKey(line, QLatin1String("DTITLE="))) title += line.mid(7);
-    if (hasKey(line, QLatin1String("TTITLE")) && line.contains(u'='))
-      namesATrack = namesATrack || namesSomething(line.section(u'=', 1));
+    if (hasKey(line, QLatin1String("TTITLE"))) names.add(line, 6);
   }
   return false;  // the entry never ends
 }
@@ -168,10 +199,8 @@ void parseEntryResponse(const QString &response, LookupResult &result) {
     if (line == u'.') break;
     readLine(line, parse, result);
   }
-  for (const QString &name : parse.names.items) result.trackNames.append(decodeXmcdValue(name));
-  for (const QString &note : parse.trackNotes.items) {
-    result.trackNotes.append(decodeXmcdValue(note));
-  }
+  placeItems(parse.names.items, result.trackNames);
+  placeItems(parse.trackNotes.items, result.trackNotes);
   result.albumNotes += decodeXmcdValue(parse.notes);
 }
 

@@ -12,17 +12,23 @@ namespace varelune::cddb {
 // The largest answer that is parsed; a larger one is no entry at all, never
 // a cut one.
 constexpr qsizetype kMaxEntryChars = 1 << 20;
+// A disc has at most 99 tracks: keys TTITLE0 to TTITLE98 (EXTT alike).
+constexpr int kMaxEntryTracks = 99;
 
-// Status 210: fills the entry fields and appends to trackNames/trackNotes
-// (the caller clears them first). Status 401 with " No such CD entry" sets
-// matchCode None. Any other answer, or one over kMaxEntryChars, changes
-// nothing.
+// Status 210: fills the entry fields; the value of TTITLEn (EXTTn) becomes
+// item n of trackNames (trackNotes), whatever the order of the lines, the
+// list growing to the highest number given (the caller clears it first; a
+// number the entry leaves out stays empty). A key without a number, or with
+// one of kMaxEntryTracks or more, is skipped. Status 401 with " No such CD
+// entry" sets matchCode None. Any other answer, or one over kMaxEntryChars,
+// changes nothing.
 void parseEntryResponse(const QString &response, LookupResult &result);
 
 // True when a read answer is a whole entry of the disc asked: status 210
 // naming that category and disc id, within kMaxEntryChars, and a title
-// (DTITLE) before the "." line that closes it. A title of blanks and "/"
-// alone names nothing: then a track title (TTITLEn) must name something.
+// (DTITLE) before the "." line that closes it. A title of white space alone
+// (blanks, TAB, NBSP, U+3000, any other) is none; one of white space and
+// "/" names nothing: then a track title (TTITLEn) must name something.
 bool isEntryAnswer(const QString &answer, const QString &category, const QString &discId);
 
 // The value of an xmcd field with its escapes decoded: "\n" -> CR LF,

@@ -75,6 +75,11 @@ void initialiseCurlOnce() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// An answer's header block beyond this is no answer of a CDDB server; it is
+// below libcurl's own bound (300 KB), which would fail it as a broken
+// connection.
+constexpr size_t kMaxHeaderBytes = 128 * 1024;
+
 struct Collector {
   TransferReply *reply;
   long maxBytes;
@@ -105,6 +110,10 @@ size_t onHeader(char *data, size_t size, size_t count, void *user) {
   }
   if (line == "\r\n" || line == "\n") {
     collector->headersDone = true;
+  }
+  if (collector->reply->rawHeaders.size() + bytes > kMaxHeaderBytes) {
+    collector->tooLarge = true;
+    return 0;  // aborts the transfer
   }
   collector->reply->rawHeaders += line;
   return bytes;
@@ -275,8 +284,14 @@ TransferReply performTransfer(const TransferRequest &request) {
     budgetLeftMs = budgetRanOut ? 0 : std::max(0L, budgetLeftMs - static_cast<long>(spent));
   }
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply.status);
-  std::uint32_t error =
-      collector.tooLarge ? ERROR_HTTP_INVALID_SERVER_RESPONSE : errorForCurlCode(code);
+  long requestBytes = 0;
+  curl_easy_getinfo(c, CURLINFO_REQUEST_SIZE, &requestBytes);
+  // libcurl gives up a status or header line longer than it holds (100 KB)
+  // as out of memory: that is the answer's fault, not the machine's.
+  const bool lineTooLong =
+      code == CURLE_OUT_OF_MEMORY && requestBytes > 0 && !collector.headersDone;
+  std::uint32_t error = collector.tooLarge || lineTooLong ? ERROR_HTTP_INVALID_SERVER_RESPONSE
+                                                          : errorForCurlCode(code);
   if (code == CURLE_UNSUPPORTED_PROTOCOL) {
     // The URL's scheme was checked before: this is an answer that is no
     // HTTP at all, or a redirect to another scheme.

@@ -21,6 +21,9 @@ Faults on demand, by --mode or by GET /control?mode=...&delay=...:
   garbage     bytes that are not HTTP
   http500     HTTP 500 with an HTML page
   huge        a body of --huge-bytes bytes
+  longstatus  an HTTP status line of 1 MB
+  longheader  a header line of 1 MB
+  manyheaders header lines of 60 KB each, 1.2 MB in all
   latin1      the body in Latin-1 instead of UTF-8
   lf          lines ended by LF alone
   badsubmit   submit.cgi answers HTTP 500
@@ -293,6 +296,8 @@ class Handler(BaseHTTPRequestHandler):
             return None
         elif mode == "httperror":
             return self.reply(404, text)
+        elif mode in ("longstatus", "longheader", "manyheaders"):
+            return self.long_head(text.encode("utf-8"), mode)
         elif mode == "cutlist":
             text = text.replace("\r\n.\r\n", "\r\n")
         elif mode == "huge":
@@ -310,6 +315,24 @@ class Handler(BaseHTTPRequestHandler):
             return self.drop(reset=False)
         self.send_head(200, len(data), charset="ISO-8859-1" if mode == "latin1" else "UTF-8")
         self.wfile.write(data)
+
+    def long_head(self, data, mode):
+        filler = b"x" * (1 << 20)
+        if mode == "longstatus":
+            head = b"HTTP/1.0 200 " + filler + b"\r\n"
+        else:
+            head = b"HTTP/1.0 200 OK\r\n"
+        if mode == "longheader":
+            head += b"X-Filler: " + filler + b"\r\n"
+        elif mode == "manyheaders":
+            head += b"".join(b"X-Filler-%d: " % i + b"x" * 60000 + b"\r\n" for i in range(20))
+        head += b"Content-Type: text/plain; charset=UTF-8\r\n"
+        head += b"Content-Length: %d\r\n\r\n" % len(data)
+        try:
+            self.wfile.write(head + data)
+        except ConnectionError:
+            pass  # the client stopped reading, as it should
+        return self.drop(reset=False)
 
     def send_head(self, status, length, content_type="text/plain", charset="UTF-8"):
         self.send_response(status)

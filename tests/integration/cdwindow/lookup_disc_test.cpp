@@ -7,6 +7,7 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "cdwindow/disclookup.h"
+#include "cdwindow/rippart.h"
 #include "platform/cdrom/drivestate.h"
 #include "tests/integration/cdwindow/cdwindow_fixture.h"
 #include "tests/integration/cdwindow/lookupregistry.h"
@@ -325,6 +327,31 @@ TEST_F(CdLookupDisc, ATrayOpenedJustBeforeTheClickFillsNoTags) {
   EXPECT_EQ(tray().messages(), QStringList{varelune::cdwindow::discChangedNotice()});
   EXPECT_EQ(tagBoxes(), untouchedTags());
   EXPECT_FALSE(itemTexts().contains(QStringLiteral("A one")));
+}
+
+// The tags a lookup filled are the old disc's: once another disc is read
+// into the list, a rip with ID3 ticked must not write them into its files.
+// A box the user typed into after the lookup keeps the user's text.
+TEST_F(CdLookupDisc, AnotherDiscReadAfterALookupClearsTheTagsItFilled) {
+  ASSERT_TRUE(writeFirstAlbum());
+  // An MP3 rip with ID3 tags, the boxes open for typing.
+  auto *part = window->findChild<varelune::cdwindow::CdRipPart *>();
+  ASSERT_NE(part, nullptr);
+  part->selectEntry(part->ComCodeSet, 1);
+  part->ChkID3->setChecked(true);
+  ASSERT_TRUE(box("txtAnnee")->isEnabled());
+  window->CmdFreeDB->click();
+  ASSERT_EQ(tray().messages(), QStringList{varelune::cdwindow::namesUpdatedNotice()});
+  ASSERT_EQ(tagBoxes(),
+            (QStringList{QStringLiteral("Artist A"), QStringLiteral("Album A"),
+                         QStringLiteral("1999"), QString::fromUtf8("本專輯共有 3 首歌曲")}));
+  box("txtAnnee")->setText(QStringLiteral("2024"));
+
+  Script script(trayOpened(true));
+  ASSERT_TRUE(waitUntil([&] { return script.done(); }, 60000));
+  EXPECT_EQ(list()->topLevelItem(0)->text(1), frmConvert::FormatTime(8));
+  EXPECT_EQ(itemTexts(), kOwnNames);
+  EXPECT_EQ(tagBoxes(), (QStringList{QString(), QString(), QStringLiteral("2024"), QString()}));
 }
 
 // A screen reader's press goes through while the lookup waits: the window's

@@ -165,6 +165,28 @@ TEST_F(CdLookupFailure, AServerErrorIsToldAndChangesNothing) {
   }
 }
 
+// A status or header line of 1 MB is a broken answer, and the notice says
+// so: the machine has memory enough.
+TEST_F(CdLookupFailure, AnOverlongAnswerLineIsToldAsAnInvalidAnswer) {
+  ASSERT_TRUE(testing_support::writeXmcdEntry(
+      db.path(), QStringLiteral("rock"), discs().plain.discId(),
+      {QStringLiteral("# xmcd"), QStringLiteral("DTITLE=Artist / Album"),
+       QStringLiteral("TTITLE0=One")}));
+  const QStringList before = itemTexts();
+  for (const char *mode : {"read-longstatus", "read-longheader", "read-manyheaders"}) {
+    ASSERT_TRUE(server->setMode(QLatin1String(mode))) << mode;
+    tray().notices.clear();
+    EditorWatch editor;
+    button("CmdFreeDB")->click();
+    EXPECT_EQ(tray().messages(), QStringList{varelune::cdwindow::lookupFailedNotice(QStringLiteral(
+                                     "The server's answer is invalid or too large."))})
+        << mode << ": " << tray().messages().join(u'|').toStdString();
+    EXPECT_EQ(editor.shown, 0) << mode;
+    EXPECT_EQ(itemTexts(), before) << mode;
+    EXPECT_EQ(box("txtArtiste")->text(), QStringLiteral("My Artist")) << mode;
+  }
+}
+
 TEST_F(CdLookupFailure, AStalledServerKeepsTheWindowPaintingAndEndsWithinTheBound) {
   // The whole lookup's bound, shortened for the test (the product's is 30 s);
   // the server stalls far longer than that.

@@ -90,7 +90,7 @@ TEST(TrackNames, TheListShowsTheCleanUpAndTheFileNameIsMadeSafe) {
       {"...Baby", "...Baby", "Baby"},
       {"?Why", ".Why", "Why"},
       {"Rock & Roll (Live)", "Rock . Roll .Live.", "Rock . Roll .Live."},
-      {"a\tb", "a\tb", "a-b"},
+      {"a\tb", "ab", "ab"},
       {"?", "音軌 2", "音軌 2"},
       {"...", "音軌 2", "音軌 2"},
   };
@@ -102,6 +102,31 @@ TEST(TrackNames, TheListShowsTheCleanUpAndTheFileNameIsMadeSafe) {
     EXPECT_EQ(names.plan(wav, {2, 1, true, item}).output,
               QStringLiteral("/music/") + QString::fromUtf8(c.file) + QStringLiteral(".wav"))
         << c.title;
+  }
+}
+
+// Control characters of a looked-up title never reach the list: what it
+// shows is what the file name is made of.
+TEST(TrackNames, TheListShowsNoControlCharacters) {
+  const struct {
+    QString title;
+    QString item;
+  } cases[] = {
+      {QStringLiteral("A\x01"
+                      "B\x1f"
+                      "C\x7f"),
+       QStringLiteral("ABC")},
+      {QStringLiteral("Line\r\nbreak"), QStringLiteral("Linebreak")},
+      {QStringLiteral("bell\x07 and escape\x1b[31m"), QStringLiteral("bell and escape[31m")},
+      {QString::fromUtf8("C1\u0085\u009b controls"), QStringLiteral("C1 controls")},
+      {QString::fromUtf8("晴天\t雨天"), QString::fromUtf8("晴天雨天")},
+      // Nothing but controls: the item keeps its own text.
+      {QStringLiteral("\x01\x02\t\r\n"), QString::fromUtf8("音軌 5")},
+  };
+  for (const auto &c : cases) {
+    const QString item = lookedUpItemText(c.title, QString::fromUtf8("音軌 5"));
+    EXPECT_EQ(item, c.item) << c.title.toStdString();
+    for (const QChar ch : item) EXPECT_NE(ch.category(), QChar::Other_Control);
   }
 }
 

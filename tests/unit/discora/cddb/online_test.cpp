@@ -290,7 +290,8 @@ TEST_F(OnlineLookup, FaultsGiveOneErrorAndNoMatch) {
       {"garbage", 12152, "invalid"},     {"http500", 12152, "invalid"},
       {"huge", 12152, "too large"},      {"email", 12152, "500 Unknown developer email"},
       {"empty", 12152, "invalid"},       {"nocontent", 12152, "HTTP 204"},
-      {"httperror", 12152, "HTTP 404"},
+      {"httperror", 12152, "HTTP 404"},  {"longstatus", 12152, "invalid"},
+      {"longheader", 12152, "invalid"},  {"manyheaders", 12152, "invalid"},
   };
   for (const auto &row : rows) {
     // A short limit for the rows that must time out, a generous one else.

@@ -27,6 +27,16 @@ QStringList lines(std::initializer_list<const char *> texts) {
   return list;
 }
 
+// A list whose item n is the text given for n, empty between.
+QStringList numbered(std::initializer_list<std::pair<int, const char *>> items) {
+  QStringList list;
+  for (const auto &[number, text] : items) {
+    if (list.size() <= number) list.resize(number + 1);
+    list[number] = QString::fromUtf8(text);
+  }
+  return list;
+}
+
 }  // namespace
 
 TEST(XmcdParser, TableOfEntries) {
@@ -74,7 +84,7 @@ TEST(XmcdParser, TableOfEntries) {
        lines({"TTITLE3=Part one", "TTITLE3= and part two"}),
        "",
        "",
-       {QStringLiteral("Part one and part two")},
+       {QString(), QString(), QString(), QStringLiteral("Part one and part two")},
        {},
        ""},
       {"escapes in titles and notes",
@@ -96,7 +106,7 @@ TEST(XmcdParser, TableOfEntries) {
        lines({"TTITLE1=first", "TTITLE11=eleventh"}),
        "",
        "",
-       {QStringLiteral("first"), QStringLiteral("eleventh")},
+       numbered({{1, "first"}, {11, "eleventh"}}),
        {},
        ""},
       {"keys in any letter case",
@@ -130,6 +140,69 @@ TEST(XmcdParser, TableOfEntries) {
     EXPECT_EQ(result.trackNotes, row.notes) << row.what;
     EXPECT_EQ(result.albumNotes.toStdString(), row.albumNotes) << row.what;
     EXPECT_EQ(result.matchCode, MatchCode::Exact) << row.what;
+  }
+}
+
+// Each title goes to the track its key names, whatever the order of the
+// lines: a title on the wrong track is a wrong answer given as a right one.
+TEST(XmcdParser, TitlesGoToTheTracksTheirKeysName) {
+  const struct {
+    const char *what;
+    QStringList entry;
+    QStringList names;
+    QStringList notes;
+  } rows[] = {
+      {"lines in reverse order",
+       lines({"TTITLE2=Three", "TTITLE1=Two", "TTITLE0=One"}),
+       numbered({{0, "One"}, {1, "Two"}, {2, "Three"}}),
+       {}},
+      {"lines shuffled",
+       lines({"TTITLE1=Two", "TTITLE3=Four", "TTITLE0=One", "TTITLE2=Three"}),
+       numbered({{0, "One"}, {1, "Two"}, {2, "Three"}, {3, "Four"}}),
+       {}},
+      {"a line missing in the middle",
+       lines({"TTITLE0=One", "TTITLE2=Three", "TTITLE3=Four"}),
+       numbered({{0, "One"}, {2, "Three"}, {3, "Four"}}),
+       {}},
+      {"the first line missing",
+       lines({"TTITLE1=Two", "TTITLE2=Three"}),
+       numbered({{1, "Two"}, {2, "Three"}}),
+       {}},
+      {"continuation lines of a track out of order",
+       lines({"TTITLE1=Second ", "TTITLE1=part", "TTITLE0=First ", "TTITLE0=part"}),
+       numbered({{0, "First part"}, {1, "Second part"}}),
+       {}},
+      {"a continuation after another track's line",
+       lines({"TTITLE0=A long ", "TTITLE1=Two", "TTITLE0=title"}),
+       numbered({{0, "A long title"}, {1, "Two"}}),
+       {}},
+      {"an escape split over two lines",
+       lines({"TTITLE0=a\\", "TTITLE0=tb"}),
+       numbered({{0, "a\tb"}}),
+       {}},
+      {"keys of tracks 10 and up",
+       lines({"TTITLE10=Eleven", "TTITLE9=Ten", "TTITLE1=Two", "TTITLE0=One"}),
+       numbered({{0, "One"}, {1, "Two"}, {9, "Ten"}, {10, "Eleven"}}),
+       {}},
+      {"keys in any letter case",
+       lines({"ttitle1=Two", "TTitle0=One"}),
+       numbered({{0, "One"}, {1, "Two"}}),
+       {}},
+      {"keys that number no track are skipped",
+       lines({"TTITLE=none", "TTITLEx=letters", "TTITLE-1=minus", "TTITLE 1=blank",
+              "TTITLE99=past the last", "TTITLE4294967296=huge", "TTITLE1=Two"}),
+       numbered({{1, "Two"}}),
+       {}},
+      {"the last track a disc can have", lines({"TTITLE98=Last"}), numbered({{98, "Last"}}), {}},
+      {"notes by their numbers too",
+       lines({"EXTT2=third", "EXTT0=first ", "EXTT0=line\\nnext", "TTITLE0=One"}),
+       numbered({{0, "One"}}),
+       {QStringLiteral("first line\r\nnext"), QString(), QStringLiteral("third")}},
+  };
+  for (const auto &row : rows) {
+    const LookupResult result = parsed(readAnswer(row.entry));
+    EXPECT_EQ(result.trackNames, row.names) << row.what;
+    EXPECT_EQ(result.trackNotes, row.notes) << row.what;
   }
 }
 
@@ -206,6 +279,38 @@ TEST(XmcdParser, AnEntryAnswerNamesTheDiscAskedAndHasATitle) {
     EXPECT_FALSE(isEntryAnswer(QString::fromLatin1(answer), QStringLiteral("rock"),
                                QStringLiteral("0a0b0c0d")))
         << answer;
+  }
+}
+
+// A title of white space and "/" names nothing, whatever the white space;
+// then only a named track makes the answer an entry.
+TEST(XmcdParser, ATitleOfWhiteSpaceNamesNothing) {
+  const struct {
+    const char *what;
+    QString title;
+    QString track;
+    bool entry;
+  } rows[] = {
+      {"blanks and a slash", QStringLiteral("  /  "), QString(), false},
+      {"TAB", QStringLiteral("\t/\t"), QString(), false},
+      {"VT and FF", QStringLiteral("\v / \f"), QString(), false},
+      {"NBSP", QString::fromUtf8("\u00a0/\u00a0"), QString(), false},
+      {"ideographic space", QString::fromUtf8("\u3000/\u3000"), QString(), false},
+      {"em space and line separator", QString::fromUtf8("\u2003/\u2028"), QString(), false},
+      {"zero width space", QString::fromUtf8("\u200b / \ufeff"), QString(), false},
+      {"escaped TAB", QStringLiteral("\\t / \\t"), QString(), false},
+      {"white space alone", QString::fromUtf8("\t\u3000"), QString(), false},
+      {"a track of white space", QStringLiteral("\t/\t"), QString::fromUtf8("\u3000\t"), false},
+      {"a slash, a track named", QString::fromUtf8("\u3000/\u3000"), QStringLiteral("One"), true},
+      {"white space alone, a track named", QString::fromUtf8("\u3000\t"), QStringLiteral("One"),
+       false},
+      {"a title between white space", QString::fromUtf8("\u3000A\u3000/\tB"), QString(), true},
+  };
+  for (const auto &row : rows) {
+    const QString answer = QStringLiteral("210 rock 0a0b0c0d entry\r\nDTITLE=") + row.title +
+                           QStringLiteral("\r\nTTITLE0=") + row.track + QStringLiteral("\r\n.\r\n");
+    EXPECT_EQ(isEntryAnswer(answer, QStringLiteral("rock"), QStringLiteral("0a0b0c0d")), row.entry)
+        << row.what;
   }
 }
 

@@ -173,6 +173,11 @@ TEST_F(Inet, BrokenAnswersFailWithTheirNumbers) {
       {"truncate", true, ERROR_INTERNET_CONNECTION_ABORTED},
       {"garbage", false, ERROR_HTTP_INVALID_SERVER_RESPONSE},
       {"huge", true, ERROR_HTTP_INVALID_SERVER_RESPONSE},
+      // An answer's head too long to hold is the answer's fault: never "not
+      // enough memory" or a reset connection.
+      {"longstatus", false, ERROR_HTTP_INVALID_SERVER_RESPONSE},
+      {"longheader", false, ERROR_HTTP_INVALID_SERVER_RESPONSE},
+      {"manyheaders", false, ERROR_HTTP_INVALID_SERVER_RESPONSE},
   };
   for (const auto &row : rows) {
     // Rows that must time out get a short limit; the others a generous one,
