@@ -31,14 +31,15 @@ constexpr OpenRow kOpenRows[] = {
     {"MPC", Opener::Mpc}, {"APE", Opener::Ape},
 };
 
-// The format a source's extension names, for a notice.
+// The format a source's extension names, for a notice; nullptr for an
+// ending that has no opener.
 const char *sourceFormatName(const QString &path) {
   if (path.right(4).toUpper() == QLatin1String("FLAC")) return "FLAC";
   const QString tail = path.right(3).toUpper();
   if (tail == QLatin1String("OFR")) return "OptimFROG (OFR)";
   for (const OpenRow &row : kOpenRows)
     if (tail == QLatin1String(row.tail)) return row.tail;
-  return "?";
+  return nullptr;
 }
 
 // 8 with the 8-bit flag, else 16, as designed; more for a stream that keeps
@@ -123,13 +124,16 @@ encoding::SourceShape EncoderEngine::streamShape(SampleDepth depth) {
 
 bool EncoderEngine::sourceNotOpened(const QString &input) {
   encoding::Failure failure;
-  failure.cause = encoding::causeOfAudioError(static_cast<int>(bass().BASS_ErrorGetCode()));
+  failure.format = sourceFormatName(input);
+  // Without an opener of its ending the library was not asked: its code is
+  // an older call's.
+  if (failure.format)
+    failure.cause = encoding::causeOfAudioError(static_cast<int>(bass().BASS_ErrorGetCode()));
   // Only a cause of its own is worth naming; else the designed read notice.
   if (failure.cause != encoding::Cause::NoDecoder && failure.cause != encoding::Cause::Damaged) {
     observer_.notice(cannotReadSourceNotice());
     return false;
   }
-  failure.format = sourceFormatName(input);
   observer_.notice(encoding::failureNotice(itemSource_.isEmpty() ? input : itemSource_, failure));
   return true;
 }

@@ -60,14 +60,14 @@ class Limits : public WindowRunFixture<::testing::Test> {
   QString path(const char *name) const { return dir.path() + QLatin1Char('/') + q(name); }
 
   // A refusal: no success, one notice naming the file and the cause, and
-  // nothing written.
-  void expectRefused(const QString &source, const QString &cause) {
+  // nothing written but `left`.
+  void expectRefused(const QString &source, const QString &cause, const QStringList &left = {}) {
     EXPECT_EQ(tray.messages().count(kEndNotice), 0) << shown();
     const QStringList notices = failures();
     ASSERT_EQ(notices.size(), 1) << shown();
     EXPECT_TRUE(notices.first().contains(QFileInfo(source).fileName())) << shown();
     EXPECT_TRUE(notices.first().contains(cause)) << shown() << "\nwanted: " << cause.toStdString();
-    EXPECT_EQ(outputs(), QStringList()) << shown();
+    EXPECT_EQ(outputs(), left) << shown();
   }
 };
 
@@ -85,7 +85,8 @@ TEST_F(Limits, A32BitWvIntoTtaIsRefusedWithItsCause) {
   ASSERT_TRUE(makeWv(wav, source));
   QFile::remove(wav);
   runOne(kWvSource, kTta, source);
-  expectRefused(source, q("TTA 格式最多只能保存 24 位元的樣本，來源是 32 位元"));
+  // The decoded WAV stays, as it does while ChkDelWav is not ticked.
+  expectRefused(source, q("TTA 格式最多只能保存 24 位元的樣本，來源是 32 位元"), {q("deep32.Wav")});
 }
 
 struct LimitCase {
