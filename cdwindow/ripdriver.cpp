@@ -7,6 +7,7 @@
 #include "common/id3v1.h"
 #include "common/wmanotice.h"
 #include "drivers/olderoutput.h"
+#include "encoding/failurenotice.h"
 #include "encoding/fileprogress.h"
 #include "platform/base/leftovers.h"
 
@@ -222,6 +223,19 @@ TrackEnd wmaTrack(TrackRun &run, std::uint32_t stream, const TrackFiles &files) 
 
 using TrackMaker = TrackEnd (*)(TrackRun &, std::uint32_t, const TrackFiles &);
 
+// CD audio against the target's limits, as every target's source is
+// checked before its encoder runs (a disc's 44.1 kHz stereo fits them all).
+encoding::Failure trackRefusal(TrackRun &run, std::uint32_t stream) {
+  encoding::SourceShape shape;
+  bool eightBit = false;
+  run.source.format(stream, shape.channels, eightBit);
+  shape.bits = eightBit ? 8 : 16;
+  shape.rate = 44100;
+  // The target's name is its extension's ("Ogg" for ".Ogg").
+  const encoding::TargetLimits *limits = encoding::targetLimits(run.target.extension + 1);
+  return limits ? encoding::limitFailure(*limits, shape) : encoding::Failure{};
+}
+
 RipOutcome ripLoop(TrackRun &run, TrackMaker make) {
   // What an earlier rip that ended the hard way left there, before this one writes.
   base::removeLeftoverTemporaries(
@@ -241,6 +255,13 @@ RipOutcome ripLoop(TrackRun &run, TrackMaker make) {
       if (wma) run.observer.ripStreamChanged(stream);
       if (stream == 0) {
         run.observer.notice(cannotReadDeviceNotice());
+        return RipOutcome::Failed;
+      }
+      if (const encoding::Failure refusal = trackRefusal(run, stream);
+          refusal.cause != encoding::Cause::Unknown) {
+        run.source.free(stream);
+        if (wma) run.observer.ripStreamChanged(0);
+        run.observer.notice(encoding::failureNotice(files.output, refusal));
         return RipOutcome::Failed;
       }
       const TrackEnd end = make(run, stream, files);

@@ -2,6 +2,7 @@
 #include "drivers/olderoutput.h"
 
 #include "common/paths.h"
+#include "encoding/failurenotice.h"
 #include "platform/base/fd.h"
 #include "platform/base/leftovers.h"
 #include "platform/base/wavheader.h"
@@ -120,7 +121,8 @@ void ConversionRun::fail(int row, StepResult result) {
   outcome_.fail();
   // A file cut short by a stop is no failure of its own.
   if (control_.cancelled() || result.noticeShown) return;
-  control_.ShowTrayBalloon(text(kFailureNotice), text(kTitle));
+  // In a batch, each failing item's notice names its own file.
+  control_.ShowTrayBalloon(encoding::failureNotice(list_.itemText(row), {}), text(kTitle));
 }
 
 // ---- Temporary WAV files ------------------------------------------------
@@ -144,6 +146,8 @@ bool ConversionRun::decodeRow(int row, bool outputIsWav) {
     return false;
   }
   const QString sourcePath = list_.itemText(row);
+  const TargetFormat *target = targetFormat(settings_.targetPosition);
+  encoders_.beginItem(sourcePath, target ? target->name : nullptr);
   const OlderOutput older(wav);
   StepResult result;
   switch (source_->pass) {
@@ -244,6 +248,7 @@ bool ConversionRun::convertRow(int row, int targetPosition) {
 
 void ConversionRun::directBranch(int row, const TargetFormat &target) {
   const QString sourcePath = list_.itemText(row);
+  encoders_.beginItem(sourcePath, target.name);
   const QString output = planner_->claim(
       folderPrefix(), directOutputName(*source_, sourcePath, target), OutputPlanner::Use::Output);
   if (output.isEmpty()) {
@@ -287,6 +292,7 @@ void ConversionRun::wavInputBranch(int row, const TargetFormat &target) {
   const Row &state = rows_[static_cast<size_t>(row)];
   // A row whose WAV was not made has failed already (or the pass never ran).
   if (state.failed) return;
+  encoders_.beginItem(list_.itemText(row), target.name);
   if (state.temporaryPath.isEmpty()) {
     fail(row);
     return;

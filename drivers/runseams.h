@@ -111,6 +111,11 @@ class Encoders {
   virtual StepResult EncodeShn(const QString &input, const QString &output) = 0;
   virtual StepResult EncodePac(const QString &input, const QString &output) = 0;
 
+  // The item about to be made: its source (which every notice of the item
+  // names) and the target it is made for (whose limits the routines check
+  // before an encoder runs, also when they decode for it).
+  virtual void beginItem(const QString & /*source*/, const char * /*target*/) {}
+
   // Decoding to a WAV file.
   virtual StepResult DecodeToWav(const QString &source, const QString &wav) = 0;
   // m_cMACAudio: ApeFileName = apeFile, WavFileName = wavFile, Decompress.

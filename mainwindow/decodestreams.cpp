@@ -31,6 +31,17 @@ constexpr OpenRow kOpenRows[] = {
     {"MPC", Opener::Mpc}, {"APE", Opener::Ape},
 };
 
+// The format a source's extension names, for a notice; nullptr for an
+// ending that has no opener.
+const char *sourceFormatName(const QString &path) {
+  if (path.right(4).toUpper() == QLatin1String("FLAC")) return "FLAC";
+  const QString tail = path.right(3).toUpper();
+  if (tail == QLatin1String("OFR")) return "OptimFROG (OFR)";
+  for (const OpenRow &row : kOpenRows)
+    if (tail == QLatin1String(row.tail)) return row.tail;
+  return nullptr;
+}
+
 // 8 with the 8-bit flag, else 16, as designed; more for a stream that keeps
 // a deeper source's depth.
 int sampleBits(const BASS_CHANNELINFO &info) {
@@ -45,7 +56,7 @@ QString cannotReadSourceNotice() {
 }
 
 QString conversionErrorNotice() {
-  return QString::fromUtf8("Varelune 2005 在轉換檔案時發生錯誤，可能原始檔案有問題或毀損...");
+  return encoding::failureLeadIn();
 }
 
 EncoderEngine::EncoderEngine(EncoderObserver &observer, cMACAudioSimple *ape)
@@ -96,9 +107,42 @@ std::uint32_t EncoderEngine::OpenDecodeStream(const QString &path, SampleDepth d
   return EncStream;
 }
 
-int EncoderEngine::streamBits() {
+encoding::SourceShape EncoderEngine::streamShape(SampleDepth depth) {
+  encoding::SourceShape shape;
   BASS_CHANNELINFO info{};
-  return bass().BASS_ChannelGetInfo(EncStream, &info) ? sampleBits(info) : 16;
+  if (!bass().BASS_ChannelGetInfo(EncStream, &info)) return shape;
+  shape.channels = static_cast<int>(info.chans);
+  shape.rate = info.freq;
+  const int delivered = sampleBits(info);
+  const int own = static_cast<int>(info.origres);
+  shape.bits = own > 0 ? own : delivered;
+  // Asked for every bit, the stream still delivers fewer: float samples
+  // (or others it cannot keep), which no integer target holds exactly.
+  shape.floatSamples = depth == SampleDepth::Source && own > delivered;
+  return shape;
+}
+
+bool EncoderEngine::sourceNotOpened(const QString &input) {
+  encoding::Failure failure;
+  failure.format = sourceFormatName(input);
+  // Without an opener of its ending the library was not asked: its code is
+  // an older call's.
+  if (failure.format)
+    failure.cause = encoding::causeOfAudioError(static_cast<int>(bass().BASS_ErrorGetCode()));
+  // Only a cause of its own is worth naming; else the designed read notice.
+  if (failure.cause != encoding::Cause::NoDecoder && failure.cause != encoding::Cause::Damaged) {
+    observer_.notice(cannotReadSourceNotice());
+    return false;
+  }
+  observer_.notice(encoding::failureNotice(itemSource_.isEmpty() ? input : itemSource_, failure));
+  return true;
+}
+
+void EncoderEngine::noteReadFailure() {
+  const int code = static_cast<int>(bass().BASS_ErrorGetCode());
+  // The end of the stream, or a stop that freed it, is no failure.
+  if (stopped_ || code == BASS_OK || code == BASS_ERROR_ENDED || code == BASS_ERROR_HANDLE) return;
+  if (readError_ == 0) readError_ = code;
 }
 
 void EncoderEngine::showProgress() {
@@ -116,6 +160,7 @@ void EncoderEngine::resetDisplays() {
 }
 
 std::uint64_t EncoderEngine::RunEncoder() {
+  readError_ = 0;
   if (EncHandle == 0) {
     observer_.notice(cannotReadSourceNotice());
     bass().BASS_Encode_Stop(EncStream);
@@ -126,13 +171,18 @@ std::uint64_t EncoderEngine::RunEncoder() {
   std::uint64_t pumped = 0;
   while (bass().BASS_ChannelIsActive(EncStream) != 0) {
     const std::uint32_t n = bass().BASS_ChannelGetData(EncStream, EncBuffer.data(), kPumpBlock);
-    if (n != kReadFailed) pumped += n;
+    if (n != kReadFailed) {
+      pumped += n;
+    } else {
+      noteReadFailure();
+      if (readError_ != 0) break;
+    }
     showProgress();
     observer_.pumpMessages();
   }
   // The input is whole: the encoder may keep its file. Without a single
-  // sample there is nothing to keep.
-  if (pumped > 0)
+  // sample, or cut by a read that failed, there is nothing to keep.
+  if (pumped > 0 && readError_ == 0)
     bass().BASS_Encode_Stop(EncStream);
   else
     bass().VareluneBass_EncodeAbandon(EncStream);
@@ -144,14 +194,23 @@ std::uint64_t EncoderEngine::RunEncoder() {
 
 StepResult EncoderEngine::DecodeToWav(const QString &source, const QString &wav) {
   // Truncating the WAV path must never destroy the source itself.
-  if (refuseSameFile(source, wav)) return failed(conversionErrorNotice());
+  if (refuseSameFile(source, wav)) return failedItem(source);
   stopped_ = false;
+  readError_ = 0;
   // The WAV file feeds lossless targets or is the output itself: a deeper
   // lossless source keeps its depth (lossy encoders read it at 16 bits).
   if (OpenDecodeStream(source, SampleDepth::Source) == 0) {
-    observer_.notice(cannotReadSourceNotice());
+    sourceNotOpened(source);
     resetDisplays();
     return StepResult::failed(true);
+  }
+  // The target the file is decoded for is checked before the decoding.
+  const encoding::Failure refusal =
+      checkLimits(itemTarget_ ? itemTarget_ : "WAV", streamShape(SampleDepth::Source));
+  if (refusal.cause != encoding::Cause::Unknown) {
+    bass().BASS_StreamFree(EncStream);
+    resetDisplays();
+    return failedItem(source, refusal);
   }
   base::WavFormat format;
   BASS_CHANNELINFO info{};
@@ -168,24 +227,36 @@ StepResult EncoderEngine::DecodeToWav(const QString &source, const QString &wav)
   EncBuffer.resize(kWavBlock);
   while (!writeFailed && bass().BASS_ChannelIsActive(EncStream) != 0) {
     const std::uint32_t n = bass().BASS_ChannelGetData(EncStream, EncBuffer.data(), kWavBlock);
-    if (n != 0 && n != kReadFailed && !file.write(EncBuffer.data(), n)) writeFailed = true;
+    if (n == kReadFailed) {
+      noteReadFailure();
+      if (readError_ != 0) break;
+    } else if (n != 0 && !file.write(EncBuffer.data(), n)) {
+      writeFailed = true;
+    }
     showProgress();
     observer_.pumpMessages();
   }
   // A stream cut short by a write error is freed here (a second free of a
   // stopped one is refused harmlessly).
-  if (writeFailed) bass().BASS_StreamFree(EncStream);
+  if (writeFailed || readError_ != 0) bass().BASS_StreamFree(EncStream);
   resetDisplays();
-  if (writeFailed) return failed(conversionErrorNotice());
+  if (writeFailed) return failedItem(source);
+  // A decode cut by a failed read is no WAV of the source: nothing is kept.
+  if (readError_ != 0) {
+    file.discard();
+    encoding::Failure failure;
+    failure.cause = encoding::causeOfAudioError(readError_);
+    return failedItem(source, failure);
+  }
   if (file.dataBytes() == 0) {
     file.discard();
-    return stopped_ ? StepResult::done() : failed(conversionErrorNotice());
+    return stopped_ ? StepResult::done() : failedItem(source);
   }
   // Stopped over a file from before: that one stays, the cut one goes.
   if (!file.commit(stopped_ ? base::PendingFile::Replace::Never
                             : base::PendingFile::Replace::Allowed)) {
     file.discard();
-    return stopped_ ? StepResult::done() : failed(conversionErrorNotice());
+    return stopped_ ? StepResult::done() : failedItem(source);
   }
   return StepResult::done();
 }

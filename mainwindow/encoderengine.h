@@ -7,6 +7,7 @@
 
 #include "drivers/runseams.h"
 #include "encoding/encoderoptions.h"
+#include "encoding/failurenotice.h"
 #include "platform/shell/process.h"
 
 namespace varelune {
@@ -26,7 +27,9 @@ using encoding::EncoderOptions;
 // lossless targets.
 enum class SampleDepth { Designed, Source };
 
-// The notices of the encoder routines.
+// The notices of the encoder routines. Every failure of an item says the
+// designed lead-in, then names its file and, where it is known, the cause
+// (encoding::failureNotice).
 QString cannotReadSourceNotice();  // "Varelune 2005 無法讀取來源檔案..."
 QString conversionErrorNotice();   // "Varelune 2005 在轉換檔案時發生錯誤..."
 
@@ -43,6 +46,8 @@ class EncoderEngine : public drivers::Encoders {
   void setOptions(const EncoderOptions &options) { options_ = options; }
   const EncoderOptions &options() const { return options_; }
   void setApeWrapper(cMACAudioSimple *ape) { ape_ = ape; }
+
+  void beginItem(const QString &source, const char *target) override;
 
   std::uint32_t OpenDecodeStream(const QString &path, SampleDepth depth = SampleDepth::Designed);
   // Pumps the stream into its encoder; the bytes it delivered.
@@ -83,14 +88,21 @@ class EncoderEngine : public drivers::Encoders {
   std::vector<char> EncBuffer;
 
  private:
-  // An encoder that holds at most `mostBits` refuses a deeper source
-  // rather than lose its low bits.
+  // `target` names the row of the limits table the source is checked
+  // against before the encoder starts: a source it cannot hold exactly is
+  // refused rather than losing bits, channels or its rate.
   StepResult pipedEncode(const CommandLine &commandLine, const QString &input,
-                         const QString &output, SampleDepth depth = SampleDepth::Designed,
-                         int mostBits = 32);
-  // Bits of each sample EncStream delivers.
-  int streamBits();
-  StepResult fileEncode(const CommandLine &commandLine, const QString &wav, const QString &output);
+                         const QString &output, const char *target,
+                         SampleDepth depth = SampleDepth::Designed);
+  // What EncStream holds: its channels, rate and the source's own bits.
+  encoding::SourceShape streamShape(SampleDepth depth);
+  // The failure of the limits of `target` (Cause::Unknown when it fits).
+  encoding::Failure checkLimits(const char *target, const encoding::SourceShape &shape) const;
+  // The limits of `target` against a WAV file's header; fits when the
+  // header cannot be read (the encoder then reports the file).
+  encoding::Failure checkWavLimits(const char *target, const QString &wav) const;
+  StepResult fileEncode(const CommandLine &commandLine, const QString &wav, const QString &output,
+                        const char *target);
   // An encoder on standard input fed with the bytes of a file as they are.
   StepResult pipedFileEncode(const CommandLine &commandLine, const QString &input,
                              const QString &output);
@@ -98,6 +110,15 @@ class EncoderEngine : public drivers::Encoders {
   // meanwhile; a stop ends it without its output.
   varelune::ExitStatus runFileEncoder(const CommandLine &commandLine);
   StepResult failed(const QString &notice);
+  // The item's notice with its file (the drivers' source, else `input`)
+  // and the cause.
+  StepResult failedItem(const QString &input, const encoding::Failure &failure = {});
+  // A source the audio library did not open: the cause it gave, where it
+  // names one (true), the designed read notice otherwise.
+  bool sourceNotOpened(const QString &input);
+  // The cause of a read of EncStream that failed mid-stream (0: none).
+  int readErrorCode() const { return readError_; }
+  void noteReadFailure();
   bool refuseSameFile(const QString &input, const QString &output);
   // The start of an item on standard input: false when it is refused.
   bool startPipedItem(const QString &input, const QString &output);
@@ -110,6 +131,9 @@ class EncoderEngine : public drivers::Encoders {
   bool stopped_ = false;  // set by StopEncoders during the current file
   // The current output's name held a file when the item began.
   bool replacesOlder_ = false;
+  QString itemSource_;  // the drivers' source of the current item
+  const char *itemTarget_ = nullptr;
+  int readError_ = 0;  // audio library code of a failed read
 };
 
 // The output of a file counts as made when it exists and is not empty.

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <QFileInfo>
 
 #include "common/cmacaudiosimple.h"
 #include "common/genres.h"
@@ -32,7 +33,9 @@ bool wavHasSamples(const QString &wav) {
 
 StepResult EncoderEngine::EncodeApe(const QString &wav, const QString &ape) {
   observer_.setStopEnabled(true);
-  if (!ape_ || refuseSameFile(wav, ape)) return failed(conversionErrorNotice());
+  if (!ape_ || refuseSameFile(wav, ape)) return failedItem(wav);
+  const encoding::Failure refusal = checkWavLimits("APE", wav);
+  if (refusal.cause != encoding::Cause::Unknown) return failedItem(wav, refusal);
   ape_->setCompressionLevel(encoding::apeCompressionLevel(options_));
   ape_->setWavFileName(wav);
   ape_->setApeFileName(ape);
@@ -46,7 +49,7 @@ StepResult EncoderEngine::EncodeApe(const QString &wav, const QString &ape) {
   observer_.setStopEnabled(false);
   // A cancelled compression leaves no file; one that ended first is whole.
   if (stopped_) return StepResult::done();
-  if (!made || !outputLooksMade(ape)) return failed(conversionErrorNotice());
+  if (!made || !outputLooksMade(ape)) return failedItem(wav);
   return StepResult::done();
 }
 
@@ -79,14 +82,23 @@ std::uint8_t EncoderEngine::GenreIndex(const QString &name) const {
 }
 
 StepResult EncoderEngine::fileEncode(const CommandLine &commandLine, const QString &wav,
-                                     const QString &output) {
-  if (refuseSameFile(wav, output)) return failed(conversionErrorNotice());
-  if (!wavHasSamples(wav)) return failed(conversionErrorNotice());
+                                     const QString &output, const char *target) {
+  if (refuseSameFile(wav, output)) return failedItem(wav);
+  // A target without its program here is named as the cause.
+  if (!QFileInfo(commandLine.resolvedProgram()).isExecutable()) {
+    encoding::Failure failure;
+    failure.cause = encoding::Cause::NoEncoder;
+    failure.target = target;
+    return failedItem(wav, failure);
+  }
+  const encoding::Failure refusal = checkWavLimits(target, wav);
+  if (refusal.cause != encoding::Cause::Unknown) return failedItem(wav, refusal);
+  if (!wavHasSamples(wav)) return failedItem(wav);
   observer_.encoderStarting(commandLine);
   const ExitStatus status = runFileEncoder(commandLine);
   // A stopped encoder has kept nothing: an older file stays as it was.
   if (stopped_) return StepResult::done();
-  if (!status.succeeded() || !outputLooksMade(output)) return failed(conversionErrorNotice());
+  if (!status.succeeded() || !outputLooksMade(output)) return failedItem(wav);
   return StepResult::done();
 }
 
@@ -108,19 +120,19 @@ ExitStatus EncoderEngine::runFileEncoder(const CommandLine &commandLine) {
 }
 
 StepResult EncoderEngine::EncodeWv(const QString &wav, const QString &output) {
-  return fileEncode(encoding::wvCommandLine(options_, wav, output), wav, output);
+  return fileEncode(encoding::wvCommandLine(options_, wav, output), wav, output, "WV");
 }
 
 StepResult EncoderEngine::EncodeTta(const QString &wav, const QString &output) {
-  return fileEncode(encoding::ttaCommandLine(wav, output), wav, output);
+  return fileEncode(encoding::ttaCommandLine(wav, output), wav, output, "TTA");
 }
 
 StepResult EncoderEngine::EncodeOfr(const QString &wav, const QString &output) {
-  return fileEncode(encoding::ofrCommandLine(options_, wav, output), wav, output);
+  return fileEncode(encoding::ofrCommandLine(options_, wav, output), wav, output, "OFR");
 }
 
 StepResult EncoderEngine::EncodePac(const QString &wav, const QString &output) {
-  return fileEncode(encoding::pacCommandLine(options_, wav, output), wav, output);
+  return fileEncode(encoding::pacCommandLine(options_, wav, output), wav, output, "PAC");
 }
 
 }  // namespace varelune::mainwindow

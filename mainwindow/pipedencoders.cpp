@@ -43,6 +43,36 @@ StepResult EncoderEngine::failed(const QString &notice) {
   return StepResult::failed(true);
 }
 
+StepResult EncoderEngine::failedItem(const QString &input, const encoding::Failure &failure) {
+  return failed(encoding::failureNotice(itemSource_.isEmpty() ? input : itemSource_, failure));
+}
+
+void EncoderEngine::beginItem(const QString &source, const char *target) {
+  itemSource_ = source;
+  itemTarget_ = target;
+}
+
+encoding::Failure EncoderEngine::checkLimits(const char *target,
+                                             const encoding::SourceShape &shape) const {
+  const encoding::TargetLimits *limits = encoding::targetLimits(target);
+  return limits ? encoding::limitFailure(*limits, shape) : encoding::Failure{};
+}
+
+encoding::Failure EncoderEngine::checkWavLimits(const char *target, const QString &wav) const {
+  QFile file(wav);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  const auto header = base::readWavHeader(file.handle());
+  if (!header) return {};
+  const base::WavFormat &format = header.value.format;
+  encoding::SourceShape shape;
+  shape.channels = format.channels;
+  shape.rate = format.rate;
+  // Other encodings (ADPCM, A-law) reach the encoders as 16-bit samples.
+  shape.bits = format.formatTag == base::kWavFormatPcm ? format.bits : 16;
+  shape.floatSamples = format.formatTag == base::kWavFormatFloat;
+  return checkLimits(target, shape);
+}
+
 bool EncoderEngine::refuseSameFile(const QString &input, const QString &output) {
   return sameFile(input, output);
 }
@@ -56,20 +86,29 @@ bool EncoderEngine::startPipedItem(const QString &input, const QString &output) 
 }
 
 StepResult EncoderEngine::pipedEncode(const CommandLine &commandLine, const QString &input,
-                                      const QString &output, SampleDepth depth, int mostBits) {
-  if (!startPipedItem(input, output)) return failed(conversionErrorNotice());
+                                      const QString &output, const char *target,
+                                      SampleDepth depth) {
+  if (!startPipedItem(input, output)) return failedItem(input);
   EncHandle = 0;
   OpenDecodeStream(input, depth);
   const bool opened = EncStream != 0;
-  if (opened && streamBits() > mostBits) {
-    bass().BASS_StreamFree(EncStream);
-    resetDisplays();
-    return failed(conversionErrorNotice());
+  if (opened) {
+    const encoding::Failure refusal = checkLimits(target, streamShape(depth));
+    if (refusal.cause != encoding::Cause::Unknown) {
+      bass().BASS_StreamFree(EncStream);
+      resetDisplays();
+      return failedItem(input, refusal);
+    }
   }
   if (!opened) {
-    observer_.notice(cannotReadSourceNotice());
+    const bool named = sourceNotOpened(input);
     observer_.setProgressLabel(QStringLiteral("0 %"));
     observer_.setProgressBar(0);
+    // A named cause is the whole story: no second notice that asks for files.
+    if (named) {
+      observer_.setStopEnabled(false);
+      return StepResult::failed(true);
+    }
   }
   if (opened && !commandLine.empty()) {
     observer_.encoderStarting(commandLine);
@@ -86,38 +125,47 @@ StepResult EncoderEngine::pipedEncode(const CommandLine &commandLine, const QStr
   // A stop keeps the partial output, closed by its program, where it
   // replaces nothing.
   if (stopped_) return StepResult::done();
+  // A read that failed mid-stream: the encoder was abandoned, nothing kept.
+  if (readError_ != 0) {
+    encoding::Failure failure;
+    failure.cause = encoding::causeOfAudioError(readError_);
+    return failedItem(input, failure);
+  }
   // A source without samples gives no file (its encoder was abandoned).
-  if (pumped == 0) return failed(conversionErrorNotice());
+  if (pumped == 0) return failedItem(input);
   int exitCode = 0;
   const bool ended = bass().BASS_Encode_GetExitCode(EncHandle, &exitCode);
-  if ((ended && exitCode != 0) || !outputLooksMade(output)) return failed(conversionErrorNotice());
+  if ((ended && exitCode != 0) || !outputLooksMade(output)) return failedItem(input);
   return StepResult::done();
 }
 
 StepResult EncoderEngine::EncodeMp3(const QString &input, const QString &output) {
-  return pipedEncode(encoding::mp3CommandLine(options_, output), input, output);
+  return pipedEncode(encoding::mp3CommandLine(options_, output), input, output, "MP3");
 }
 
 StepResult EncoderEngine::EncodeMpc(const QString &input, const QString &output) {
-  return pipedEncode(encoding::mpcCommandLine(options_, output), input, output);
+  return pipedEncode(encoding::mpcCommandLine(options_, output), input, output, "MPC");
 }
 
 StepResult EncoderEngine::EncodeOgg(const QString &input, const QString &output) {
-  return pipedEncode(encoding::oggCommandLine(options_, output), input, output);
+  return pipedEncode(encoding::oggCommandLine(options_, output), input, output, "OGG");
 }
 
 StepResult EncoderEngine::EncodeFlac(const QString &input, const QString &output) {
   // A lossless encoder keeps every bit: a deeper WAV goes to it as it is,
   // any other source at its own depth.
-  if (isDeepPcmWav(input))
+  if (isDeepPcmWav(input)) {
+    const encoding::Failure refusal = checkWavLimits("FLAC", input);
+    if (refusal.cause != encoding::Cause::Unknown) return failedItem(input, refusal);
     return pipedFileEncode(encoding::flacCommandLine(options_, output), input, output);
-  return pipedEncode(encoding::flacCommandLine(options_, output), input, output,
+  }
+  return pipedEncode(encoding::flacCommandLine(options_, output), input, output, "FLAC",
                      SampleDepth::Source);
 }
 
 StepResult EncoderEngine::pipedFileEncode(const CommandLine &commandLine, const QString &input,
                                           const QString &output) {
-  if (!startPipedItem(input, output)) return failed(conversionErrorNotice());
+  if (!startPipedItem(input, output)) return failedItem(input);
   QFile file(input);
   if (!file.open(QIODevice::ReadOnly)) {
     observer_.notice(cannotReadSourceNotice());
@@ -130,7 +178,7 @@ StepResult EncoderEngine::pipedFileEncode(const CommandLine &commandLine, const 
   options.input = SpawnOptions::Input::Pipe;
   options.commitToken = true;
   ChildProcess child = spawnProcess(commandLine, options);
-  if (!child.valid()) return failed(conversionErrorNotice());
+  if (!child.valid()) return failedItem(input);
   std::vector<char> block(kFileBlock);
   const auto total = static_cast<std::uint64_t>(file.size());
   std::uint64_t sent = 0;
@@ -160,18 +208,18 @@ StepResult EncoderEngine::pipedFileEncode(const CommandLine &commandLine, const 
   resetDisplays();
   observer_.setStopEnabled(false);
   if (stopped_) return StepResult::done();
-  if (readFailed || !status.succeeded() || !outputLooksMade(output))
-    return failed(conversionErrorNotice());
+  if (readFailed || !status.succeeded() || !outputLooksMade(output)) return failedItem(input);
   return StepResult::done();
 }
 
 StepResult EncoderEngine::EncodeAac(const QString &input, const QString &output) {
-  return pipedEncode(encoding::aacCommandLine(options_, output), input, output);
+  return pipedEncode(encoding::aacCommandLine(options_, output), input, output, "AAC");
 }
 
 StepResult EncoderEngine::EncodeShn(const QString &input, const QString &output) {
-  // Shorten holds 8 and 16 bits: a deeper source would lose its low bits.
-  return pipedEncode(encoding::shnCommandLine(output), input, output, SampleDepth::Source, 16);
+  // Read at the source's own depth, so that a deeper one is refused by the
+  // limits rather than losing its low bits.
+  return pipedEncode(encoding::shnCommandLine(output), input, output, "SHN", SampleDepth::Source);
 }
 
 void EncoderEngine::StopEncoders() {

@@ -18,12 +18,20 @@ constexpr std::uint32_t kWmaFlags = 0x10000;
 
 StepResult EncoderEngine::EncodeWma(const QString &input, const QString &output) {
   observer_.setStopEnabled(true);
-  if (refuseSameFile(input, output)) return failed(conversionErrorNotice());
+  if (refuseSameFile(input, output)) return failedItem(input);
   stopped_ = false;
+  readError_ = 0;
   replacesOlder_ = false;  // the temporary file below decides
   const int bitRate = encoding::wmaBitRate(options_);
   EncHandle = 0;
   OpenDecodeStream(input);
+  if (EncStream != 0) {
+    const encoding::Failure refusal = checkLimits("WMA", streamShape(SampleDepth::Designed));
+    if (refusal.cause != encoding::Cause::Unknown) {
+      bass().BASS_StreamFree(EncStream);
+      return failedItem(input, refusal);
+    }
+  }
   // The encoder writes a temporary file of ours, which takes the output's
   // name only once it is whole (or cut by a stop): a failed file leaves an
   // older output as it was.
@@ -44,6 +52,11 @@ StepResult EncoderEngine::EncodeWma(const QString &input, const QString &output)
     // No encoder works now: the stop button goes off as after every file.
     // A rate the encoder cannot take is the cause to name, not the source.
     if (EncStream != 0 && !wmaEncodesBitRate(bitRate)) return failed(wmaBitRateNotice(bitRate));
+    if (EncStream == 0) {
+      sourceNotOpened(input);
+      observer_.setStopEnabled(false);
+      return StepResult::failed(true);
+    }
     return failed(cannotReadSourceNotice());
   }
   // The file is declared 44100 Hz stereo; other inputs are converted to it
@@ -62,11 +75,12 @@ StepResult EncoderEngine::EncodeWma(const QString &input, const QString &output)
     const std::uint32_t n = bass().BASS_ChannelGetData(EncStream, EncBuffer.data(), kBlock);
     if (n == 0 || n == kReadFailed) {
       if (stopped_ || bass().BASS_ChannelIsActive(EncStream) == 0) break;
+      noteReadFailure();
       readFailed = true;
       break;
     }
     if (!bass().BASS_WMA_EncodeWrite(EncHandle, EncBuffer.data(), n)) {
-      observer_.notice(conversionErrorNotice());
+      observer_.notice(encoding::failureNotice(itemSource_.isEmpty() ? input : itemSource_, {}));
       writeFailed = true;
       break;
     }
@@ -82,15 +96,19 @@ StepResult EncoderEngine::EncodeWma(const QString &input, const QString &output)
   observer_.setStopEnabled(false);
   cleanUp();
   if (writeFailed) return StepResult::failed(true);
-  if ((readFailed || !closed) && !stopped_) return failed(conversionErrorNotice());
+  if ((readFailed || !closed) && !stopped_) {
+    encoding::Failure failure;
+    if (readFailed) failure.cause = encoding::causeOfAudioError(readError_);
+    return failedItem(input, failure);
+  }
   // A stop before the first block leaves nothing to keep, and a source
   // without samples gives no file.
-  if (!wroteAny) return stopped_ ? StepResult::done() : failed(conversionErrorNotice());
+  if (!wroteAny) return stopped_ ? StepResult::done() : failedItem(input);
   // Stopped over a file from before: that one stays, the cut one goes.
   if (!outputLooksMade(QString::fromStdString(file.path())) ||
       !file.commit(stopped_ ? base::PendingFile::Replace::Never
                             : base::PendingFile::Replace::Allowed))
-    return stopped_ ? StepResult::done() : failed(conversionErrorNotice());
+    return stopped_ ? StepResult::done() : failedItem(input);
   return StepResult::done();
 }
 

@@ -131,6 +131,12 @@ bool Decoder::openFile(const std::string &path, int *error, Depth depth) {
   if (depth == Depth::Source && format_.sourceBits > 16 &&
       (sampleFormat == AV_SAMPLE_FMT_S32 || sampleFormat == AV_SAMPLE_FMT_S32P))
     format_.bits = format_.sourceBits > 24 ? 32 : 24;
+  // 8-bit FLAC and WavPack arrive shifted into 16 bits: back to 8, exactly,
+  // so that a lossless target keeps the source's depth.
+  if (depth == Depth::Source && format_.sourceBits == 8 &&
+      (id == AV_CODEC_ID_FLAC || id == AV_CODEC_ID_WAVPACK) &&
+      (sampleFormat == AV_SAMPLE_FMT_S16 || sampleFormat == AV_SAMPLE_FMT_S16P))
+    format_.bits = 8;
 
   std::int64_t samples = 0;
   if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0) {

@@ -100,13 +100,13 @@ TEST_P(WavEncodings, ConvertToTheSourcesSamples) {
 }
 
 // The APE codec reads PCM of 8, 16 or 24 bits: the others arrive as a 16-bit
-// PCM copy. WavPack reads float and 32-bit PCM as they are, and the rest as
-// a copy.
+// PCM copy (float samples, which it cannot hold exactly, are refused).
+// WavPack reads float and 32-bit PCM as they are, and the rest as a copy.
 const EncodingCase kCases[] = {
     {"adpcm_ima_wav", kApeTarget, "s16p"}, {"pcm_alaw", kApeTarget, "s16p"},
-    {"pcm_f32le", kApeTarget, "s16p"},     {"adpcm_ima_wav", kWvTarget, "s16p"},
-    {"pcm_alaw", kWvTarget, "s16p"},       {"pcm_f32le", kWvTarget, "fltp"},
-    {"pcm_s32le", kWvTarget, "s32p"},      {"pcm_s24le", kApeTarget, "s32p"},
+    {"adpcm_ima_wav", kWvTarget, "s16p"},  {"pcm_alaw", kWvTarget, "s16p"},
+    {"pcm_f32le", kWvTarget, "fltp"},      {"pcm_s32le", kWvTarget, "s32p"},
+    {"pcm_s24le", kApeTarget, "s32p"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sources, WavEncodings, ::testing::ValuesIn(kCases));
@@ -117,6 +117,15 @@ class DeepWavEncodings : public WavEncodings {};
 
 TEST_F(DeepWavEncodings, A32BitPcmSourceIntoApeFails) {
   convert("pcm_s32le", kApeTarget);
+  ASSERT_EQ(host.ends.size(), 1);
+  EXPECT_EQ(host.ends.first(), RunEnd::Failed);
+  EXPECT_EQ(QDir(host.outputFolder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList());
+}
+
+// Float samples would reach the APE codec rounded to 16 bits: refused.
+TEST_F(DeepWavEncodings, AFloatSourceIntoApeFails) {
+  convert("pcm_f32le", kApeTarget);
   ASSERT_EQ(host.ends.size(), 1);
   EXPECT_EQ(host.ends.first(), RunEnd::Failed);
   EXPECT_EQ(QDir(host.outputFolder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),

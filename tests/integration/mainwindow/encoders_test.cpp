@@ -162,15 +162,23 @@ TEST_F(Encoders, ApeThroughTheWrapperAtTheChosenLevel) {
 
 TEST_F(Encoders, ClosedFormatsFailWithTheNoticeAndNoFile) {
   using FileRoutine = StepResult (EncoderEngine::*)(const QString &, const QString &);
-  const std::pair<FileRoutine, const char *> cases[] = {{&EncoderEngine::EncodeOfr, "a.Ofr"},
-                                                        {&EncoderEngine::EncodePac, "a.Pac"}};
-  for (const auto &[routine, name] : cases) {
+  struct Case {
+    FileRoutine routine;
+    const char *name;
+    const char *target;
+  } cases[] = {{&EncoderEngine::EncodeOfr, "a.Ofr", "OFR"},
+               {&EncoderEngine::EncodePac, "a.Pac", "PAC"}};
+  for (const auto &[routine, name, target] : cases) {
     const QString out = dir.path() + QLatin1Char('/') + QLatin1String(name);
     window = EncoderRecorder();
     const StepResult result = (engine.*routine)(wav, out);
     EXPECT_FALSE(result.ok);
     EXPECT_TRUE(result.noticeShown);
-    EXPECT_EQ(window.notices, QStringList{conversionErrorNotice()});
+    // The cause is named: no encoder of the format here.
+    varelune::encoding::Failure noEncoder;
+    noEncoder.cause = varelune::encoding::Cause::NoEncoder;
+    noEncoder.target = target;
+    EXPECT_EQ(window.notices, QStringList{varelune::encoding::failureNotice(wav, noEncoder)});
     EXPECT_FALSE(QFile::exists(out));
   }
 }

@@ -11,6 +11,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <ostream>
 #include <tuple>
@@ -97,6 +98,40 @@ QByteArray slowRateWav() {
   return makeWav(spec, makePcm(spec));
 }
 
+// A WAV of 32-bit samples with every bit in use: PCM (tag 1) or float (3).
+QByteArray deepWav(quint16 formatTag) {
+  const quint32 frames = 4410, channels = 2, rate = 44100, bytes = frames * channels * 4;
+  QByteArray wav;
+  const auto put16 = [&](quint16 v) { wav.append(char(v & 0xff)).append(char(v >> 8)); };
+  const auto put32 = [&](quint32 v) {
+    put16(quint16(v & 0xffff));
+    put16(quint16(v >> 16));
+  };
+  wav.append("RIFF");
+  put32(36 + bytes);
+  wav.append("WAVEfmt ");
+  put32(16);
+  put16(formatTag);
+  put16(channels);
+  put32(rate);
+  put32(rate * channels * 4);
+  put16(channels * 4);
+  put16(32);
+  wav.append("data");
+  put32(bytes);
+  for (quint32 i = 0; i < frames * channels; ++i) {
+    if (formatTag == 3) {
+      const float sample = 0.25f * float(i % 97) / 97.0f;
+      quint32 raw = 0;
+      std::memcpy(&raw, &sample, 4);
+      put32(raw);
+    } else {
+      put32(0x01234567u * (i + 1));  // low bits set: a cut would show
+    }
+  }
+  return wav;
+}
+
 // A real program that fails: its status is passed on, no output is left,
 // and the older file of that name is untouched.
 const Failing kFailing[] = {
@@ -104,6 +139,9 @@ const Failing kFailing[] = {
     {"wvunpack_not_wv", "wvunpack", {"-y", "in", "out.Wav"}, "out.Wav", kNotAudio},
     {"ttaenc_not_wav", "TtaEnc", {"-e", "in", "-o", "out.Tta"}, "out.Tta", kNotAudio},
     {"ttaenc_d_not_tta", "TtaEnc", {"-d", "in", "-o", "out.Wav"}, "out.Wav", kNotAudio},
+    // TTA holds 24 bits: deeper or float samples are refused, never cut.
+    {"ttaenc_32_bit", "TtaEnc", {"-e", "in", "-o", "out.Tta"}, "out.Tta", deepWav(1)},
+    {"ttaenc_float", "TtaEnc", {"-e", "in", "-o", "out.Tta"}, "out.Tta", deepWav(3)},
     {"faac_not_wav", "FAAC", {"-q", "128", "-o", "out.Aac", "-"}, "out.Aac", kNotAudio},
     // mpcenc takes 32, 37.8, 44.1 and 48 kHz only.
     {"mppenc_22050",

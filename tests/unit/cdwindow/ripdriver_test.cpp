@@ -58,6 +58,7 @@ class FakeAudio final : public RipSource, public RipEncoders {
   std::vector<std::uint32_t> abandoned;       // encoders ended without a file
   bool wmaWriteFails = false;
   bool apeFails = false;
+  int channels = 2;  // what format() reports for every stream
 
   std::uint32_t open(int, int track) override {
     opened.push_back(track);
@@ -67,7 +68,7 @@ class FakeAudio final : public RipSource, public RipEncoders {
     return handle;
   }
   bool format(std::uint32_t, int &channels, bool &eightBit) override {
-    channels = 2;
+    channels = this->channels;
     eightBit = false;
     return true;
   }
@@ -270,6 +271,30 @@ TEST_F(RipDriverTest, AMissingEncoderFailsItsTrackAndTheRipGoesOn) {
             (QStringList{QString::fromUtf8("音軌 1.Flac"), QString::fromUtf8("音軌 3.Flac")}));
   EXPECT_EQ(audio.opened, (std::vector<int>{0, 1, 2}));
   EXPECT_EQ(audio.frees, 3);  // the failed track's stream too
+}
+
+// Every target's limits are checked before its encoder runs; a stream
+// beyond them (CD audio never is) ends the rip with the cause and the file.
+TEST_F(RipDriverTest, AStreamBeyondTheTargetsLimitsIsRefusedBeforeItsEncoder) {
+  struct Case {
+    int target;
+    const char *file;
+    const char *cause;
+  } cases[] = {{1, "音軌 1.mp3", "MP3 格式最多只能保存 2 個聲道，來源有 6 個聲道"},
+               {3, "音軌 1.Ape", "APE 格式最多只能保存 2 個聲道，來源有 6 個聲道"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.target);
+    recorder.notices.clear();
+    audio.channels = 6;
+    const int frees = audio.frees;
+    EXPECT_EQ(rip(c.target), RipOutcome::Failed);
+    ASSERT_EQ(recorder.notices.size(), 1);
+    EXPECT_TRUE(recorder.notices.first().startsWith(ripErrorNotice()));
+    EXPECT_TRUE(recorder.notices.first().contains(QString::fromUtf8(c.file)));
+    EXPECT_TRUE(recorder.notices.first().contains(QString::fromUtf8(c.cause)));
+    EXPECT_EQ(files(), QStringList());
+    EXPECT_EQ(audio.frees, frees + 1);
+  }
 }
 
 TEST_F(RipDriverTest, AReadErrorMidTrackIsAFailureNotAShortTrack) {

@@ -62,6 +62,7 @@ class RecordingHost : public varelune::drivers::BatchRows,
   // What happened.
   QStringList calls;    // routines and writes, in order
   QStringList notices;  // tray notices, in order
+  QStringList items;    // "a.wav TTA": each item begun, in order
   int endNotices() const;
 
   // The outcome the last run ended with.
@@ -99,6 +100,10 @@ class RecordingHost : public varelune::drivers::BatchRows,
   StepResult DecodeToWav(const QString &source, const QString &wav) override;
   StepResult DecompressApe(const QString &apeFile, const QString &wavFile) override;
   StepResult RunAndWait(const varelune::CommandLine &commandLine) override;
+  void beginItem(const QString &source, const char *target) override {
+    items << source.section(QLatin1Char('/'), -1) + QLatin1Char(' ') +
+                 QString::fromLatin1(target ? target : "-");
+  }
   bool WriteID3v1Tag(const QString &file, const QString &title, const QString &artist,
                      const QString &album, const QString &year, const QString &comment,
                      std::uint8_t genre) override;

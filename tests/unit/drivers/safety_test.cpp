@@ -262,9 +262,10 @@ TEST_F(Safety, FilesFromBeforeTheRunAreOverwrittenByOutputs) {
 TEST_F(Safety, AFailedFileShowsOneNoticeAndTheRunGoesOn) {
   struct Case {
     bool ownNotice;
-    const char *expected;
-  } cases[] = {{true, "Varelune 2005 無法讀取來源檔案，請確定清單中是否有載入檔案..."},
-               {false, "Varelune 2005 在轉換檔案時發生錯誤，可能原始檔案有問題或毀損..."}};
+    QString expected;
+  } cases[] = {{true, q("Varelune 2005 無法讀取來源檔案，請確定清單中是否有載入檔案...")},
+               // The driver's own notice names the file that failed.
+               {false, failureFor("gone.aac")}};
   for (const Case &c : cases) {
     RecordingHost host;
     host.addSource(q("/in/a.aac"));
@@ -273,10 +274,35 @@ TEST_F(Safety, AFailedFileShowsOneNoticeAndTheRunGoesOn) {
     host.failWithOwnNotice = c.ownNotice;
     host.target = kMp3;
     ConvertFromAac(host.context());
-    EXPECT_EQ(host.notices, QStringList{q(c.expected)});
+    EXPECT_EQ(host.notices, QStringList{c.expected});
     EXPECT_EQ(host.calls.filter(q("EncodeMp3")).size(), 3);
     EXPECT_EQ(host.calls.last(), q("EndConversion(Failed)"));
     EXPECT_EQ(QDir(host.path(q("/out"))).entryList(QDir::Files), list({"a.Mp3", "c.Mp3"}));
+  }
+}
+
+// Each item tells the routines its source and target before they run, on
+// every road: the limits are checked against that target and the notices
+// name that source.
+TEST_F(Safety, EveryItemNamesItsSourceAndTargetToTheRoutines) {
+  struct Case {
+    int source;
+    const char *file;
+    int target;
+    QStringList items;
+  } cases[] = {
+      {0, "/in/a.wav", kTta, {q("a.wav TTA"), q("b.wav TTA")}},
+      {4, "/in/a.flac", kWv, {q("a.flac WV"), q("b.flac WV"), q("a.flac WV"), q("b.flac WV")}},
+      {6, "/in/a.wv", kMp3, {q("a.wv MP3"), q("b.wv MP3"), q("a.wv MP3"), q("b.wv MP3")}},
+  };
+  for (const Case &c : cases) {
+    RecordingHost host;
+    const QString first = q(c.file);
+    host.addSource(first);
+    host.addSource(QString(first).replace(q("/a."), q("/b.")));
+    host.target = c.target;
+    runConversion(c.source, host.context());
+    EXPECT_EQ(host.items, c.items) << c.file;
   }
 }
 
@@ -285,7 +311,7 @@ TEST_F(Safety, AnEmptyOutputIsAFailureAndIsRemoved) {
   host.leavesEmptyOutput << q("EncodeWv");
   host.target = kWv;
   ConvertFromWav(host.context());
-  EXPECT_EQ(host.notices, QStringList{kFailure});
+  EXPECT_EQ(host.notices, QStringList{failureFor("a.wav")});
   EXPECT_EQ(filesIn("/out"), QStringList());
   EXPECT_EQ(host.calls.last(), q("EndConversion(Failed)"));
 }
@@ -333,7 +359,7 @@ TEST_F(Safety, FailedOutsideDecoderIsAFailedFile) {
   host.failing << q("RunAndWait");
   host.target = kMp3;
   ConvertFromShn(host.context());
-  EXPECT_EQ(host.notices, QStringList{kFailure});
+  EXPECT_EQ(host.notices, QStringList{failureFor("a.shn")});
   EXPECT_EQ(encodes(), 0);
 }
 

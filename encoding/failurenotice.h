@@ -1,0 +1,42 @@
+#pragma once
+
+#include "encoding/targetlimits.h"
+
+#include <QString>
+
+namespace varelune::encoding {
+
+// Why an item was not made, for the notice that names it.
+enum class Cause {
+  Unknown,     // the designed notice alone, with the file
+  Channels,    // more channels than the target holds
+  Rate,        // a rate the target does not take
+  Depth,       // deeper (or float) samples than the target holds exactly
+  Damaged,     // the source's data failed its own check
+  NoDecoder,   // no decoder of the source's format here
+  NoEncoder,   // no encoder of the target's format here
+  Unreadable,  // the source could not be opened or decoded
+};
+
+struct Failure {
+  Cause cause = Cause::Unknown;
+  const char *target = nullptr;  // the target's name, for the limits and NoEncoder
+  SourceShape source;            // for the limits
+  const char *format = nullptr;  // the source's format, for NoDecoder
+};
+
+// The designed lead-in "Varelune 2005 在轉換檔案時發生錯誤..." of every refusal.
+QString failureLeadIn();
+
+// The limit a source exceeds as a failure (Unknown when it fits).
+Failure limitFailure(const TargetLimits &target, const SourceShape &source);
+
+// The cause that an audio library error code (BASS_ErrorGetCode) of a
+// failed open or decode stands for.
+Cause causeOfAudioError(int code);
+
+// The lead-in, then the file's name and the cause: one notice for each item
+// that fails, in both windows.
+QString failureNotice(const QString &file, const Failure &failure);
+
+}  // namespace varelune::encoding

@@ -1,0 +1,225 @@
+// Through the window and the real encoders: a source that a target cannot
+// hold exactly is refused before its encoder runs, with a notice that names
+// the file and the cause; an 8-bit source keeps its 8 bits in the lossless
+// targets that store them; in a batch the notice names the file that failed.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "mainwindow/frmmain.h"
+#include "tests/integration/mainwindow/windowrun.h"
+#include "tests/support/fixtures.h"
+
+using varelune::mainwindow::FrmMain;
+
+namespace {
+
+QString q(const char *text) {
+  return QString::fromUtf8(text);
+}
+
+const QString kEndNotice = endNotice();
+const QString kLeadIn = q("Varelune 2005 在轉換檔案時發生錯誤，可能原始檔案有問題或毀損...");
+const QString kAskForFiles = q("請確定清單中是否有載入檔案");
+
+// Source and target positions of the window's boxes.
+constexpr int kWavSource = 0, kFlacSource = 4, kWvSource = 6, kOfrSource = 9;
+constexpr int kMp3 = 0, kApe = 1, kMpc = 2, kFlac = 4, kWv = 6, kTta = 7, kShn = 12, kWav = 14;
+
+// A WAV of ffmpeg's in the codec's encoding.
+bool makeWav(const QString &path, const char *codec, int channels, int rate) {
+  return testing_support::run(
+             q("ffmpeg"), {q("-v"), q("error"), q("-y"), q("-f"), q("lavfi"), q("-i"),
+                           q("sine=frequency=441:duration=1:sample_rate=%1").arg(rate), q("-ac"),
+                           QString::number(channels), q("-c:a"), q(codec), path})
+             .exitCode == 0;
+}
+
+bool makeWv(const QString &wav, const QString &wv) {
+  return testing_support::run(q("wavpack"), {q("-q"), q("-y"), wav, q("-o"), wv}).exitCode == 0;
+}
+
+bool makeFlac(const QString &wav, const QString &flac) {
+  return testing_support::run(q("flac"), {q("-s"), q("-f"), q("-o"), flac, wav}).exitCode == 0;
+}
+
+class Limits : public WindowRunFixture<::testing::Test> {
+ protected:
+  // The failure notices of the last run.
+  QStringList failures() const { return tray.messages().filter(kLeadIn); }
+  QStringList outputs() const {
+    return QDir(outFolder()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+  }
+  QString path(const char *name) const { return dir.path() + QLatin1Char('/') + q(name); }
+
+  // A refusal: no success, one notice naming the file and the cause, and
+  // nothing written but `left`.
+  void expectRefused(const QString &source, const QString &cause, const QStringList &left = {}) {
+    EXPECT_EQ(tray.messages().count(kEndNotice), 0) << shown();
+    const QStringList notices = failures();
+    ASSERT_EQ(notices.size(), 1) << shown();
+    EXPECT_TRUE(notices.first().contains(QFileInfo(source).fileName())) << shown();
+    EXPECT_TRUE(notices.first().contains(cause)) << shown() << "\nwanted: " << cause.toStdString();
+    EXPECT_EQ(outputs(), left) << shown();
+  }
+};
+
+TEST_F(Limits, A32BitWavIntoTtaIsRefusedWithItsCause) {
+  const QString source = path("deep32.wav");
+  ASSERT_TRUE(makeWav(source, "pcm_s32le", 2, 44100));
+  runOne(kWavSource, kTta, source);
+  expectRefused(source, q("TTA 格式最多只能保存 24 位元的樣本，來源是 32 位元"));
+}
+
+TEST_F(Limits, A32BitWvIntoTtaIsRefusedWithItsCause) {
+  const QString wav = path("deep32.wav");
+  const QString source = path("deep32.wv");
+  ASSERT_TRUE(makeWav(wav, "pcm_s32le", 2, 44100));
+  ASSERT_TRUE(makeWv(wav, source));
+  QFile::remove(wav);
+  runOne(kWvSource, kTta, source);
+  // The decoded WAV stays, as it does while ChkDelWav is not ticked.
+  expectRefused(source, q("TTA 格式最多只能保存 24 位元的樣本，來源是 32 位元"), {q("deep32.Wav")});
+}
+
+struct LimitCase {
+  const char *name;
+  const char *codec;  // of the WAV source
+  int channels;
+  int rate;
+  int target;
+  const char *cause;  // what the notice says
+};
+
+void PrintTo(const LimitCase &c, std::ostream *out) {
+  *out << c.name;
+}
+
+class LimitRefusal : public Limits, public ::testing::WithParamInterface<LimitCase> {};
+
+TEST_P(LimitRefusal, NamesTheFileAndTheCauseAndWritesNothing) {
+  const LimitCase &c = GetParam();
+  const QString source = path("source.wav");
+  ASSERT_TRUE(makeWav(source, c.codec, c.channels, c.rate));
+  runOne(kWavSource, c.target, source);
+  expectRefused(source, q(c.cause));
+}
+
+const LimitCase kLimitCases[] = {
+    {"SurroundIntoMp3", "pcm_s16le", 6, 44100, kMp3,
+     "MP3 格式最多只能保存 2 個聲道，來源有 6 個聲道"},
+    {"SurroundIntoApe", "pcm_s16le", 6, 44100, kApe,
+     "APE 格式最多只能保存 2 個聲道，來源有 6 個聲道"},
+    {"HighRateIntoMpc", "pcm_s16le", 2, 96000, kMpc, "MPC 格式無法保存 96000 Hz 的取樣率"},
+    {"Deep24IntoShn", "pcm_s24le", 2, 44100, kShn,
+     "SHN 格式最多只能保存 16 位元的樣本，來源是 24 位元"},
+    {"Deep32IntoApe", "pcm_s32le", 2, 44100, kApe,
+     "APE 格式最多只能保存 24 位元的樣本，來源是 32 位元"},
+    {"FloatIntoFlac", "pcm_f32le", 2, 44100, kFlac, "FLAC 格式無法完整保存來源的浮點數樣本"},
+    {"FloatIntoTta", "pcm_f32le", 2, 44100, kTta, "TTA 格式無法完整保存來源的浮點數樣本"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Window, LimitRefusal, ::testing::ValuesIn(kLimitCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+struct EightBitCase {
+  const char *name;
+  int source;             // ComIntSet
+  const char *extension;  // of the source
+  int target;
+  const char *output;  // the output's extension
+};
+
+void PrintTo(const EightBitCase &c, std::ostream *out) {
+  *out << c.name;
+}
+
+class EightBit : public Limits, public ::testing::WithParamInterface<EightBitCase> {};
+
+TEST_P(EightBit, KeepsItsEightBitsExactly) {
+  const EightBitCase &c = GetParam();
+  const QString wav = path("eight.wav");
+  ASSERT_TRUE(makeWav(wav, "pcm_u8", 2, 44100));
+  const QByteArray samples = testing_support::decodeWithFfmpeg(wav, q("u8"));
+  QString source = wav;
+  if (c.source != kWavSource) {
+    // The source made from the WAV, which itself stays out of the way.
+    const QString kept = dir.path() + q("/kept/eight.wav");
+    ASSERT_TRUE(QDir().mkpath(dir.path() + q("/kept")));
+    ASSERT_TRUE(QFile::rename(wav, kept));
+    source = path("eight") + q(c.extension);
+    ASSERT_TRUE(c.source == kFlacSource ? makeFlac(kept, source) : makeWv(kept, source));
+  }
+  runOne(c.source, c.target, source);
+  EXPECT_EQ(tray.messages().count(kEndNotice), 1) << shown();
+  const QString output = outFolder() + q("/eight") + q(c.output);
+  const testing_support::StreamInfo info = testing_support::probeStream(output);
+  if (c.target == kWav)
+    EXPECT_EQ(info.sampleFormat, q("u8"));
+  else
+    EXPECT_EQ(info.bitsPerRawSample, 8) << info.sampleFormat.toStdString();
+  const QByteArray decoded = testing_support::decodeWithFfmpeg(output, q("u8"));
+  ASSERT_GT(samples.size(), 44100);
+  EXPECT_TRUE(decoded == samples) << "the samples are not the source's";
+}
+
+const EightBitCase kEightBitCases[] = {
+    {"WavToFlac", kWavSource, ".wav", kFlac, ".Flac"},
+    {"WavToWv", kWavSource, ".wav", kWv, ".Wv"},
+    {"FlacToFlac", kFlacSource, ".flac", kFlac, ".Flac"},
+    {"FlacToWv", kFlacSource, ".flac", kWv, ".Wv"},
+    {"FlacToWav", kFlacSource, ".flac", kWav, ".Wav"},
+    {"WvToFlac", kWvSource, ".wv", kFlac, ".Flac"},
+    {"WvToWav", kWvSource, ".wv", kWav, ".Wav"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Window, EightBit, ::testing::ValuesIn(kEightBitCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(Limits, InABatchTheNoticeNamesTheFileThatFailed) {
+  const QString good = path("good.wav");
+  const QString deep = path("deep.wav");
+  ASSERT_TRUE(makeWav(good, "pcm_s16le", 2, 44100));
+  ASSERT_TRUE(makeWav(deep, "pcm_s32le", 2, 44100));
+  FrmMain window;
+  window.show();
+  window.selectEntry(window.ComIntSet, kWavSource);
+  window.selectEntry(window.ComOutSet, kTta);
+  window.FilePath->setText(outFolder());
+  window.AddSingleFile(good);
+  window.AddSingleFile(deep);
+  tray.notices.clear();
+  window.CmdWavStart->click();
+  EXPECT_EQ(tray.messages().count(kEndNotice), 0) << shown();
+  const QStringList notices = failures();
+  ASSERT_EQ(notices.size(), 1) << shown();
+  EXPECT_TRUE(notices.first().contains(q("deep.wav"))) << shown();
+  EXPECT_FALSE(notices.first().contains(q("good.wav"))) << shown();
+  EXPECT_EQ(outputs(), QStringList{q("good.Tta")}) << shown();
+}
+
+// No OptimFROG decoder here: that is the cause, not files missing from the list.
+TEST_F(Limits, AnOfrSourceNamesTheMissingDecoder) {
+  const QString source = path("song.ofr");
+  ASSERT_TRUE(testing_support::writeFile(source, QByteArray("OFR ", 4) + QByteArray(4096, '\1')));
+  for (const int target : {kMp3, kApe}) {
+    SCOPED_TRACE(target);
+    runOne(kOfrSource, target, source);
+    EXPECT_EQ(tray.messages().count(kEndNotice), 0) << shown();
+    EXPECT_TRUE(tray.messages().filter(kAskForFiles).isEmpty()) << shown();
+    const QStringList notices = failures();
+    ASSERT_EQ(notices.size(), 1) << shown();
+    EXPECT_TRUE(notices.first().contains(q("song.ofr"))) << shown();
+    EXPECT_TRUE(notices.first().contains(q("此系統沒有 OptimFROG"))) << shown();
+    EXPECT_EQ(outputs(), QStringList()) << shown();
+  }
+}
+
+}  // namespace
