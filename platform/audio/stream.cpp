@@ -36,6 +36,14 @@ std::size_t Stream::pull(void *buffer, std::size_t bytes) {
     length = position;
     lengthExact = true;
   }
+  if (source->damaged()) {
+    // Nothing of a damaged source reaches an encoder that could keep it.
+    if (!damageReported)
+      for (const VareluneBassTap &tap : taps)
+        if (tap.damaged) tap.damaged(tap.context);
+    damageReported = true;
+    return got;
+  }
   for (const VareluneBassTap &tap : taps)
     if (got > 0) tap.write(tap.context, buffer, static_cast<DWORD>(got));
   return got;
