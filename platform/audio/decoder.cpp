@@ -104,7 +104,9 @@ Decoder::~Decoder() = default;
 bool Decoder::openInput(const std::string &path, int *error) {
   std::string url = path;
   const AVInputFormat *forced = nullptr;
-  if (flacStreamBits(path) > kDeepestFfmpegFlac) {
+  const FlacStreamInfo flac = flacStreamInfo(path);
+  if (flac.bits > kDeepestFfmpegFlac) {
+    feedSamples_ = static_cast<std::int64_t>(flac.samples);
     feed_ = ProgramFeed::decodeFlac(path);
     if (!feed_) return false;
     url = feed_->url();
@@ -196,6 +198,11 @@ bool Decoder::openFile(const std::string &path, int *error, Depth depth) {
     samples = av_rescale(format_context_->duration, format_.rate, AV_TIME_BASE);
   }
   if (id == AV_CODEC_ID_MUSEPACK8 && samples <= 0) samples = musepackSamples(path);
+  // A WAV on a pipe says no length; the FLAC's STREAMINFO does.
+  if (feed_ && feedSamples_ > 0) {
+    samples = feedSamples_;
+    lengthExact_ = true;
+  }
   // A checked stream that gives more or fewer samples than it says is cut
   // or damaged where no CRC looked.
   if (checked_ && lengthExact_) expectedFrames_ = samples;

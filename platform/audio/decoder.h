@@ -80,6 +80,7 @@ class Decoder {
 
   // Declared first so that it outlives the demuxer reading its pipe.
   std::unique_ptr<ProgramFeed> feed_;
+  std::int64_t feedSamples_ = 0;  // what the file fed says it holds
   base::AvFormatPtr format_context_;
   base::AvCodecPtr codec_;
   base::AvPacketPtr packet_;

@@ -20,18 +20,22 @@ std::uint64_t id3Size(const unsigned char *head) {
 
 }  // namespace
 
-int flacStreamBits(const std::string &path) {
+FlacStreamInfo flacStreamInfo(const std::string &path) {
   std::ifstream in(path, std::ios::binary);
   unsigned char head[42] = {};
-  if (!in.read(reinterpret_cast<char *>(head), 10)) return 0;
+  if (!in.read(reinterpret_cast<char *>(head), 10)) return {};
   const std::uint64_t skip = id3Size(head);
   in.seekg(static_cast<std::streamoff>(skip));
-  if (!in.read(reinterpret_cast<char *>(head), sizeof head)) return 0;
+  if (!in.read(reinterpret_cast<char *>(head), sizeof head)) return {};
   // "fLaC", then the first block: STREAMINFO (type 0) of 34 bytes.
-  if (head[0] != 'f' || head[1] != 'L' || head[2] != 'a' || head[3] != 'C') return 0;
-  if ((head[4] & 0x7F) != 0) return 0;
+  if (head[0] != 'f' || head[1] != 'L' || head[2] != 'a' || head[3] != 'C') return {};
+  if ((head[4] & 0x7F) != 0) return {};
   const unsigned char *info = head + 8;
-  return (((info[12] & 0x01) << 4) | (info[13] >> 4)) + 1;
+  FlacStreamInfo found;
+  found.bits = (((info[12] & 0x01) << 4) | (info[13] >> 4)) + 1;
+  found.samples = (std::uint64_t(info[13] & 0x0F) << 32) | (std::uint64_t(info[14]) << 24) |
+                  (std::uint64_t(info[15]) << 16) | (std::uint64_t(info[16]) << 8) | info[17];
+  return found;
 }
 
 std::unique_ptr<ProgramFeed> ProgramFeed::decodeFlac(const std::string &path) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -7,8 +8,12 @@
 
 namespace varelune::audio {
 
-// Bits a sample of a FLAC file's STREAMINFO; 0 when the file is no FLAC.
-int flacStreamBits(const std::string &path);
+// What a FLAC file's STREAMINFO says; bits 0 when the file is no FLAC.
+struct FlacStreamInfo {
+  int bits = 0;
+  std::uint64_t samples = 0;  // per channel; 0: not known
+};
+FlacStreamInfo flacStreamInfo(const std::string &path);
 
 // A file decoded by an outside program into a WAV stream on a pipe, for
 // what FFmpeg here cannot decode (FLAC of more than 24 bits): FFmpeg reads

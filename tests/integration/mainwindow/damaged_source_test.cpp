@@ -70,7 +70,7 @@ class Fixtures {
     testing_support::ToneSpec spec;
     spec.seconds = 3.0;
     if (!testing_support::makeTone(wav, spec)) return;
-    const auto whole = [&](const Format &f) {
+    const auto whole = [&](const Format &f) -> QString {
       return folder_.path() + q("/whole") + q(f.extension);
     };
     testing_support::run(q("flac"), {q("-s"), q("-f"), q("-o"), whole(kFlacSource), wav});
