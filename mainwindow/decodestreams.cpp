@@ -115,15 +115,7 @@ void EncoderEngine::resetDisplays() {
   observer_.setProgressLabel(QStringLiteral("0 %"));
 }
 
-std::uint32_t EncoderEngine::readBlock(std::uint32_t bytes) {
-  const std::uint32_t n = bass().BASS_ChannelGetData(EncStream, EncBuffer.data(), bytes);
-  if (n == kReadFailed && bass().BASS_ErrorGetCode() == BASS_ERROR_DAMAGED)
-    sourceError_ = BASS_ERROR_DAMAGED;
-  return n;
-}
-
 std::uint64_t EncoderEngine::RunEncoder() {
-  sourceError_ = 0;
   if (EncHandle == 0) {
     observer_.notice(cannotReadSourceNotice());
     bass().BASS_Encode_Stop(EncStream);
@@ -133,14 +125,14 @@ std::uint64_t EncoderEngine::RunEncoder() {
   EncBuffer.resize(kPumpBlock);
   std::uint64_t pumped = 0;
   while (bass().BASS_ChannelIsActive(EncStream) != 0) {
-    const std::uint32_t n = readBlock(kPumpBlock);
+    const std::uint32_t n = bass().BASS_ChannelGetData(EncStream, EncBuffer.data(), kPumpBlock);
     if (n != kReadFailed) pumped += n;
     showProgress();
     observer_.pumpMessages();
   }
   // The input is whole: the encoder may keep its file. Without a single
-  // sample, or from a damaged source, there is nothing to keep.
-  if (pumped > 0 && sourceError_ == 0)
+  // sample there is nothing to keep.
+  if (pumped > 0)
     bass().BASS_Encode_Stop(EncStream);
   else
     bass().VareluneBass_EncodeAbandon(EncStream);
@@ -154,7 +146,6 @@ StepResult EncoderEngine::DecodeToWav(const QString &source, const QString &wav)
   // Truncating the WAV path must never destroy the source itself.
   if (refuseSameFile(source, wav)) return failed(conversionErrorNotice());
   stopped_ = false;
-  sourceError_ = 0;
   // The WAV file feeds lossless targets or is the output itself: a deeper
   // lossless source keeps its depth (lossy encoders read it at 16 bits).
   if (OpenDecodeStream(source, SampleDepth::Source) == 0) {
@@ -176,21 +167,16 @@ StepResult EncoderEngine::DecodeToWav(const QString &source, const QString &wav)
   bool writeFailed = !file.create(QFile::encodeName(wav).toStdString(), format);
   EncBuffer.resize(kWavBlock);
   while (!writeFailed && bass().BASS_ChannelIsActive(EncStream) != 0) {
-    const std::uint32_t n = readBlock(kWavBlock);
-    if (sourceError_ != 0) break;
+    const std::uint32_t n = bass().BASS_ChannelGetData(EncStream, EncBuffer.data(), kWavBlock);
     if (n != 0 && n != kReadFailed && !file.write(EncBuffer.data(), n)) writeFailed = true;
     showProgress();
     observer_.pumpMessages();
   }
   // A stream cut short by a write error is freed here (a second free of a
   // stopped one is refused harmlessly).
-  if (writeFailed || sourceError_ != 0) bass().BASS_StreamFree(EncStream);
+  if (writeFailed) bass().BASS_StreamFree(EncStream);
   resetDisplays();
-  // A damaged source gives no file: what was decoded is not the source.
-  if (writeFailed || sourceError_ != 0) {
-    file.discard();
-    return failed(conversionErrorNotice());
-  }
+  if (writeFailed) return failed(conversionErrorNotice());
   if (file.dataBytes() == 0) {
     file.discard();
     return stopped_ ? StepResult::done() : failed(conversionErrorNotice());

@@ -103,8 +103,6 @@ class EncoderEngine : public drivers::Encoders {
   bool startPipedItem(const QString &input, const QString &output);
   void showProgress();
   void resetDisplays();
-  // BASS_ChannelGetData on EncStream, noting a source that failed.
-  std::uint32_t readBlock(std::uint32_t bytes);
 
   EncoderObserver &observer_;
   cMACAudioSimple *ape_ = nullptr;
@@ -112,9 +110,6 @@ class EncoderEngine : public drivers::Encoders {
   bool stopped_ = false;  // set by StopEncoders during the current file
   // The current output's name held a file when the item began.
   bool replacesOlder_ = false;
-  // The audio layer's code when the current source failed mid-stream
-  // (BASS_ERROR_DAMAGED: its data failed its checks); 0 while it reads.
-  std::uint32_t sourceError_ = 0;
 };
 
 // The output of a file counts as made when it exists and is not empty.

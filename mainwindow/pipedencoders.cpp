@@ -83,8 +83,6 @@ StepResult EncoderEngine::pipedEncode(const CommandLine &commandLine, const QStr
   const bool started = EncHandle != 0;
   const std::uint64_t pumped = RunEncoder();
   if (!opened || !started) return StepResult::failed(true);
-  // A source that failed its checks mid-stream: its encoder kept nothing.
-  if (sourceError_ != 0) return failed(conversionErrorNotice());
   // A stop keeps the partial output, closed by its program, where it
   // replaces nothing.
   if (stopped_) return StepResult::done();

@@ -20,7 +20,6 @@ StepResult EncoderEngine::EncodeWma(const QString &input, const QString &output)
   observer_.setStopEnabled(true);
   if (refuseSameFile(input, output)) return failed(conversionErrorNotice());
   stopped_ = false;
-  sourceError_ = 0;
   replacesOlder_ = false;  // the temporary file below decides
   const int bitRate = encoding::wmaBitRate(options_);
   EncHandle = 0;
@@ -60,11 +59,7 @@ StepResult EncoderEngine::EncodeWma(const QString &input, const QString &output)
   bool readFailed = false;
   bool wroteAny = false;
   while (bass().BASS_ChannelIsActive(EncStream) != 0) {
-    const std::uint32_t n = readBlock(kBlock);
-    if (sourceError_ != 0) {
-      readFailed = true;  // a damaged source: what was written is not it
-      break;
-    }
+    const std::uint32_t n = bass().BASS_ChannelGetData(EncStream, EncBuffer.data(), kBlock);
     if (n == 0 || n == kReadFailed) {
       if (stopped_ || bass().BASS_ChannelIsActive(EncStream) == 0) break;
       readFailed = true;
