@@ -1,8 +1,8 @@
 // Through the window and the real encoders: what the program writes into a
 // lossless target it reads back as a source, sample for sample. A WAV of 8,
 // 16, 24 or 32 bits goes into each lossless target, and that file comes back
-// into WAV through the window again; only a target that refuses the depth
-// with its notice is left out.
+// into WAV through the window again. A target that cannot hold the depth
+// may refuse it with its notice, and then makes nothing.
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -97,7 +97,8 @@ TEST_P(ReadBack, GivesTheOriginalSamples) {
     // A target that cannot hold the depth refuses it, and makes nothing.
     EXPECT_FALSE(tray.messages().filter(errorWord()).isEmpty()) << shown();
     EXPECT_FALSE(QFile::exists(written));
-    GTEST_SKIP() << c.target.name << " refuses " << c.bits << " bits: " << shown();
+    RecordProperty("refused", shown());
+    return;
   }
   ASSERT_TRUE(QFile::exists(written)) << shown();
 
