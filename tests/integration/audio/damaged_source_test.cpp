@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,10 @@ const Format kFormats[] = {
        return succeeds(testing_support::pluginsDir() + q("/TtaEnc"), {q("-e"), wav, q("-o"), path});
      }},
 };
+
+void PrintTo(const Format &format, std::ostream *out) {
+  *out << format.name;
+}
 
 class Damaged : public ::testing::TestWithParam<Format> {
  protected:
