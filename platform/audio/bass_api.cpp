@@ -197,7 +197,12 @@ DWORD BASS_ChannelGetData(DWORD handle, void *buffer, DWORD length) {
   if (!stream->decodeOnly()) return fail(BASS_ERROR_NOTAVAIL, BASS_DWORD_ERROR);
   {
     Lock lock(stream->mutex);
-    if (stream->state == Stream::State::Active) return succeed(stream->read(buffer, length));
+    if (stream->state == Stream::State::Active) {
+      const DWORD got = stream->read(buffer, length);
+      // The read that meets the damage says so; the stream has ended.
+      if (stream->source->damaged()) return fail(BASS_ERROR_DAMAGED, BASS_DWORD_ERROR);
+      return succeed(got);
+    }
     if (stream->state == Stream::State::Freed) return fail(BASS_ERROR_HANDLE, BASS_DWORD_ERROR);
   }
   reportEnd(stream);
@@ -342,6 +347,7 @@ BOOL VareluneBass_AddTap(DWORD channel, const VareluneBassTap *tap) {
   Lock lock(stream->mutex);
   if (stream->state == Stream::State::Freed) return fail(BASS_ERROR_HANDLE, FALSE);
   stream->taps.push_back(*tap);
+  if (stream->damageReported && tap->damaged) tap->damaged(tap->context);
   return succeed(TRUE);
 }
 

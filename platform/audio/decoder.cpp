@@ -2,6 +2,8 @@
 
 #include "platform/audio/bass.h"
 #include "platform/audio/ffmpeglog.h"
+#include "platform/audio/integrity.h"
+#include "platform/audio/programfeed.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -34,6 +36,17 @@ bool isLosslessWithExactCount(AVCodecID id) {
       return false;
   }
 }
+
+// Codecs whose streams carry checks of their data (frame CRCs), which
+// FFmpeg's decoders apply when asked to.
+bool carriesChecks(AVCodecID id) {
+  return id == AV_CODEC_ID_FLAC || id == AV_CODEC_ID_WAVPACK || id == AV_CODEC_ID_TTA ||
+         id == AV_CODEC_ID_APE;
+}
+
+// FFmpeg here decodes FLAC of at most 24 bits; deeper ones go through the
+// flac program.
+constexpr int kDeepestFfmpegFlac = 24;
 
 bool isLossless(AVCodecID id) {
   return isLosslessWithExactCount(id) || id == AV_CODEC_ID_MLP || id == AV_CODEC_ID_TRUEHD;
@@ -86,16 +99,60 @@ std::unique_ptr<Decoder> Decoder::open(const std::string &path, int *error, Dept
   return decoder;
 }
 
-bool Decoder::openFile(const std::string &path, int *error, Depth depth) {
-  *error = BASS_ERROR_FORMAT;
+Decoder::~Decoder() = default;
+
+bool Decoder::openInput(const std::string &path, int *error) {
+  std::string url = path;
+  const AVInputFormat *forced = nullptr;
+  const FlacStreamInfo flac = flacStreamInfo(path);
+  if (flac.bits > kDeepestFfmpegFlac) {
+    feedSamples_ = static_cast<std::int64_t>(flac.samples);
+    feed_ = ProgramFeed::decodeFlac(path);
+    if (!feed_) return false;
+    url = feed_->url();
+    forced = av_find_input_format("wav");
+  }
   AVFormatContext *context = nullptr;
-  const int opened = avformat_open_input(&context, path.c_str(), nullptr, nullptr);
+  const int opened = avformat_open_input(&context, url.c_str(), forced, nullptr);
   format_context_.reset(context);
   if (opened < 0) {
     if (opened == AVERROR(ENOENT) || opened == AVERROR(EACCES) || opened == AVERROR(EISDIR))
       *error = BASS_ERROR_FILEOPEN;
     return false;
   }
+  return true;
+}
+
+void Decoder::setUpChecks(int codecId) {
+  const auto id = static_cast<AVCodecID>(codecId);
+  // The flac program checks what it decodes; its exit status says so.
+  checked_ = feed_ != nullptr || carriesChecks(id);
+  if (carriesChecks(id)) codec_->err_recognition |= AV_EF_CRCCHECK | AV_EF_EXPLODE;
+  if (id == AV_CODEC_ID_FLAC)
+    signature_ = FlacSignature::of(*format_context_->streams[streamIndex_]->codecpar);
+}
+
+bool Decoder::markDamaged() {
+  damaged_ = true;
+  ended_ = true;
+  pendingSize_ = 0;
+  pendingOffset_ = 0;
+  return false;
+}
+
+void Decoder::checkWhole() {
+  if (wholeChecked_ || damaged_) return;
+  wholeChecked_ = true;
+  bool whole = true;
+  if (signature_ && !signature_->matches()) whole = false;
+  if (expectedFrames_ >= 0 && decodedFrames_ != expectedFrames_) whole = false;
+  if (feed_ && !feed_->endedWhole()) whole = false;
+  if (!whole) markDamaged();
+}
+
+bool Decoder::openFile(const std::string &path, int *error, Depth depth) {
+  *error = BASS_ERROR_FORMAT;
+  if (!openInput(path, error)) return false;
   if (avformat_find_stream_info(format_context_.get(), nullptr) < 0) return false;
   const AVCodec *codec = nullptr;
   streamIndex_ = av_find_best_stream(format_context_.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
@@ -114,6 +171,7 @@ bool Decoder::openFile(const std::string &path, int *error, Depth depth) {
   }
   if (avcodec_parameters_to_context(codec_.get(), stream->codecpar) < 0) return false;
   codec_->pkt_timebase = stream->time_base;
+  setUpChecks(stream->codecpar->codec_id);
   if (avcodec_open2(codec_.get(), codec, nullptr) < 0) return false;
 
   format_.rate = codec_->sample_rate;
@@ -146,6 +204,14 @@ bool Decoder::openFile(const std::string &path, int *error, Depth depth) {
     samples = av_rescale(format_context_->duration, format_.rate, AV_TIME_BASE);
   }
   if (id == AV_CODEC_ID_MUSEPACK8 && samples <= 0) samples = musepackSamples(path);
+  // A WAV on a pipe says no length; the FLAC's STREAMINFO does.
+  if (feed_ && feedSamples_ > 0) {
+    samples = feedSamples_;
+    lengthExact_ = true;
+  }
+  // A checked stream that gives more or fewer samples than it says is cut
+  // or damaged where no CRC looked.
+  if (checked_ && lengthExact_) expectedFrames_ = samples;
   lengthBytes_ = static_cast<std::uint64_t>(std::max<std::int64_t>(samples, 0)) *
                  static_cast<std::uint64_t>(format_.frameBytes());
   *error = BASS_OK;
@@ -183,8 +249,10 @@ bool Decoder::setUpConverter() {
   return made >= 0 && swr_init(swr_.get()) >= 0;
 }
 
-// The next decoded frame in frame_; false at the end of the stream.
+// The next decoded frame in frame_; false at the end of the stream. A
+// checked stream ends at its first damaged packet; others skip such packets.
 bool Decoder::decodeFrame() {
+  if (damaged_) return false;
   int errors = 0;
   for (;;) {
     int result = avcodec_receive_frame(codec_.get(), frame_.get());
@@ -193,18 +261,26 @@ bool Decoder::decodeFrame() {
         av_frame_unref(frame_.get());
         continue;
       }
+      decodedFrames_ += frame_->nb_samples;
+      if (signature_) signature_->add(*frame_);
       if (frame_->format != inputFormat_ || frame_->sample_rate != inputRate_ ||
           frame_->ch_layout.nb_channels != inputChannels_) {
         if (!setUpConverter()) return false;
       }
       return true;
     }
-    if (result == AVERROR_EOF || flushing_) return false;
+    if (result == AVERROR_EOF || (flushing_ && result == AVERROR(EAGAIN))) {
+      if (checked_) checkWhole();
+      return false;
+    }
+    if (result != AVERROR(EAGAIN) && checked_) return markDamaged();
+    if (flushing_) return false;
     if (result != AVERROR(EAGAIN) && ++errors > kMaxDecodeErrors) return false;
     // The codec wants input: the next packet of our stream.
     for (;;) {
       result = av_read_frame(format_context_.get(), packet_.get());
       if (result < 0) {  // the end, or a read error: either ends the stream
+        if (result != AVERROR_EOF && checked_) return markDamaged();
         flushing_ = true;
         avcodec_send_packet(codec_.get(), nullptr);
         break;
@@ -215,6 +291,7 @@ bool Decoder::decodeFrame() {
       }
       result = avcodec_send_packet(codec_.get(), packet_.get());
       av_packet_unref(packet_.get());
+      if (result < 0 && checked_) return markDamaged();
       if (result < 0 && ++errors > kMaxDecodeErrors) return false;
       if (result < 0) continue;  // a damaged packet is skipped
       break;
@@ -275,6 +352,7 @@ void Decoder::fillPending() {
   const std::size_t frameBytes = static_cast<std::size_t>(format_.frameBytes());
   while (pendingSize_ == 0 && !ended_) {
     if (!decodeFrame()) {
+      if (damaged_) break;
       // A resampling converter may still hold samples.
       int left = swr_ ? swr_get_out_samples(swr_.get(), 0) : 0;
       if (left > 0) {

@@ -25,15 +25,21 @@ struct PcmFormat {
 // deeper than 16 bits keep every bit.
 enum class Depth { Designed, Source };
 
+class FlacSignature;
+class ProgramFeed;
+
 // One audio file decoded by FFmpeg into PcmFormat. Reads are exact: every
 // call fills the request with whole frames unless the end comes first, and
-// the end is known as soon as the last byte has been handed out.
+// the end is known as soon as the last byte has been handed out. A lossless
+// file whose format carries checks (FLAC, WavPack, TTA, APE) is checked
+// while it decodes: data that fails them ends the stream as damaged.
 class Decoder {
  public:
   // nullptr when the file cannot be opened (error = BASS_ERROR_FILEOPEN) or
   // holds no decodable audio (BASS_ERROR_FORMAT).
   static std::unique_ptr<Decoder> open(const std::string &path, int *error,
                                        Depth depth = Depth::Designed);
+  ~Decoder();
   Decoder(const Decoder &) = delete;
   Decoder &operator=(const Decoder &) = delete;
 
@@ -49,10 +55,19 @@ class Decoder {
   bool atEnd() const { return ended_ && pendingSize_ == 0; }
   // Skips decoded output (bytes, whole frames). Returns what was skipped.
   std::uint64_t skip(std::uint64_t bytes);
+  // The data failed its checks (a CRC, the MD5, the sample count, or the
+  // outside decoder's verdict): the stream ended there, cut.
+  bool damaged() const { return damaged_; }
 
  private:
   Decoder() = default;
   bool openFile(const std::string &path, int *error, Depth depth);
+  bool openInput(const std::string &path, int *error);
+  void setUpChecks(int codecId);
+  // The stream is damaged: nothing more is delivered.
+  bool markDamaged();
+  // At the end of the stream: what only the whole stream shows.
+  void checkWhole();
   bool setUpConverter();
   bool decodeFrame();
   std::size_t convertFrame(std::uint8_t *out, int capacityFrames);
@@ -63,6 +78,9 @@ class Decoder {
   std::size_t takePending(std::uint8_t *out, std::size_t bytes);
   void fillPending();
 
+  // Declared first so that it outlives the demuxer reading its pipe.
+  std::unique_ptr<ProgramFeed> feed_;
+  std::int64_t feedSamples_ = 0;  // what the file fed says it holds
   base::AvFormatPtr format_context_;
   base::AvCodecPtr codec_;
   base::AvPacketPtr packet_;
@@ -75,6 +93,12 @@ class Decoder {
   bool directCopy_ = false;  // decoder output is already PcmFormat
   bool flushing_ = false;    // no more packets: the codec is being drained
   bool ended_ = false;
+  bool checked_ = false;  // the codec verifies its data
+  bool damaged_ = false;
+  bool wholeChecked_ = false;
+  std::unique_ptr<FlacSignature> signature_;
+  std::int64_t expectedFrames_ = -1;  // what the container says, when checked
+  std::int64_t decodedFrames_ = 0;
 
   PcmFormat format_;
   std::uint64_t lengthBytes_ = 0;

@@ -63,6 +63,9 @@ void tapEnd(void *context) {
 void tapRelease(void *context) {
   delete static_cast<PipeRef *>(context);
 }
+void tapDamaged(void *context) {
+  (*static_cast<PipeRef *>(context))->inputDamaged();
+}
 
 void stopPipe(const PipeRef &pipe, bool keep) {
   VareluneBass_RemoveTap(pipe->channel, pipe->handle);
@@ -119,7 +122,7 @@ HENCODE BASS_Encode_Start(DWORD handle, const char *const *argv, DWORD flags, EN
     std::lock_guard lock(tableMutex);
     pipes().emplace(encoder, pipe);
   }
-  const VareluneBassTap tap{encoder, new PipeRef(pipe), tapWrite, tapEnd, tapRelease};
+  const VareluneBassTap tap{encoder, new PipeRef(pipe), tapWrite, tapEnd, tapRelease, tapDamaged};
   if (!VareluneBass_AddTap(handle, &tap)) {  // the stream went meanwhile
     tapRelease(tap.context);
     takePipe(encoder);

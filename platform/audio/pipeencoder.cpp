@@ -65,7 +65,7 @@ int PipeEncoder::finish(bool keep) {
   finished_ = true;
   // The token goes before the end of input: the program must know which
   // end it sees.
-  if (keep)
+  if (keep && !inputDamaged_)
     process_.allowCommit();
   else
     process_.abandon();
@@ -73,6 +73,11 @@ int PipeEncoder::finish(bool keep) {
   if (reader_.joinable()) reader_.join();
   exitCode_ = exitCodeOf(process_.waitForExit());
   return exitCode_;
+}
+
+void PipeEncoder::inputDamaged() {
+  std::lock_guard lock(mutex_);
+  inputDamaged_ = true;
 }
 
 bool PipeEncoder::active() {

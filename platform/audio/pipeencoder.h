@@ -27,9 +27,12 @@ class PipeEncoder {
   void write(const void *data, std::size_t length);
   // Closes the input and waits for the program; once. With `keep` the
   // program is told first that its input is whole, so it may keep its
-  // output; without, it ends and keeps nothing. Returns the exit code, or
+  // output; without, it ends and keeps nothing. An encoder whose input
+  // was damaged never keeps its output. Returns the exit code, or
   // 128 + the signal that ended it.
   int finish(bool keep);
+  // What it was given is not its source (the source failed its checks).
+  void inputDamaged();
   bool active();
 
  private:
@@ -39,6 +42,7 @@ class PipeEncoder {
   varelune::ChildProcess process_;
   std::thread reader_;
   bool dead_ = false;
+  bool inputDamaged_ = false;
   bool finished_ = false;
   int exitCode_ = -1;
 };

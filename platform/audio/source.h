@@ -23,6 +23,8 @@ class Source {
   virtual bool atEnd() const = 0;
   // The source could not be read (a CD that went away): no end reached.
   virtual bool failed() const { return false; }
+  // The data failed its own checks (BASS_ERROR_DAMAGED); failed() too.
+  virtual bool damaged() const { return false; }
   // Moves to an exact byte position (whole frames); false when outside.
   virtual bool seek(std::uint64_t bytes) = 0;
   virtual std::uint64_t position() const = 0;
@@ -39,6 +41,8 @@ class FileSource final : public Source {
   bool lengthExact() const override { return decoder_->lengthExact(); }
   std::size_t read(std::uint8_t *out, std::size_t bytes) override;
   bool atEnd() const override { return decoder_->atEnd(); }
+  bool failed() const override { return decoder_->damaged(); }
+  bool damaged() const override { return decoder_->damaged(); }
   bool seek(std::uint64_t bytes) override;
   std::uint64_t position() const override { return position_; }
 

@@ -29,6 +29,15 @@ void Stream::runEffects(void *buffer, std::size_t bytes) {
 
 std::size_t Stream::pull(void *buffer, std::size_t bytes) {
   const std::size_t got = source->read(static_cast<std::uint8_t *>(buffer), bytes);
+  if (source->damaged()) {
+    // The read that meets the damage delivers nothing, and nothing of a
+    // damaged source reaches an encoder that could keep it.
+    if (!damageReported)
+      for (const VareluneBassTap &tap : taps)
+        if (tap.damaged) tap.damaged(tap.context);
+    damageReported = true;
+    return 0;
+  }
   runEffects(buffer, got);
   position += got;
   if (position > length) length = position;

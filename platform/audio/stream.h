@@ -49,6 +49,7 @@ class Stream {
   // Highest priority first; equal priorities in the order they were set.
   std::vector<std::shared_ptr<ParamEq>> effects;
   std::unique_ptr<Voice> voice;  // while it plays or is paused
+  bool damageReported = false;   // the taps were told
 
   bool autoFree() const { return (flags & BASS_STREAM_AUTOFREE) != 0; }
   bool decodeOnly() const { return (flags & BASS_STREAM_DECODE) != 0; }

@@ -19,6 +19,9 @@ typedef struct VareluneBassTap {
   void (*end)(void *context);
   /* The tap is gone (removed or after end): drop the context. */
   void (*release)(void *context);
+  /* The source's data failed its checks: what was written is not the
+     source, so nothing made of it may be kept. Under the stream's lock. */
+  void (*damaged)(void *context);
 } VareluneBassTap;
 
 typedef struct VareluneStreamFormat {

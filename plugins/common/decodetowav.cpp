@@ -4,10 +4,12 @@
 #include <unistd.h>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 extern "C" {
 #include <libavutil/error.h>
+#include <libavutil/mathematics.h>
 }
 
 #include "platform/base/ffmpegptr.h"
@@ -21,6 +23,11 @@ std::string avText(int error) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
   av_strerror(error, text, sizeof text);
   return text;
+}
+
+bool carriesChecks(AVCodecID id) {
+  return id == AV_CODEC_ID_TTA || id == AV_CODEC_ID_FLAC || id == AV_CODEC_ID_WAVPACK ||
+         id == AV_CODEC_ID_APE;
 }
 
 int bitsOf(const AVCodecContext &codec) {
@@ -75,6 +82,10 @@ Status decodeToWav(const std::string &inputPath, const char *demuxer,
   if (stream < 0 || !decoder) return Status::failure(1, inputPath + " holds no audio");
   base::AvCodecPtr codec(avcodec_alloc_context3(decoder));
   avcodec_parameters_to_context(codec.get(), format->streams[stream]->codecpar);
+  // A format with frame CRCs is checked as it decodes: a damaged frame
+  // fails the whole file instead of being skipped.
+  const bool checked = carriesChecks(decoder->id);
+  if (checked) codec->err_recognition |= AV_EF_CRCCHECK | AV_EF_EXPLODE;
   if ((error = avcodec_open2(codec.get(), decoder, nullptr)) < 0)
     return Status::failure(1, "cannot decode " + inputPath + ": " + avText(error));
 
@@ -96,12 +107,16 @@ Status decodeToWav(const std::string &inputPath, const char *demuxer,
   std::vector<uint8_t> bytes;
   uint64_t dataBytes = 0;
   int damaged = 0;
+  int64_t frames = 0;
   auto drain = [&]() -> bool {
-    while (avcodec_receive_frame(codec.get(), frame.get()) == 0) {
+    int got = 0;
+    while ((got = avcodec_receive_frame(codec.get(), frame.get())) == 0) {
       appendFrame(*frame, pcm.channels, pcm.bits, bytes);
       if (!writeAll(out.get(), bytes.data(), bytes.size())) return false;
       dataBytes += bytes.size();
+      frames += frame->nb_samples;
     }
+    if (got != AVERROR(EAGAIN) && got != AVERROR_EOF) ++damaged;
     return true;
   };
   bool ended = false;
@@ -118,7 +133,18 @@ Status decodeToWav(const std::string &inputPath, const char *demuxer,
       av_packet_unref(packet.get());
     }
     if (!drain()) return Status::failure(1, "cannot write " + outputPath);
+    if (checked && damaged > 0)
+      return Status::failure(1, inputPath + " is damaged: a frame fails its CRC");
   }
+  // Samples beyond or short of what the file says were not checked by any CRC.
+  const AVStream *audio = format->streams[stream];
+  const int64_t stated = audio->duration > 0
+                             ? av_rescale_q(audio->duration, audio->time_base,
+                                            AVRational{1, static_cast<int>(pcm.rate)})
+                             : 0;
+  if (checked && stated > 0 && frames != stated)
+    return Status::failure(1, inputPath + " is damaged: " + std::to_string(frames) + " of " +
+                                  std::to_string(stated) + " samples decoded");
   if (dataBytes == 0 && damaged > 0)
     return Status::failure(1, inputPath + " is damaged: no audio could be decoded");
   if (damaged > 0)
