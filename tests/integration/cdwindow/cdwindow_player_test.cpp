@@ -293,6 +293,9 @@ TEST_F(CdPlayer, TheNextTrackFollowsANaturalEndAsFastAsAStreamStarts) {
     ASSERT_TRUE(waitUntil([&] { return window->CDTrack == 2; }, 20000));
     ASSERT_TRUE(waitUntil([&] { return window->CDTrack == 0; }, 20000));
     listenFor(500);
+    // Stopped before the recording is read: on a busy machine reading it
+    // may outlast the first track, which would move the player on.
+    window->CmdStop->click();
     changes = trackChangeSilences(recorder.stop());
     // A change without a silent frame is no silence either.
     EXPECT_LE(changes.size(), 2u);
@@ -322,12 +325,20 @@ TEST_F(CdPlayer, ResumeContinuesAtTheSampleWherePlayPaused) {
   }
   listenFor(400);
   const QByteArray heard = recorder.stop();
-  const QByteArray &track = discs().plain.samples[1];
+  const QList<QByteArray> &tracks = discs().plain.samples;
   int pauses = 0;
   for (const Silence &silence : silencesOf(heard)) {
+    // A busy machine may play the track to its end meanwhile: the next one
+    // follows from its first sample.
+    const int t = trackOf(silence.before);
+    if (t >= 0 && t + 1 < tracks.size() &&
+        silence.before == tracks[t].right(silence.before.size()) &&
+        silence.after == tracks[t + 1].mid(kFrame, silence.after.size()))
+      continue;
     if (millisecondsOf(silence.frames) >= 150) ++pauses;
     // Across every silence the sound goes on as the track has it.
-    EXPECT_TRUE(containsSamples(track, silence.before + silence.after))
+    const QByteArray &track = tracks[std::max(t, 0)];
+    EXPECT_TRUE(t >= 0 && containsSamples(track, silence.before + silence.after))
         << "at frame " << silence.start << ", " << silence.frames
         << " frames silent; before ends at "
         << (track.indexOf(silence.before) + silence.before.size()) / kFrame << ", after starts at "
