@@ -1,42 +1,181 @@
 #include "app/displaycheck.h"
 
+#include <dlfcn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <QByteArray>
 #include <QStringList>
+
+#include <cstring>
 
 namespace varelune::app {
 
 namespace {
 
-// The platforms that talk to a display server; others (offscreen, minimal,
-// linuxfb, vnc...) need none.
-bool needsDisplayServer(const QString &platforms) {
-  if (platforms.isEmpty()) return true;
-  for (const QString &name : platforms.split(u';', Qt::SkipEmptyParts)) {
-    const QString base = name.section(u':', 0, 0).trimmed();
-    if (!base.startsWith(QLatin1String("xcb")) && !base.startsWith(QLatin1String("wayland")))
-      return false;
+struct Arguments {
+  QByteArray platform;  // -platform's value; empty without one
+  QByteArray display;   // -display's value (the X server, for xcb)
+};
+
+// As Qt reads them: "-name value" or "--name value", never "-name=value",
+// and a name without a value is left alone.
+Arguments qtArguments(int argc, char **argv) {
+  Arguments found;
+  for (int i = 1; i + 1 < argc; ++i) {
+    QByteArray name(argv[i]);
+    if (name.startsWith("--")) name.remove(0, 1);
+    if (name == "-platform")
+      found.platform = argv[++i];
+    else if (name == "-display")
+      found.display = argv[++i];
   }
-  return true;
+  return found;
 }
 
-bool platformArgument(int argc, char **argv) {
-  for (int i = 1; i < argc; ++i)
-    if (QByteArray(argv[i]) == "-platform" || QByteArray(argv[i]) == "--platform") return true;
-  return false;
+// The display servers the platforms talk to; none when one of them needs
+// none (offscreen, minimal, linuxfb, vnc...), which Qt is left to try.
+struct Servers {
+  bool x = false;
+  bool wayland = false;
+};
+
+Servers serversOf(const QString &platforms) {
+  if (platforms.isEmpty()) return {true, true};
+  Servers servers;
+  for (const QString &name : platforms.split(u';', Qt::SkipEmptyParts)) {
+    const QString base = name.section(u':', 0, 0).trimmed();
+    if (base.startsWith(QLatin1String("xcb")))
+      servers.x = true;
+    else if (base.startsWith(QLatin1String("wayland")))
+      servers.wayland = true;
+    else
+      return {};
+  }
+  return servers;
+}
+
+// libxcb's connection, as Qt's xcb platform makes it (the address forms and
+// the authorisation included), loaded here only for the question.
+struct Xcb {
+  using Connect = void *(*)(const char *, int *);
+  using HasError = int (*)(void *);
+  using Disconnect = void (*)(void *);
+  // clang-format off
+#define VARELUNE_XCB_FUNCTIONS(X)          \
+  X(Connect, xcb_connect)                  \
+  X(HasError, xcb_connection_has_error)    \
+  X(Disconnect, xcb_disconnect)
+  // clang-format on
+#define VARELUNE_XCB_MEMBER(type, name) type name = nullptr;
+  VARELUNE_XCB_FUNCTIONS(VARELUNE_XCB_MEMBER)
+#undef VARELUNE_XCB_MEMBER
+  void *library = nullptr;
+
+  Xcb() {
+    library = dlopen("libxcb.so.1", RTLD_LAZY | RTLD_LOCAL);
+    if (!library) return;
+#define VARELUNE_XCB_LOAD(type, name) name = reinterpret_cast<type>(dlsym(library, #name));
+    VARELUNE_XCB_FUNCTIONS(VARELUNE_XCB_LOAD)
+#undef VARELUNE_XCB_LOAD
+  }
+  ~Xcb() {
+    if (library) dlclose(library);
+  }
+  Xcb(const Xcb &) = delete;
+  Xcb &operator=(const Xcb &) = delete;
+  bool loaded() const {
+    return xcb_connect && xcb_connection_has_error && xcb_disconnect;
+  }
+};
+
+enum class Reach { Answers, Silent, Unknown };
+
+Reach xServerReach(const QByteArray &display) {
+  const Xcb xcb;
+  // Without libxcb Qt's xcb platform cannot load either: Qt says so itself.
+  if (!xcb.loaded()) return Reach::Unknown;
+  void *connection = xcb.xcb_connect(display.constData(), nullptr);
+  const bool answers = connection && xcb.xcb_connection_has_error(connection) == 0;
+  if (connection) xcb.xcb_disconnect(connection);
+  return answers ? Reach::Answers : Reach::Silent;
+}
+
+// A Wayland compositor listens on a socket named by WAYLAND_DISPLAY, in
+// XDG_RUNTIME_DIR unless the name is a path.
+bool waylandAnswers(const QByteArray &name) {
+  if (!qEnvironmentVariableIsEmpty("WAYLAND_SOCKET")) return true;  // handed over already
+  QByteArray path = name;
+  if (!name.startsWith('/')) {
+    const QByteArray folder = qgetenv("XDG_RUNTIME_DIR");
+    if (folder.isEmpty()) return false;
+    path = folder + '/' + name;
+  }
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= static_cast<qsizetype>(sizeof address.sun_path)) return false;
+  std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return true;  // cannot tell: Qt tries
+  const bool connected =
+      ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+  ::close(fd);
+  return connected;
+}
+
+const char kHeadline[] = "Media needs a graphical session to show its windows";
+const char kAdvice[] =
+    "Start it from a terminal of your desktop, or set DISPLAY to an X server (for example "
+    "one started with Xvfb).\n";
+
+QString noneNamed(const Servers &servers) {
+  const char *missing =
+      !servers.wayland ? ", and this one names none for X11 (xcb), the platform asked for: "
+                         "DISPLAY is not set, nor is -display given (WAYLAND_DISPLAY serves "
+                         "Wayland only).\n"
+      : !servers.x     ? ", and this one names none for Wayland, the platform asked for: "
+                         "WAYLAND_DISPLAY is not set (DISPLAY serves X11 only).\n"
+                       : ", and this one has none: neither DISPLAY (X11) nor WAYLAND_DISPLAY "
+                         "(Wayland) is set.\n";
+  return QLatin1String(kHeadline) % QLatin1String(missing) % QLatin1String(kAdvice);
+}
+
+QString noneAnswers(const QStringList &silent) {
+  return QLatin1String(kHeadline) %
+         QLatin1String(
+             ", and none of the servers named answers (DISPLAY or -display for "
+             "X11, WAYLAND_DISPLAY for Wayland):\n") %
+         silent.join(u'\n') % u'\n' % QLatin1String(kAdvice);
 }
 
 }  // namespace
 
 QString missingDisplayMessage(int argc, char **argv) {
-  if (platformArgument(argc, argv)) return {};
-  if (!needsDisplayServer(qEnvironmentVariable("QT_QPA_PLATFORM"))) return {};
-  if (!qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-    return {};
-  return QStringLiteral(
-      "Media needs a graphical session to show its windows, and this one has none: neither "
-      "DISPLAY (X11) nor WAYLAND_DISPLAY (Wayland) is set.\n"
-      "Start it from a terminal of your desktop, or set DISPLAY to an X server (for example "
-      "one started with Xvfb).\n");
+  const Arguments arguments = qtArguments(argc, argv);
+  // The argument takes precedence over the variable, as in Qt.
+  const Servers servers =
+      serversOf(arguments.platform.isEmpty() ? qEnvironmentVariable("QT_QPA_PLATFORM")
+                                             : QString::fromLocal8Bit(arguments.platform));
+  if (!servers.x && !servers.wayland) return {};
+  const QByteArray xDisplay = arguments.display.isEmpty() ? qgetenv("DISPLAY") : arguments.display;
+  const QByteArray waylandDisplay = qgetenv("WAYLAND_DISPLAY");
+  const bool xNamed = servers.x && !xDisplay.isEmpty();
+  const bool waylandNamed = servers.wayland && !waylandDisplay.isEmpty();
+  if (!xNamed && !waylandNamed) return noneNamed(servers);
+
+  QStringList silent;
+  if (xNamed) {
+    const Reach reach = xServerReach(xDisplay);
+    if (reach != Reach::Silent) return {};
+    silent << QLatin1String("  no X server answers at ") % QString::fromLocal8Bit(xDisplay);
+  }
+  if (waylandNamed) {
+    if (waylandAnswers(waylandDisplay)) return {};
+    silent << QLatin1String("  no Wayland compositor answers at ") %
+                  QString::fromLocal8Bit(waylandDisplay);
+  }
+  return noneAnswers(silent);
 }
 
 }  // namespace varelune::app

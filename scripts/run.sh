@@ -2,6 +2,9 @@
 # Installs what is missing, builds, and starts Varelune (start.sh).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# A first build takes long: a session without a screen is told so first.
+source "$root/scripts/graphical-session.sh"
+graphical_session_check "$@" || exit 2
 "$root/scripts/install-deps.sh"
 # Every option that changes the program is given, so that whatever the test
 # command left in build/'s cache does not matter: the program alone, without

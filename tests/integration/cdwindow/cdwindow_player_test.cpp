@@ -38,35 +38,55 @@ void listenFor(int ms) {
 
 // A silence inside a recording: a run of frames whose every sample is 0,
 // with what was heard just before and just after it. The tracks' tones
-// never give a silent frame twice in a row.
+// never give a silent frame twice in a row. A busy machine may leave the
+// sink without sound for a moment anywhere (an underrun): the sound around
+// a silence is taken up to the next silence only, so that each side is one
+// stretch of a track's samples, and tells by itself where it comes from.
 struct Silence {
   qsizetype start = 0;  // frames
   qsizetype frames = 0;
-  QByteArray before, after;  // kContext frames each
+  QByteArray before, after;  // kContext frames each, less where a silence is nearer
 };
 constexpr qsizetype kContext = 256;
+// Shorter sound between two silences cannot be told apart from any tone's
+// and counts as part of the silence (under a millisecond).
+constexpr qsizetype kShortestSound = 32;
 
-std::vector<Silence> silencesOf(const QByteArray &pcm) {
-  std::vector<Silence> found;
+// The stretches of sound between silences of two frames or more.
+struct Sound {
+  qsizetype start = 0, end = 0;  // frames
+  qsizetype frames() const { return end - start; }
+};
+
+std::vector<Sound> soundsOf(const QByteArray &pcm) {
   const qsizetype frames = pcm.size() / kFrame;
   const auto silent = [&](qsizetype f) {
     const char *p = pcm.constData() + f * kFrame;
     return p[0] == 0 && p[1] == 0 && p[2] == 0 && p[3] == 0;
   };
+  std::vector<Sound> sounds;
   qsizetype f = 0;
-  while (f < frames && silent(f)) ++f;  // before the first sound
   while (f < frames) {
-    if (!silent(f)) {
-      ++f;
-      continue;
-    }
-    qsizetype end = f;
-    while (end < frames && silent(end)) ++end;
-    if (end == frames) break;  // after the last sound
-    if (end - f >= 2 && f >= kContext && end + kContext <= frames)
-      found.push_back({f, end - f, pcm.mid((f - kContext) * kFrame, kContext * kFrame),
-                       pcm.mid(end * kFrame, kContext * kFrame)});
-    f = end;
+    while (f < frames && silent(f)) ++f;
+    if (f == frames) break;
+    Sound sound{f, f};
+    while (f < frames && !(silent(f) && f + 1 < frames && silent(f + 1))) ++f;
+    sound.end = f;
+    if (sound.frames() >= kShortestSound) sounds.push_back(sound);
+  }
+  return sounds;
+}
+
+std::vector<Silence> silencesOf(const QByteArray &pcm) {
+  const std::vector<Sound> sounds = soundsOf(pcm);
+  std::vector<Silence> found;
+  for (std::size_t i = 1; i < sounds.size(); ++i) {
+    const Sound &before = sounds[i - 1], &after = sounds[i];
+    const qsizetype beforeFrames = std::min(kContext, before.frames());
+    const qsizetype afterFrames = std::min(kContext, after.frames());
+    found.push_back({before.end, after.start - before.end,
+                     pcm.mid((before.end - beforeFrames) * kFrame, beforeFrames * kFrame),
+                     pcm.mid(after.start * kFrame, afterFrames * kFrame)});
   }
   return found;
 }
@@ -211,8 +231,8 @@ std::vector<double> trackChangeSilences(const QByteArray &heard) {
     if (from < 0 || to < 0) continue;
     // The track is heard to its last sample and the next from its first (the
     // tones begin with a silent frame, counted in the silence).
-    EXPECT_EQ(silence.before, discs().plain.samples[from].right(kContext * kFrame)) << from;
-    EXPECT_EQ(silence.after, discs().plain.samples[to].mid(kFrame, kContext * kFrame)) << to;
+    EXPECT_EQ(silence.before, discs().plain.samples[from].right(silence.before.size())) << from;
+    EXPECT_EQ(silence.after, discs().plain.samples[to].mid(kFrame, silence.after.size())) << to;
     changes.push_back(millisecondsOf(silence.frames));
   }
   return changes;
@@ -273,6 +293,9 @@ TEST_F(CdPlayer, TheNextTrackFollowsANaturalEndAsFastAsAStreamStarts) {
     ASSERT_TRUE(waitUntil([&] { return window->CDTrack == 2; }, 20000));
     ASSERT_TRUE(waitUntil([&] { return window->CDTrack == 0; }, 20000));
     listenFor(500);
+    // Stopped before the recording is read: on a busy machine reading it
+    // may outlast the first track, which would move the player on.
+    window->CmdStop->click();
     changes = trackChangeSilences(recorder.stop());
     // A change without a silent frame is no silence either.
     EXPECT_LE(changes.size(), 2u);
@@ -302,15 +325,24 @@ TEST_F(CdPlayer, ResumeContinuesAtTheSampleWherePlayPaused) {
   }
   listenFor(400);
   const QByteArray heard = recorder.stop();
-  const QByteArray &track = discs().plain.samples[1];
+  const QList<QByteArray> &tracks = discs().plain.samples;
   int pauses = 0;
   for (const Silence &silence : silencesOf(heard)) {
+    // A busy machine may play the track to its end meanwhile: the next one
+    // follows from its first sample.
+    const int t = trackOf(silence.before);
+    if (t >= 0 && t + 1 < tracks.size() &&
+        silence.before == tracks[t].right(silence.before.size()) &&
+        silence.after == tracks[t + 1].mid(kFrame, silence.after.size()))
+      continue;
     if (millisecondsOf(silence.frames) >= 150) ++pauses;
     // Across every silence the sound goes on as the track has it.
-    EXPECT_TRUE(containsSamples(track, silence.before + silence.after))
+    const QByteArray &track = tracks[std::max(t, 0)];
+    EXPECT_TRUE(t >= 0 && containsSamples(track, silence.before + silence.after))
         << "at frame " << silence.start << ", " << silence.frames
-        << " frames silent; before ends at " << (track.indexOf(silence.before) / kFrame + kContext)
-        << ", after starts at " << track.indexOf(silence.after) / kFrame;
+        << " frames silent; before ends at "
+        << (track.indexOf(silence.before) + silence.before.size()) / kFrame << ", after starts at "
+        << track.indexOf(silence.after) / kFrame;
   }
   EXPECT_GE(pauses, 3);  // a busy machine may add a silence of its own
 }
