@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -36,6 +37,11 @@ bool isOwnFile(const struct stat &info) {
   return S_ISREG(info.st_mode) && info.st_uid == ::geteuid();
 }
 
+bool hasMark(int fd) {
+  char value = 0;
+  return ::fgetxattr(fd, kTemporaryMark, &value, sizeof value) == 1 && value == '1';
+}
+
 struct HeldStem {
   UniqueFd fd;
   bool made = false;  // by the sweep, for a group whose stem was gone
@@ -53,6 +59,8 @@ HeldStem holdStem(int folder, const std::string &stem) {
     held.fd.reset(
         ::openat(folder, stem.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     held.made = held.fd.valid();
+    // Should the sweep end here, the next one removes what it made.
+    if (held.made) markTemporary(held.fd.get());
   }
   struct stat opened {
   }, named{};
@@ -67,17 +75,35 @@ HeldStem holdStem(int folder, const std::string &stem) {
   return {};
 }
 
-int removeGroup(int folder, const std::string &stem, const std::vector<std::string> &names) {
+std::string pathIn(const std::string &folder, const std::string &name) {
+  return (folder.empty() ? std::string(".") : folder) + "/" + name;
+}
+
+// A regular file of ours under that name, with the mark when `marked`.
+bool isOwnName(int folder, const std::string &folderPath, const std::string &name, bool marked) {
+  struct stat info {};
+  return ::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && isOwnFile(info) &&
+         (!marked || isMarkedTemporary(pathIn(folderPath, name)));
+}
+
+int removeGroup(int folder, const std::string &folderPath, const std::string &stem,
+                const std::vector<std::string> &names) {
+  struct stat info {};
+  const bool stemThere = ::fstatat(folder, stem.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+  // A stem we did not mark (a user's ".vl-backup", an older version's file)
+  // keeps its whole group; without a stem, only names marked themselves go.
+  if (stemThere && !isOwnName(folder, folderPath, stem, true)) return 0;
+  std::vector<std::string> doomed;
+  for (const std::string &name : names)
+    if (name != stem && isOwnName(folder, folderPath, name, !stemThere)) doomed.push_back(name);
+  if (!stemThere && doomed.empty()) return 0;
   const HeldStem held = holdStem(folder, stem);
   if (!held.fd) return 0;
+  // The mark of the file held, not only of the one looked at: it may have been replaced.
+  if (!held.made && !hasMark(held.fd.get())) return 0;
   int removed = 0;
-  for (const std::string &name : names) {
-    struct stat info {};
-    if (name == stem || ::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !isOwnFile(info))
-      continue;
+  for (const std::string &name : doomed)
     if (::unlinkat(folder, name.c_str(), 0) == 0) ++removed;
-  }
   // The stem last: while it is there and held, no writer can take the group.
   if (::unlinkat(folder, stem.c_str(), 0) == 0 && !held.made) ++removed;
   return removed;
@@ -90,6 +116,8 @@ int makeHeldTemporaryStem(const std::string &folder, std::string &stem) {
     std::string path = (folder == "/" ? folder : folder + "/") + kTemporaryPrefix + "XXXXXX";
     const int fd = ::mkostemp(path.data(), O_CLOEXEC);
     if (fd < 0) return -1;
+    // Before the lock: a sweep that takes the new name first removes it too.
+    markTemporary(fd);
     const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
     struct stat opened {
     }, named{};
@@ -106,6 +134,15 @@ int makeHeldTemporaryStem(const std::string &folder, std::string &stem) {
   }
   errno = EAGAIN;
   return -1;
+}
+
+bool markTemporary(int fd) {
+  return ::fsetxattr(fd, kTemporaryMark, "1", 1, 0) == 0;
+}
+
+bool isMarkedTemporary(const std::string &path) {
+  char value = 0;
+  return ::lgetxattr(path.c_str(), kTemporaryMark, &value, sizeof value) == 1 && value == '1';
 }
 
 bool isTemporarySuffix(const std::string &suffix) {
@@ -137,7 +174,8 @@ int removeLeftoverTemporaries(const std::string &folder) {
     if (isTemporaryName(name)) groups[name.substr(0, kTemporaryStemLength)].push_back(name);
   }
   int removed = 0;
-  for (const auto &[stem, names] : groups) removed += removeGroup(::dirfd(listing), stem, names);
+  for (const auto &[stem, names] : groups)
+    removed += removeGroup(::dirfd(listing), folder, stem, names);
   ::closedir(listing);
   return removed;
 }
