@@ -5,11 +5,14 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <ctime>
 #include <map>
 #include <vector>
 
@@ -42,6 +45,52 @@ bool hasMark(int fd) {
   return ::fgetxattr(fd, kTemporaryMark, &value, sizeof value) == 1 && value == '1';
 }
 
+std::string pathIn(const std::string &folder, const std::string &name) {
+  return (folder.empty() ? std::string(".") : folder) + "/" + name;
+}
+
+// Makes `path` anew (as O_EXCL would), open for reading and writing, and
+// marked before any name shows it: a program killed in between leaves
+// nothing, rather than an unmarked file no sweep may take. Where the file
+// system has no unnamed files, the mark follows the name at once.
+int createMarked(const std::string &path) {
+  const std::string folder = path.substr(0, path.rfind('/') + 1);
+  const int unnamed =
+      ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (unnamed >= 0) {
+    markTemporary(unnamed);
+    const std::string self = "/proc/self/fd/" + std::to_string(unnamed);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
+      return unnamed;
+    const int error = errno;
+    ::close(unnamed);
+    if (error != ENOENT && error != EPERM && error != EOPNOTSUPP) {
+      errno = error;
+      return -1;
+    }
+  }
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd >= 0) markTemporary(fd);
+  return fd;
+}
+
+// Six letters or digits, as mkstemp would choose them.
+std::string randomLetters() {
+  static constexpr char kLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char bytes[6] = {};
+  if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+    static std::atomic<unsigned> counter{0};
+    const unsigned seed = static_cast<unsigned>(::getpid()) * 2654435761u + counter++ * 40503u +
+                          static_cast<unsigned>(::time(nullptr));
+    for (std::size_t i = 0; i < sizeof bytes; ++i)
+      bytes[i] = static_cast<unsigned char>(seed >> (i * 5));
+  }
+  std::string letters;
+  for (unsigned char byte : bytes) letters += kLetters[byte % (sizeof kLetters - 1)];
+  return letters;
+}
+
 struct HeldStem {
   UniqueFd fd;
   bool made = false;  // by the sweep, for a group whose stem was gone
@@ -51,16 +100,14 @@ struct HeldStem {
 // none (its writer ended), so that nobody can start a group of that name
 // meanwhile. Invalid when the group is held, or not ours, or the file
 // system keeps no locks.
-HeldStem holdStem(int folder, const std::string &stem) {
+HeldStem holdStem(int folder, const std::string &folderPath, const std::string &stem) {
   // For writing: where flock is a byte-range lock (NFS), an exclusive one needs it.
   HeldStem held{
       UniqueFd(::openat(folder, stem.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC))};
   if (!held.fd && errno == ENOENT) {
-    held.fd.reset(
-        ::openat(folder, stem.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    // Marked: should the sweep end here, the next one removes what it made.
+    held.fd.reset(createMarked(pathIn(folderPath, stem)));
     held.made = held.fd.valid();
-    // Should the sweep end here, the next one removes what it made.
-    if (held.made) markTemporary(held.fd.get());
   }
   struct stat opened {
   }, named{};
@@ -73,10 +120,6 @@ HeldStem holdStem(int folder, const std::string &stem) {
     return held;
   if (held.made && !locked) ::unlinkat(folder, stem.c_str(), 0);
   return {};
-}
-
-std::string pathIn(const std::string &folder, const std::string &name) {
-  return (folder.empty() ? std::string(".") : folder) + "/" + name;
 }
 
 // A regular file of ours under that name, with the mark when `marked`.
@@ -97,7 +140,7 @@ int removeGroup(int folder, const std::string &folderPath, const std::string &st
   for (const std::string &name : names)
     if (name != stem && isOwnName(folder, folderPath, name, !stemThere)) doomed.push_back(name);
   if (!stemThere && doomed.empty()) return 0;
-  const HeldStem held = holdStem(folder, stem);
+  const HeldStem held = holdStem(folder, folderPath, stem);
   if (!held.fd) return 0;
   // The mark of the file held, not only of the one looked at: it may have been replaced.
   if (!held.made && !hasMark(held.fd.get())) return 0;
@@ -112,12 +155,12 @@ int removeGroup(int folder, const std::string &folderPath, const std::string &st
 }  // namespace
 
 int makeHeldTemporaryStem(const std::string &folder, std::string &stem) {
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    std::string path = (folder == "/" ? folder : folder + "/") + kTemporaryPrefix + "XXXXXX";
-    const int fd = ::mkostemp(path.data(), O_CLOEXEC);
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    std::string path = (folder == "/" ? folder : folder + "/") + kTemporaryPrefix + randomLetters();
+    // Marked before the lock: a sweep that takes the new name first removes it too.
+    const int fd = createMarked(path);
+    if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) return -1;
-    // Before the lock: a sweep that takes the new name first removes it too.
-    markTemporary(fd);
     const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
     struct stat opened {
     }, named{};
