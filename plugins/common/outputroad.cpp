@@ -99,7 +99,8 @@ int memory(const std::string &who, RealProgram &program, const base::PendingFile
 // whose write failed for want of room left it full to the last block; a
 // whole output, however little room it leaves, leaves that block. The probe
 // goes past the output's end and is cut off again. 0 or the errno of the
-// probe (ENOSPC, EDQUOT, or EFBIG at the file-size limit).
+// probe (ENOSPC, EDQUOT). The file-size limit proves nothing here: a write
+// of the program past it ended the program (SIGXFSZ).
 int roomAfter(const base::PendingFile &output) {
   UniqueFd file(::open(output.path().c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
   struct stat info {};
@@ -108,7 +109,7 @@ int roomAfter(const base::PendingFile &output) {
       static_cast<std::size_t>(std::max<blksize_t>(info.st_blksize, 4096)));
   const bool taken = base::writeAllAt(file.get(), static_cast<std::uint64_t>(info.st_size),
                                       probe.data(), probe.size());
-  const int error = taken ? 0 : (errno != 0 ? errno : ENOSPC);
+  const int error = taken || errno == EFBIG ? 0 : (errno != 0 ? errno : ENOSPC);
   // The output as the program left it, or no output at all.
   if (::ftruncate(file.get(), info.st_size) != 0) return errno;
   return error;
