@@ -10,6 +10,7 @@
 #include "encoding/failurenotice.h"
 #include "encoding/fileprogress.h"
 #include "platform/base/leftovers.h"
+#include "platform/base/runfolders.h"
 
 #include <QFile>
 
@@ -238,8 +239,10 @@ encoding::Failure trackRefusal(TrackRun &run, std::uint32_t stream) {
 
 RipOutcome ripLoop(TrackRun &run, TrackMaker make) {
   // What an earlier rip that ended the hard way left there, before this one writes.
-  base::removeLeftoverTemporaries(
-      QFile::encodeName(folderPrefix(run.request.folder)).toStdString());
+  const std::string folder = QFile::encodeName(folderPrefix(run.request.folder)).toStdString();
+  base::removeLeftoverTemporaries(folder);
+  // Should this rip end the hard way, the next start sweeps the folder.
+  base::rememberRunFolder(base::RunWindow::Rip, folder);
   RipNames names(run.request.folder);
   const bool wma = run.target.kind == RipKind::Wma;
   bool failed = false;

@@ -5,6 +5,7 @@
 #include "encoding/failurenotice.h"
 #include "platform/base/fd.h"
 #include "platform/base/leftovers.h"
+#include "platform/base/runfolders.h"
 #include "platform/base/wavheader.h"
 #include "platform/shell/commandline.h"
 #include "platform/shell/programfolder.h"
@@ -93,7 +94,10 @@ void ConversionRun::convert() {
 void ConversionRun::openRun() {
   control_.MakeOutputFolder();
   // What an earlier run ended the hard way left there, before this one writes.
-  base::removeLeftoverTemporaries(QFile::encodeName(folderPrefix()).toStdString());
+  const std::string folder = QFile::encodeName(folderPrefix()).toStdString();
+  base::removeLeftoverTemporaries(folder);
+  // Should this run end the hard way, the next start sweeps the folder.
+  base::rememberRunFolder(base::RunWindow::Main, folder);
   control_.BeginConversion(outcome_);
   prepare();
 }

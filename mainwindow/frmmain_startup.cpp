@@ -16,6 +16,7 @@
 #include "encoding/formattables.h"
 #include "mainwindow/audiostart.h"
 #include "mainwindow/frmmain.h"
+#include "platform/base/runfolders.h"
 #include "platform/shell/messagebox.h"
 #include "platform/shell/programfolder.h"
 #include "platform/shell/singleinstance.h"
@@ -94,6 +95,8 @@ void FrmMain::Form_Load() {
   // No icon named: the window's own shows, and no theme is searched.
   tray.tip = kTitle;
   varelune::Shell_NotifyIconA(varelune::NotifyIconMessage::Add, tray);
+  // What a hard end left in the last runs' folders goes, beside the start.
+  varelune::base::sweepRememberedRunFoldersInBackground();
 
   setFirstState();
 }

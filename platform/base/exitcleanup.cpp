@@ -41,12 +41,15 @@ void sleepMs(long ms) {
   ::nanosleep(&pause, nullptr);
 }
 
+// How long an end waits for a file being made, and a maker for an end.
+constexpr int kEndingWaitMs = 2000;
+
 void runTableAtEnd() {
   // The signal may reach another thread than the one making a file: let it
   // finish putting the file in the table (it is not interrupted), and let
   // no new one start, before the table is run.
   gEnding.store(true);
-  for (int waited = 0; gMaking.load() > 0 && waited < 2000; ++waited) sleepMs(1);
+  for (int waited = 0; gMaking.load() > 0 && waited < kEndingWaitMs; ++waited) sleepMs(1);
   runExitCleanups();
 }
 
@@ -67,17 +70,30 @@ void callEarlier(int index, int signal, siginfo_t *info, void *context) {
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
+// Flags that mean nothing for these signals (they concern SIGCHLD only):
+// every copy of the table installs its handler with them, so that one copy
+// can tell another (each .Dll holds one) from a handler of another kind.
+constexpr int kTableFlags = SA_NOCLDSTOP | SA_NOCLDWAIT;
+
+bool isTableCopy(const struct sigaction &action) {
+  return (action.sa_flags & SA_SIGINFO) && (action.sa_flags & kTableFlags) == kTableFlags;
+}
+
 // Whether the process ends when our handler returns: the earlier handler
 // put the default back and raised the signal again (as another table of
-// this kind does), or the program aborts itself (abort() ends it whatever
-// a handler does).
-bool endsOnReturn(int signal, const siginfo_t *info) {
-  if (signal == SIGABRT && info && info->si_code <= 0 && info->si_pid == getpid()) return true;
+// this kind does).
+bool endsOnReturn(int signal) {
   struct sigaction now {};
   sigset_t pending;
   sigemptyset(&pending);
   return sigaction(signal, nullptr, &now) == 0 && now.sa_handler == SIG_DFL &&
          sigpending(&pending) == 0 && sigismember(&pending, signal) == 1;
+}
+
+// abort() ends the program whatever a handler does (raise(SIGABRT) may not;
+// the two look alike here).
+bool selfAbort(int signal, const siginfo_t *info) {
+  return signal == SIGABRT && info && info->si_code <= 0 && info->si_pid == getpid();
 }
 
 void onFatalSignal(int signal, siginfo_t *info, void *context) {
@@ -97,11 +113,21 @@ void onFatalSignal(int signal, siginfo_t *info, void *context) {
     raise(signal);
     return;
   }
-  // A handler before ours may let the program live on: its writers then go
-  // on, so the table runs only once the signal is sure to end the process,
-  // and our handler stays for the next one.
+  // Another copy of the table under ours runs its own only once the signal
+  // is sure to end the process, and so does ours after it. A handler of
+  // another kind may end the program without returning (_exit): our table
+  // runs before it. Should it let the program live on, the writers of the
+  // moment find their temporaries gone and fail, keeping the older files.
+  const bool underTable = isTableCopy(gPrevious[index]);
+  if (!underTable) runTableAtEnd();
   callEarlier(index, signal, info, context);
-  if (endsOnReturn(signal, info)) runTableAtEnd();
+  if (endsOnReturn(signal)) {
+    if (underTable) runTableAtEnd();
+    return;
+  }
+  if (underTable && selfAbort(signal, info)) runTableAtEnd();
+  // The program lives on (or abort() ends it at once): writers may start again.
+  gEnding.store(false);
 }
 
 void install() {
@@ -115,7 +141,7 @@ void install() {
       struct sigaction action {};
       action.sa_sigaction = onFatalSignal;
       // System calls the signal interrupts restart as the earlier handler had them.
-      action.sa_flags = SA_SIGINFO | (current.sa_flags & SA_RESTART);
+      action.sa_flags = SA_SIGINFO | kTableFlags | (current.sa_flags & SA_RESTART);
       sigemptyset(&action.sa_mask);
       sigaction(kSignals[i], &action, &gPrevious[i]);
     }
@@ -143,9 +169,11 @@ FatalSignalsBlocked::FatalSignalsBlocked() {
   sigemptyset(&fatal);
   for (int signal : kSignals) sigaddset(&fatal, signal);
   pthread_sigmask(SIG_BLOCK, &fatal, &before_);
-  for (;;) {
+  // Bounded: an end that takes longer than the table's own wait has let
+  // the program live on.
+  for (int waited = 0;; ++waited) {
     gMaking.fetch_add(1);
-    if (!gEnding.load()) return;
+    if (!gEnding.load() || waited >= kEndingWaitMs) return;
     // The program is ending on another thread: make nothing it cannot clean.
     gMaking.fetch_sub(1);
     sleepMs(1);

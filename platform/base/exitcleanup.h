@@ -9,10 +9,13 @@ namespace varelune::base {
 // by SIGINT, SIGTERM, SIGHUP or SIGABRT (abort(); a signal the program
 // ignores when the first cleanup is added stays ignored) and at a normal
 // exit. Cleanups must be async-signal-safe and harmless to run twice.
-// Whoever handled the signal before us still gets it: a handler that lets
-// the program live on keeps the table unrun and ours in place; the table
-// runs when that handler ends the program by raising the signal again with
-// the default disposition, as a second table of this kind does.
+// Whoever handled the signal before us still gets it. When that is another
+// copy of this table (a library holds its own), ours runs only once the
+// signal is sure to end the program: the copy put the default disposition
+// back and raised the signal again. Before a handler of another kind, which
+// may end the program with _exit, ours runs first; should that handler let
+// the program live on, the writers of the moment fail and new ones may
+// start. Ours stays in place for the next signal.
 using ExitCleanup = void (*)();
 // False when the table is full (it holds a few, one per kind of resource).
 bool addExitCleanup(ExitCleanup cleanup);

@@ -5,10 +5,14 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <ctime>
 #include <map>
 #include <vector>
 
@@ -36,6 +40,57 @@ bool isOwnFile(const struct stat &info) {
   return S_ISREG(info.st_mode) && info.st_uid == ::geteuid();
 }
 
+bool hasMark(int fd) {
+  char value = 0;
+  return ::fgetxattr(fd, kTemporaryMark, &value, sizeof value) == 1 && value == '1';
+}
+
+std::string pathIn(const std::string &folder, const std::string &name) {
+  return (folder.empty() ? std::string(".") : folder) + "/" + name;
+}
+
+// Makes `path` anew (as O_EXCL would), open for reading and writing, and
+// marked before any name shows it: a program killed in between leaves
+// nothing, rather than an unmarked file no sweep may take. Where the file
+// system has no unnamed files, the mark follows the name at once.
+int createMarked(const std::string &path) {
+  const std::string folder = path.substr(0, path.rfind('/') + 1);
+  const int unnamed =
+      ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (unnamed >= 0) {
+    markTemporary(unnamed);
+    const std::string self = "/proc/self/fd/" + std::to_string(unnamed);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
+      return unnamed;
+    const int error = errno;
+    ::close(unnamed);
+    if (error != ENOENT && error != EPERM && error != EOPNOTSUPP) {
+      errno = error;
+      return -1;
+    }
+  }
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd >= 0) markTemporary(fd);
+  return fd;
+}
+
+// Six letters or digits, as mkstemp would choose them.
+std::string randomLetters() {
+  static constexpr char kLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char bytes[6] = {};
+  if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+    static std::atomic<unsigned> counter{0};
+    const unsigned seed = static_cast<unsigned>(::getpid()) * 2654435761u + counter++ * 40503u +
+                          static_cast<unsigned>(::time(nullptr));
+    for (std::size_t i = 0; i < sizeof bytes; ++i)
+      bytes[i] = static_cast<unsigned char>(seed >> (i * 5));
+  }
+  std::string letters;
+  for (unsigned char byte : bytes) letters += kLetters[byte % (sizeof kLetters - 1)];
+  return letters;
+}
+
 struct HeldStem {
   UniqueFd fd;
   bool made = false;  // by the sweep, for a group whose stem was gone
@@ -45,13 +100,13 @@ struct HeldStem {
 // none (its writer ended), so that nobody can start a group of that name
 // meanwhile. Invalid when the group is held, or not ours, or the file
 // system keeps no locks.
-HeldStem holdStem(int folder, const std::string &stem) {
+HeldStem holdStem(int folder, const std::string &folderPath, const std::string &stem) {
   // For writing: where flock is a byte-range lock (NFS), an exclusive one needs it.
   HeldStem held{
       UniqueFd(::openat(folder, stem.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC))};
   if (!held.fd && errno == ENOENT) {
-    held.fd.reset(
-        ::openat(folder, stem.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    // Marked: should the sweep end here, the next one removes what it made.
+    held.fd.reset(createMarked(pathIn(folderPath, stem)));
     held.made = held.fd.valid();
   }
   struct stat opened {
@@ -67,17 +122,31 @@ HeldStem holdStem(int folder, const std::string &stem) {
   return {};
 }
 
-int removeGroup(int folder, const std::string &stem, const std::vector<std::string> &names) {
-  const HeldStem held = holdStem(folder, stem);
+// A regular file of ours under that name, with the mark when `marked`.
+bool isOwnName(int folder, const std::string &folderPath, const std::string &name, bool marked) {
+  struct stat info {};
+  return ::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && isOwnFile(info) &&
+         (!marked || isMarkedTemporary(pathIn(folderPath, name)));
+}
+
+int removeGroup(int folder, const std::string &folderPath, const std::string &stem,
+                const std::vector<std::string> &names) {
+  struct stat info {};
+  const bool stemThere = ::fstatat(folder, stem.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+  // A stem we did not mark (a user's ".vl-backup", an older version's file)
+  // keeps its whole group; without a stem, only names marked themselves go.
+  if (stemThere && !isOwnName(folder, folderPath, stem, true)) return 0;
+  std::vector<std::string> doomed;
+  for (const std::string &name : names)
+    if (name != stem && isOwnName(folder, folderPath, name, !stemThere)) doomed.push_back(name);
+  if (!stemThere && doomed.empty()) return 0;
+  const HeldStem held = holdStem(folder, folderPath, stem);
   if (!held.fd) return 0;
+  // The mark of the file held, not only of the one looked at: it may have been replaced.
+  if (!held.made && !hasMark(held.fd.get())) return 0;
   int removed = 0;
-  for (const std::string &name : names) {
-    struct stat info {};
-    if (name == stem || ::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !isOwnFile(info))
-      continue;
+  for (const std::string &name : doomed)
     if (::unlinkat(folder, name.c_str(), 0) == 0) ++removed;
-  }
   // The stem last: while it is there and held, no writer can take the group.
   if (::unlinkat(folder, stem.c_str(), 0) == 0 && !held.made) ++removed;
   return removed;
@@ -86,9 +155,11 @@ int removeGroup(int folder, const std::string &stem, const std::vector<std::stri
 }  // namespace
 
 int makeHeldTemporaryStem(const std::string &folder, std::string &stem) {
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    std::string path = (folder == "/" ? folder : folder + "/") + kTemporaryPrefix + "XXXXXX";
-    const int fd = ::mkostemp(path.data(), O_CLOEXEC);
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    std::string path = (folder == "/" ? folder : folder + "/") + kTemporaryPrefix + randomLetters();
+    // Marked before the lock: a sweep that takes the new name first removes it too.
+    const int fd = createMarked(path);
+    if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) return -1;
     const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
     struct stat opened {
@@ -106,6 +177,15 @@ int makeHeldTemporaryStem(const std::string &folder, std::string &stem) {
   }
   errno = EAGAIN;
   return -1;
+}
+
+bool markTemporary(int fd) {
+  return ::fsetxattr(fd, kTemporaryMark, "1", 1, 0) == 0;
+}
+
+bool isMarkedTemporary(const std::string &path) {
+  char value = 0;
+  return ::lgetxattr(path.c_str(), kTemporaryMark, &value, sizeof value) == 1 && value == '1';
 }
 
 bool isTemporarySuffix(const std::string &suffix) {
@@ -137,7 +217,8 @@ int removeLeftoverTemporaries(const std::string &folder) {
     if (isTemporaryName(name)) groups[name.substr(0, kTemporaryStemLength)].push_back(name);
   }
   int removed = 0;
-  for (const auto &[stem, names] : groups) removed += removeGroup(::dirfd(listing), stem, names);
+  for (const auto &[stem, names] : groups)
+    removed += removeGroup(::dirfd(listing), folder, stem, names);
   ::closedir(listing);
   return removed;
 }

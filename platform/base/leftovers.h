@@ -17,10 +17,24 @@ namespace varelune::base {
 // open file, so it lasts while any process keeps the descriptor (an
 // adapter's guard inherits it) and goes with the last one however it ends,
 // SIGKILL included. A group whose stem nobody holds is what a hard end left.
+//
+// A name of that shape alone proves nothing (".vl-backup" may be the user's,
+// or the older track an earlier version set aside under such a name): every
+// file we make for a group carries a mark from the moment it is made, an
+// extended attribute, and the sweep takes only what the mark vouches for.
+// Where the file system keeps no such mark, nothing is swept.
 
 inline constexpr char kTemporaryPrefix[] = ".vl-";
 // ".vl-" and the six characters of mkstemp.
 inline constexpr std::size_t kTemporaryStemLength = 10;
+
+inline constexpr char kTemporaryMark[] = "user.varelune.temporary";
+
+// Marks the file open on `fd` as one of our temporaries; false where the
+// file system keeps no mark (it is then never swept).
+bool markTemporary(int fd);
+// Whether the file at `path` (not followed if a link) carries the mark.
+bool isMarkedTemporary(const std::string &path);
 
 // A suffix a temporary may carry: "." and one to eight letters or digits.
 bool isTemporarySuffix(const std::string &suffix);
@@ -29,13 +43,15 @@ bool isTemporaryName(const std::string &name);
 // The stem of a temporary's path; the path itself when it has no suffix.
 std::string temporaryStem(const std::string &temporaryPath);
 
-// Makes a new stem in `folder` and holds it for a writer: the descriptor
-// (read and write, close-on-exec) and, in `stem`, its path. -1 with errno
-// set when the folder takes no new file.
+// Makes a new stem in `folder`, holds it for a writer and marks it: the
+// descriptor (read and write, close-on-exec) and, in `stem`, its path. -1
+// with errno set when the folder takes no new file.
 int makeHeldTemporaryStem(const std::string &folder, std::string &stem);
 
 // Removes from `folder` every temporary group that no live process holds:
-// only names of that form, only regular files of this user, never a link.
+// only names of that form, only regular files of this user, never a link,
+// and only what the mark vouches for: a marked stem for its whole group (an
+// outside program's own names in it carry none), else each name's own mark.
 // It waits for nobody: a group being made or written is left as it is.
 // Returns how many names were removed.
 int removeLeftoverTemporaries(const std::string &folder);

@@ -8,6 +8,7 @@
 #include <limits.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <atomic>
 #include <cerrno>
@@ -117,6 +118,7 @@ Status PendingFile::create(const std::string &finalPath, const std::string &suff
       // Made only now that the stem is held: no sweep can take it.
       const std::string path = stem + suffix;
       fd_.reset(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+      if (fd_) markTemporary(fd_.get());
       if (!fd_) {
         error = errno;
         ::unlink(stem.c_str());
@@ -230,6 +232,8 @@ Status PendingFile::commit(Replace replace) {
   });
   if (!renamed) return renamed;
   if (!kept) return Status::failure(ECANCELED, "the output of " + final_ + " was abandoned");
+  // The user's file now: no mark of a temporary stays on it.
+  ::lremovexattr(final_.c_str(), kTemporaryMark);
   release(false);
   syncFolder(folderOfPath(final_));
   return Status::success();

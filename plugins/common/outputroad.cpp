@@ -4,9 +4,9 @@
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -21,9 +21,6 @@ namespace {
 using base::UniqueFd;
 
 constexpr std::size_t kBlock = 1 << 16;
-// A write the disk could not take leaves it with less than a block or two
-// free; a whole output leaves more, or its program would have failed too.
-constexpr unsigned long long kRoomLeft = 64 * 1024;
 
 int fail(const std::string &who, const std::string &why) {
   std::fprintf(stderr, "%s: %s\n", who.c_str(), why.c_str());
@@ -98,16 +95,33 @@ int memory(const std::string &who, RealProgram &program, const base::PendingFile
   return file.reset() ? 0 : fail(who, cannotWrite(output, errno));
 }
 
+// Whether the file system still takes a block after the output. A program
+// whose write failed for want of room left it full to the last block; a
+// whole output, however little room it leaves, leaves that block. The probe
+// goes past the output's end and is cut off again. 0 or the errno of the
+// probe (ENOSPC, EDQUOT). The file-size limit proves nothing here: a write
+// of the program past it ended the program (SIGXFSZ).
+int roomAfter(const base::PendingFile &output) {
+  UniqueFd file(::open(output.path().c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
+  struct stat info {};
+  if (!file || ::fstat(file.get(), &info) != 0) return errno != 0 ? errno : EIO;
+  const std::vector<char> probe(
+      static_cast<std::size_t>(std::max<blksize_t>(info.st_blksize, 4096)));
+  const bool taken = base::writeAllAt(file.get(), static_cast<std::uint64_t>(info.st_size),
+                                      probe.data(), probe.size());
+  const int error = taken || errno == EFBIG ? 0 : (errno != 0 ? errno : ENOSPC);
+  // The output as the program left it, or no output at all.
+  if (::ftruncate(file.get(), info.st_size) != 0) return errno;
+  return error;
+}
+
 int byName(const std::string &who, RealProgram &program, const base::PendingFile &output) {
   program.start();
   if (const int status = program.wait(); status != 0) return status;
   struct stat info {};
   if (::lstat(output.path().c_str(), &info) != 0)
     return fail(who, "the output of " + output.finalPath() + " is gone");
-  struct statvfs disk {};
-  if (::statvfs(output.path().c_str(), &disk) == 0 &&
-      static_cast<unsigned long long>(disk.f_bavail) * disk.f_frsize < kRoomLeft)
-    return fail(who, cannotWrite(output, ENOSPC));
+  if (const int error = roomAfter(output); error != 0) return fail(who, cannotWrite(output, error));
   return 0;
 }
 

@@ -23,8 +23,8 @@ enum class Road {
   // The program writes the pending file by its name. For programs that
   // write back at the start of their output and fail on any write that
   // failed (lame, flac, wavpack, wvunpack). In case one slipped by: a write
-  // past the file-size limit ends the program (see RealProgram), and a file
-  // system left without room fails the output.
+  // past the file-size limit ends the program (see RealProgram), and an
+  // output after which the file system takes no further block fails.
   ByName,
 };
 

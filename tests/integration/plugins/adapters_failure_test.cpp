@@ -2,9 +2,11 @@
 // leaves: nothing new, and an older output untouched.
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/statvfs.h>
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -15,6 +17,7 @@
 #include <optional>
 #include <ostream>
 #include <tuple>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -438,5 +441,90 @@ INSTANTIATE_TEST_SUITE_P(Plugins, FullDiskAdapter,
                                             ::testing::Values(Full::SmallDisk, Full::SizeLimit),
                                             ::testing::Bool()),
                          fullCaseName);
+
+}  // namespace
+
+namespace {
+
+struct LittleRoom {
+  const char *name;
+  const char *plugin;
+  // "OUT" names the output; "in.wav" and "in.wv" are there to read.
+  std::vector<const char *> arguments;
+  bool wavOnInput;
+};
+
+// The programs that write their output by name.
+const LittleRoom kLittleRoom[] = {
+    {"flac", "FLAC", {"-", "-o", "OUT.flac"}, true},
+    {"lame", "LAME", {"-", "OUT.mp3"}, true},
+    {"wavpack", "wavpack", {"-h", "-y", "in.wav", "OUT.wv"}, false},
+    {"wvunpack", "wvunpack", {"-y", "in.wv", "OUT.wav"}, false},
+};
+
+void PrintTo(const LittleRoom &c, std::ostream *out) {
+  *out << c.name;
+}
+
+qint64 freeBytes(const QString &folder) {
+  struct statvfs disk {};
+  if (::statvfs(QFile::encodeName(folder).constData(), &disk) != 0) return -1;
+  return static_cast<qint64>(disk.f_bavail) * static_cast<qint64>(disk.f_frsize);
+}
+
+class LittleRoomSmallDisk : public ::testing::TestWithParam<LittleRoom> {};
+
+// A whole output that leaves the disk all but full (16 KiB free, as a
+// 1.4 MB FLAC on a 1.5 MB disk does) is kept, byte for byte what the same
+// run writes on a roomy disk.
+TEST_P(LittleRoomSmallDisk, AWholeOutputIsKept) {
+  const LittleRoom &c = GetParam();
+  QTemporaryDir inputs, scratch;
+  const PcmSpec spec{44100, 2, 16, 44100 * 4, Signal::Noise};
+  const QByteArray wav = makeWav(spec, makePcm(spec));
+  ASSERT_TRUE(writeFile(inputs.filePath(QStringLiteral("in.wav")), wav));
+  ASSERT_EQ(runIn(inputs.path(), QStringLiteral("wavpack"),
+                  {QStringLiteral("-q"), QStringLiteral("-y"), QStringLiteral("in.wav"),
+                   QStringLiteral("-o"), QStringLiteral("in.wv")})
+                .exitCode,
+            0);
+  auto run = [&](const QString &folder) {
+    QStringList arguments;
+    QString output;
+    for (const char *word : c.arguments) {
+      QString argument = QString::fromUtf8(word);
+      if (argument.startsWith(QLatin1String("OUT")))
+        argument = output = folder + QStringLiteral("/out") + argument.mid(3);
+      arguments << argument;
+    }
+    const auto ran = runIn(inputs.path(), plugin(QString::fromUtf8(c.plugin)), arguments,
+                           c.wavOnInput ? wav : QByteArray());
+    return std::make_pair(ran, output);
+  };
+  const QString roomy = scratch.filePath(QStringLiteral("roomy"));
+  ASSERT_TRUE(QDir().mkpath(roomy));
+  const auto [reference, referencePath] = run(roomy);
+  ASSERT_EQ(reference.exitCode, 0) << reference.err.toStdString();
+  const QByteArray expected = readFile(referencePath);
+  ASSERT_GT(expected.size(), 0);
+
+  const QString disk = scratch.filePath(QStringLiteral("disk"));
+  testing_support::SmallDisk small(disk, 1536 * 1024);
+  if (!small.mounted()) GTEST_SKIP() << small.why().toStdString();
+  const qint64 page = 4096;
+  const qint64 pages = (expected.size() + page - 1) / page * page;
+  const qint64 filler = freeBytes(disk) - pages - 16 * 1024;
+  ASSERT_GT(filler, 0);
+  ASSERT_TRUE(writeFile(disk + QStringLiteral("/filler"), QByteArray(filler, 'f')));
+
+  const auto [ran, output] = run(disk);
+  EXPECT_EQ(ran.exitCode, 0) << ran.err.toStdString();
+  EXPECT_LT(freeBytes(disk), 64 * 1024);
+  EXPECT_TRUE(readFile(output) == expected);
+  EXPECT_EQ(leftovers(disk, {QStringLiteral("filler")}), QStringList{QFileInfo(output).fileName()});
+}
+
+INSTANTIATE_TEST_SUITE_P(Plugins, LittleRoomSmallDisk, ::testing::ValuesIn(kLittleRoom),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace

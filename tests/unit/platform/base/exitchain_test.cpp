@@ -1,7 +1,9 @@
 // A handler the program had before the exit table was made: it still gets
-// every signal. When it lets the program live on, the writers go on with
-// their temporaries and the table stays ready for the next signal; when it
-// ends the program, or the program aborts itself, the table runs.
+// every signal. A handler of another kind may end the program without a
+// return (_exit), so the table runs before it; when it lets the program
+// live on, the writers of the moment fail over their older files and new
+// ones start. Another copy of the table (a library's) gets the signal
+// first, and ours runs only once the program is sure to end.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -23,12 +25,15 @@ namespace {
 
 // What the child tells the test on a pipe, one byte each: the earlier
 // handler ran ('e'); after the first signal the temporary was still there
-// ('h') or gone ('x').
+// ('h') or gone ('x'); once it lives on, the first writer committed ('c')
+// or not ('n').
 int gReport = -1;
 
 void tell(char byte) {
   if (write(gReport, &byte, 1) != 1) _exit(5);
 }
+
+constexpr int kExited = 12;
 
 void returns(int) {
   tell('e');
@@ -42,16 +47,29 @@ void endsTheProgram(int signal) {
   ::signal(signal, SIG_DFL);
   raise(signal);
 }
+void exitsAtOnce(int) {
+  tell('e');
+  _exit(kExited);
+}
 
-enum class Earlier { Returns, ReturnsWithInfo, ReturnsOnce, EndsTheProgram };
+enum class Earlier {
+  Returns,
+  ReturnsWithInfo,
+  ReturnsOnce,
+  EndsTheProgram,
+  ExitsAtOnce,
+  // Another copy of the table, as it looks to ours, that lets the program live on.
+  TableCopyReturns,
+};
+enum class End { LivesOn, BySignal, ByExit };
 
 struct ChainCase {
   const char *name;
   int signal;
   Earlier earlier;
-  bool abortItself;  // the program calls abort() for the signal
+  bool abortItself;  // the program calls abort() for the signal, else raise()
   const char *told;  // what the child tells, in order
-  bool livesOn;      // else the signal ends it
+  End end;
 };
 
 void PrintTo(const ChainCase &c, std::ostream *out) {
@@ -79,6 +97,13 @@ void installEarlier(const ChainCase &c) {
     case Earlier::EndsTheProgram:
       action.sa_handler = endsTheProgram;
       break;
+    case Earlier::ExitsAtOnce:
+      action.sa_handler = exitsAtOnce;
+      break;
+    case Earlier::TableCopyReturns:
+      action.sa_sigaction = returnsWithInfo;
+      action.sa_flags = SA_SIGINFO | SA_NOCLDSTOP | SA_NOCLDWAIT;
+      break;
   }
   sigaction(c.signal, &action, nullptr);
 }
@@ -91,7 +116,8 @@ void sendSignal(const ChainCase &c) {
 }
 
 // The program: its own handler first, then a writer over an older file;
-// two signals, and a commit when it is still alive.
+// two signals, and when it is still alive a commit, or a new writer where
+// the first one's temporary went.
 [[noreturn]] void runChild(const ChainCase &c, const std::string &output) {
   struct sigaction before {};
   sigaction(c.signal, nullptr, &before);
@@ -99,12 +125,20 @@ void sendSignal(const ChainCase &c) {
   const rlimit noCore{0, 0};
   setrlimit(RLIMIT_CORE, &noCore);
   installEarlier(c);
+  // A writer that waits for ever ends the child by SIGALRM.
+  alarm(120);
   varelune::base::PendingFile file;
   if (!file.create(output) || !file.write("new", 3)) _exit(3);
   sendSignal(c);
   tell(access(file.path().c_str(), F_OK) == 0 ? 'h' : 'x');
   sendSignal(c);
-  if (!file.write("er", 2) || !file.commit()) _exit(4);
+  if (file.write("er", 2) && file.commit()) {
+    tell('c');
+    _exit(kLivedOn);
+  }
+  tell('n');
+  varelune::base::PendingFile again;
+  if (!again.create(output) || !again.write("newer", 5) || !again.commit()) _exit(4);
   _exit(kLivedOn);
 }
 
@@ -135,7 +169,7 @@ ChildEnd runInChild(const std::function<void()> &program) {
 
 class ExitChain : public ::testing::TestWithParam<ChainCase> {};
 
-TEST_P(ExitChain, TheTableRunsOnlyWhenTheSignalEndsTheProgram) {
+TEST_P(ExitChain, NoEndLeavesATemporaryOrLosesTheOlderFile) {
   const ChainCase &c = GetParam();
   QTemporaryDir dir;
   const QString final = dir.filePath(QStringLiteral("song.Mp3"));
@@ -145,26 +179,44 @@ TEST_P(ExitChain, TheTableRunsOnlyWhenTheSignalEndsTheProgram) {
   ASSERT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == kNotFresh)
       << "the test program made the table before the child";
   EXPECT_EQ(told, c.told);
-  if (c.livesOn) {
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), kLivedOn);
-    EXPECT_EQ(testing_support::readFile(final), QByteArray("newer"));
-  } else {
-    ASSERT_TRUE(WIFSIGNALED(status)) << status;
-    EXPECT_EQ(WTERMSIG(status), c.signal);
-    EXPECT_EQ(testing_support::readFile(final), QByteArray("older"));
+  switch (c.end) {
+    case End::LivesOn:
+      ASSERT_TRUE(WIFEXITED(status)) << status;
+      EXPECT_EQ(WEXITSTATUS(status), kLivedOn);
+      EXPECT_EQ(testing_support::readFile(final), QByteArray("newer"));
+      break;
+    case End::BySignal:
+      ASSERT_TRUE(WIFSIGNALED(status)) << status;
+      EXPECT_EQ(WTERMSIG(status), c.signal);
+      EXPECT_EQ(testing_support::readFile(final), QByteArray("older"));
+      break;
+    case End::ByExit:
+      ASSERT_TRUE(WIFEXITED(status)) << status;
+      EXPECT_EQ(WEXITSTATUS(status), kExited);
+      EXPECT_EQ(testing_support::readFile(final), QByteArray("older"));
+      break;
   }
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
             QStringList{QStringLiteral("song.Mp3")});
 }
 
 const ChainCase kCases[] = {
-    {"TermToAHandlerThatReturns", SIGTERM, Earlier::Returns, false, "ehe", true},
-    {"HangupToAHandlerWithInfoThatReturns", SIGHUP, Earlier::ReturnsWithInfo, false, "ehe", true},
-    {"InterruptToAOneShotHandler", SIGINT, Earlier::ReturnsOnce, false, "eh", false},
-    {"TermToAHandlerThatEndsTheProgram", SIGTERM, Earlier::EndsTheProgram, false, "e", false},
-    {"AbortToAHandlerThatReturns", SIGABRT, Earlier::Returns, true, "e", false},
-    {"AbortToAHandlerThatEndsTheProgram", SIGABRT, Earlier::EndsTheProgram, true, "e", false},
+    {"TermToAHandlerThatReturns", SIGTERM, Earlier::Returns, false, "exen", End::LivesOn},
+    {"HangupToAHandlerWithInfoThatReturns", SIGHUP, Earlier::ReturnsWithInfo, false, "exen",
+     End::LivesOn},
+    {"InterruptToAOneShotHandler", SIGINT, Earlier::ReturnsOnce, false, "ex", End::BySignal},
+    {"TermToAHandlerThatEndsTheProgram", SIGTERM, Earlier::EndsTheProgram, false, "e",
+     End::BySignal},
+    {"TermToAHandlerThatExitsAtOnce", SIGTERM, Earlier::ExitsAtOnce, false, "e", End::ByExit},
+    {"AbortToAHandlerThatReturns", SIGABRT, Earlier::Returns, true, "e", End::BySignal},
+    {"AbortToAHandlerThatEndsTheProgram", SIGABRT, Earlier::EndsTheProgram, true, "e",
+     End::BySignal},
+    {"RaisedAbortToAHandlerThatReturns", SIGABRT, Earlier::Returns, false, "exen", End::LivesOn},
+    {"TermToATableCopyThatReturns", SIGTERM, Earlier::TableCopyReturns, false, "ehec",
+     End::LivesOn},
+    {"AbortToATableCopyThatReturns", SIGABRT, Earlier::TableCopyReturns, true, "e", End::BySignal},
+    {"RaisedAbortToATableCopyThatReturns", SIGABRT, Earlier::TableCopyReturns, false, "exen",
+     End::LivesOn},
 };
 
 INSTANTIATE_TEST_SUITE_P(Handlers, ExitChain, ::testing::ValuesIn(kCases),

@@ -1,12 +1,15 @@
 // What a hard end leaves goes, and nothing else: the temporaries of a
 // writer killed with SIGKILL are removed by the next sweep of their folder;
 // those of live writers (in this process or another, written by us or by
-// an outside program by name) and every name not of our form stay.
+// an outside program by name), every name not of our form and every file
+// of our form that we did not mark stay.
 #include "platform/base/leftovers.h"
 #include "platform/base/pendingfile.h"
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -31,6 +34,14 @@ namespace {
 
 using Names = std::set<std::string>;
 
+// The attribute every temporary of ours carries from its making.
+constexpr char kTemporaryMark[] = "user.varelune.temporary";
+
+bool isMarkedTemporary(const std::string &path) {
+  char value = 0;
+  return ::lgetxattr(path.c_str(), kTemporaryMark, &value, 1) == 1 && value == '1';
+}
+
 struct Folder {
   QTemporaryDir dir;
   std::string path() const { return dir.path().toStdString(); }
@@ -43,6 +54,11 @@ struct Folder {
   }
   void put(const std::string &name, const std::string &text = "x") const {
     std::ofstream(*this / name, std::ios::binary) << text;
+  }
+  // As a temporary of ours is marked.
+  void putMarked(const std::string &name) const {
+    put(name);
+    ::setxattr((*this / name).c_str(), kTemporaryMark, "1", 1, 0);
   }
 };
 
@@ -96,9 +112,9 @@ TEST(Leftovers, TheNamesOfOurTemporariesAndNoOthers) {
 TEST(Leftovers, AKilledWritersTemporariesGoAndNothingElse) {
   Folder folder;
   // Files that are not ours, or not files: every one stays.
-  const Names others = {"song.mp3",   ".vl-abcde",   ".vl-abcdefg",
-                        ".vl-abc_ef", "x.vl-abcdef", ".vl-abcdef.old.wv",
-                        ".vl-linked", ".vl-fifo00",  ".vl-dir000"};
+  const Names others = {"song.mp3",    ".vl-abcde",         ".vl-abcdefg",   ".vl-abc_ef",
+                        "x.vl-abcdef", ".vl-abcdef.old.wv", ".vl-linked",    ".vl-fifo00",
+                        ".vl-dir000",  ".vl-backup",        ".vl-Old456.wav"};
   for (const std::string &name : others)
     if (name != ".vl-linked" && name != ".vl-fifo00" && name != ".vl-dir000") folder.put(name);
   fs::create_symlink(folder / "song.mp3", folder / ".vl-linked");
@@ -118,8 +134,10 @@ TEST(Leftovers, AKilledWritersTemporariesGoAndNothingElse) {
              nameOf(varelune::base::temporaryStem(leaked[1]->path())), nameOf(program)};
   });
   ASSERT_EQ(made.size(), 4u);
-  // A data file whose stem is gone already (its guard had begun).
-  folder.put(".vl-Old123.wav");
+  for (const std::string &name : made)
+    EXPECT_EQ(isMarkedTemporary(folder / name), name.find(".tmp.") == std::string::npos) << name;
+  // A data file of ours whose stem is gone already (its guard had begun).
+  folder.putMarked(".vl-Old123.wav");
   Names before = others;
   before.insert(made.begin(), made.end());
   before.insert(".vl-Old123.wav");
@@ -128,6 +146,85 @@ TEST(Leftovers, AKilledWritersTemporariesGoAndNothingElse) {
   EXPECT_EQ(removeLeftoverTemporaries(folder.path()), 5);
   EXPECT_EQ(folder.names(), others);
   EXPECT_EQ(removeLeftoverTemporaries(folder.path()), 0);
+}
+
+// Files of our names' shape that we never made: the user's own, an older
+// track an earlier version set aside under such a name (alone, or beside a
+// file of its group), a file another program is writing. None is marked,
+// none is held, and every one stays as it was.
+TEST(Leftovers, NamesOfOurShapeWithoutOurMarkStay) {
+  Folder folder;
+  const Names users = {".vl-backup", ".vl-photos.jpg", ".vl-config.json",  ".vl-Ab12Cd",
+                       ".vl-Ef34Gh", ".vl-Ef34Gh.wav", ".vl-Ij56Kl.tmp.wv"};
+  for (const std::string &name : users) folder.put(name, "the user's " + name);
+  // One being written right now, as a shell loop or a copy writes it.
+  std::ofstream growing(folder / ".vl-Mn78Op.mp3", std::ios::binary);
+  growing << "half of it";
+  growing.flush();
+  // A marked member does not make an unmarked stem ours.
+  folder.putMarked(".vl-Ef34Gh.mp3");
+
+  EXPECT_EQ(removeLeftoverTemporaries(folder.path()), 0);
+  Names expected = users;
+  expected.insert({".vl-Mn78Op.mp3", ".vl-Ef34Gh.mp3"});
+  EXPECT_EQ(folder.names(), expected);
+  for (const std::string &name : users) {
+    std::ifstream in(folder / name, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "the user's " + name);
+  }
+}
+
+// A committed output is the user's file: it carries no mark of ours.
+TEST(Leftovers, ACommittedOutputIsNotMarked) {
+  Folder folder;
+  for (const char *suffix : {"", ".wv"}) {
+    PendingFile file;
+    const std::string output = folder / (std::string("out") + suffix);
+    ASSERT_TRUE(file.create(output, suffix));
+    EXPECT_TRUE(isMarkedTemporary(file.path()));
+    ASSERT_TRUE(file.write("x", 1));
+    ASSERT_TRUE(file.commit());
+    EXPECT_FALSE(isMarkedTemporary(output)) << suffix;
+  }
+}
+
+// Where the file system keeps no mark (ramfs keeps no user attributes), a
+// killed writer's temporaries stay: nothing there can tell ours from the
+// user's. Run in a process of its own that mounts one where only it sees it.
+TEST(Leftovers, NothingIsSweptWhereNoMarkIsKept) {
+  Folder folder;
+  const std::string disk = folder / "disk";
+  fs::create_directory(disk);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("ramfs", disk.c_str(), "ramfs", 0, nullptr) != 0)
+      ::_exit(77);
+    if (::setxattr(disk.c_str(), kTemporaryMark, "1", 1, 0) == 0) ::_exit(78);
+    PendingFile *leaked = nullptr;
+    const Names made = killedWriter([&](Names &names) {
+      leaked = new PendingFile;
+      if (!leaked->create(disk + "/a.wv", ".wv") || !leaked->write("half", 4)) ::_exit(4);
+      names = {nameOf(leaked->path()), nameOf(varelune::base::temporaryStem(leaked->path()))};
+    });
+    Names there;
+    for (const auto &entry : fs::directory_iterator(disk))
+      there.insert(entry.path().filename().string());
+    if (made.size() != 2 || there != made) ::_exit(5);
+    if (removeLeftoverTemporaries(disk) != 0) ::_exit(6);
+    there.clear();
+    for (const auto &entry : fs::directory_iterator(disk))
+      there.insert(entry.path().filename().string());
+    ::_exit(there == made ? 0 : 7);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace of its own (needs root)";
+  if (WEXITSTATUS(status) == 78) GTEST_SKIP() << "ramfs keeps user attributes here";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "6: a sweep took a file it could not know as ours";
 }
 
 // Live writers, each at a moment of its life: the sweep takes none of
