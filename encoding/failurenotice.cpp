@@ -1,7 +1,5 @@
 #include "encoding/failurenotice.h"
 
-#include "platform/audio/bass.h"
-
 #include <QFileInfo>
 
 namespace varelune::encoding {
@@ -101,21 +99,6 @@ Failure limitFailure(const TargetLimits &target, const SourceShape &source) {
     }
   }
   return failure;
-}
-
-Cause causeOfAudioError(int code) {
-  switch (code) {
-    case BASS_ERROR_DAMAGED:
-      return Cause::Damaged;
-    case BASS_ERROR_NOTAVAIL:
-      return Cause::NoDecoder;
-    case BASS_ERROR_FILEOPEN:
-    case BASS_ERROR_FORMAT:
-    case BASS_ERROR_ENDED:
-      return Cause::Unreadable;
-    default:
-      return Cause::Unknown;
-  }
 }
 
 QString failureNotice(const QString &file, const Failure &failure) {

@@ -31,10 +31,6 @@ QString failureLeadIn();
 // The limit a source exceeds as a failure (Unknown when it fits).
 Failure limitFailure(const TargetLimits &target, const SourceShape &source);
 
-// The cause that an audio library error code (BASS_ErrorGetCode) of a
-// failed open or decode stands for.
-Cause causeOfAudioError(int code);
-
 // The lead-in, then the file's name and the cause: one notice for each item
 // that fails, in both windows.
 QString failureNotice(const QString &file, const Failure &failure);

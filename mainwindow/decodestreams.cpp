@@ -4,6 +4,7 @@
 
 #include "common/modbass.h"
 #include "encoding/fileprogress.h"
+#include "mainwindow/audiofailure.h"
 #include "mainwindow/encoderengine.h"
 #include "mainwindow/encoderobserver.h"
 #include "platform/base/pendingwav.h"
@@ -128,7 +129,7 @@ bool EncoderEngine::sourceNotOpened(const QString &input) {
   // Without an opener of its ending the library was not asked: its code is
   // an older call's.
   if (failure.format)
-    failure.cause = encoding::causeOfAudioError(static_cast<int>(bass().BASS_ErrorGetCode()));
+    failure.cause = causeOfAudioError(static_cast<int>(bass().BASS_ErrorGetCode()));
   // Only a cause of its own is worth naming; else the designed read notice.
   if (failure.cause != encoding::Cause::NoDecoder && failure.cause != encoding::Cause::Damaged) {
     observer_.notice(cannotReadSourceNotice());
@@ -245,7 +246,7 @@ StepResult EncoderEngine::DecodeToWav(const QString &source, const QString &wav)
   if (readError_ != 0) {
     file.discard();
     encoding::Failure failure;
-    failure.cause = encoding::causeOfAudioError(readError_);
+    failure.cause = causeOfAudioError(readError_);
     return failedItem(source, failure);
   }
   if (file.dataBytes() == 0) {

@@ -5,6 +5,7 @@
 #include "common/modbass.h"
 #include "encoding/commandlines.h"
 #include "encoding/fileprogress.h"
+#include "mainwindow/audiofailure.h"
 #include "mainwindow/encoderengine.h"
 #include "mainwindow/encoderobserver.h"
 #include "platform/base/wavheader.h"
@@ -128,7 +129,7 @@ StepResult EncoderEngine::pipedEncode(const CommandLine &commandLine, const QStr
   // A read that failed mid-stream: the encoder was abandoned, nothing kept.
   if (readError_ != 0) {
     encoding::Failure failure;
-    failure.cause = encoding::causeOfAudioError(readError_);
+    failure.cause = causeOfAudioError(readError_);
     return failedItem(input, failure);
   }
   // A source without samples gives no file (its encoder was abandoned).

@@ -2,6 +2,7 @@
 #include "common/modbass.h"
 #include "common/wmanotice.h"
 #include "encoding/commandlines.h"
+#include "mainwindow/audiofailure.h"
 #include "mainwindow/encoderengine.h"
 #include "mainwindow/encoderobserver.h"
 #include "platform/base/pendingfile.h"
@@ -98,7 +99,7 @@ StepResult EncoderEngine::EncodeWma(const QString &input, const QString &output)
   if (writeFailed) return StepResult::failed(true);
   if ((readFailed || !closed) && !stopped_) {
     encoding::Failure failure;
-    if (readFailed) failure.cause = encoding::causeOfAudioError(readError_);
+    if (readFailed) failure.cause = causeOfAudioError(readError_);
     return failedItem(input, failure);
   }
   // A stop before the first block leaves nothing to keep, and a source

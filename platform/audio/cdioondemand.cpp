@@ -9,11 +9,7 @@
 #include <cdio/paranoia/cdda.h>
 #include <cdio/paranoia/paranoia.h>
 
-#include <dlfcn.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <mutex>
+#include "platform/base/ondemand.h"
 
 namespace {
 
@@ -24,22 +20,9 @@ enum Library { Cdio, Cdda, Paranoia, kLibraryCount };
 constexpr const char *kFileNames[kLibraryCount] = {VARELUNE_CDIO_SONAME, VARELUNE_CDDA_SONAME,
                                                    VARELUNE_PARANOIA_SONAME};
 
-// A library that the program was built with and cannot load is a broken
-// installation, as a missing one was when it was linked: said, then ended
-// (abort() runs the exit tables, so no locked door outlives it).
 void *symbol(Library library, const char *name) {
-  static std::mutex mutex;
   static void *handles[kLibraryCount] = {};
-  const std::lock_guard<std::mutex> lock(mutex);
-  if (!handles[library]) handles[library] = dlopen(kFileNames[library], RTLD_LAZY | RTLD_LOCAL);
-  void *address = handles[library] ? dlsym(handles[library], name) : nullptr;
-  if (!address) {
-    const char *reason = dlerror();
-    std::fprintf(stderr, "%s: %s cannot be loaded: %s\n", kFileNames[library], name,
-                 reason ? reason : "unknown reason");
-    std::abort();
-  }
-  return address;
+  return varelune::base::onDemandSymbol(kFileNames[library], handles[library], name);
 }
 
 }  // namespace

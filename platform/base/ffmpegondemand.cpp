@@ -21,11 +21,7 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
-#include <dlfcn.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <mutex>
+#include "platform/base/ondemand.h"
 
 namespace {
 
@@ -39,24 +35,9 @@ constexpr const char *kFileNames[kLibraryCount] = {
     "libavformat.so." AV_STRINGIFY(LIBAVFORMAT_VERSION_MAJOR),
 };
 
-// A library that the program was built with and cannot load is a broken
-// installation, as a missing one was when it was linked: said, then ended.
-// abort() raises SIGABRT, which runs the exit table of the program and of
-// each audio library (platform/base/exitcleanup.h): no temporary output or
-// locked door outlives it.
 void *symbol(Library library, const char *name) {
-  static std::mutex mutex;
   static void *handles[kLibraryCount] = {};
-  const std::lock_guard<std::mutex> lock(mutex);
-  if (!handles[library]) handles[library] = dlopen(kFileNames[library], RTLD_LAZY | RTLD_LOCAL);
-  void *address = handles[library] ? dlsym(handles[library], name) : nullptr;
-  if (!address) {
-    const char *reason = dlerror();
-    std::fprintf(stderr, "%s: %s cannot be loaded: %s\n", kFileNames[library], name,
-                 reason ? reason : "unknown reason");
-    std::abort();
-  }
-  return address;
+  return varelune::base::onDemandSymbol(kFileNames[library], handles[library], name);
 }
 
 }  // namespace

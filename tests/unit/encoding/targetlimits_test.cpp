@@ -2,7 +2,6 @@
 // name a failed item's file and cause.
 #include "encoding/targetlimits.h"
 #include "encoding/failurenotice.h"
-#include "platform/audio/bass.h"
 
 #include <gtest/gtest.h>
 
@@ -103,16 +102,6 @@ TEST(FailureNotice, TheLimitExceededBecomesTheCause) {
   EXPECT_EQ(limitFailure(*targetLimits("APE"), {6, 44100, 16, false}).cause, Cause::Channels);
   EXPECT_EQ(limitFailure(*targetLimits("MPC"), {2, 96000, 16, false}).cause, Cause::Rate);
   EXPECT_EQ(limitFailure(*targetLimits("FLAC"), {2, 44100, 24, false}).cause, Cause::Unknown);
-}
-
-// The audio library's codes: a source that fails its own check is damaged,
-// a format without a decoder here says so.
-TEST(FailureNotice, AudioErrorsMapToTheirCause) {
-  EXPECT_EQ(causeOfAudioError(BASS_ERROR_DAMAGED), Cause::Damaged);
-  EXPECT_EQ(causeOfAudioError(BASS_ERROR_NOTAVAIL), Cause::NoDecoder);
-  EXPECT_EQ(causeOfAudioError(BASS_ERROR_FORMAT), Cause::Unreadable);
-  EXPECT_EQ(causeOfAudioError(BASS_ERROR_FILEOPEN), Cause::Unreadable);
-  EXPECT_EQ(causeOfAudioError(BASS_ERROR_UNKNOWN), Cause::Unknown);
 }
 
 }  // namespace
