@@ -41,6 +41,7 @@
 #include "platform/shell/programfolder.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/paths.h"
+#include "tests/support/processes.h"
 
 using varelune::cdwindow::frmConvert;
 
@@ -57,19 +58,7 @@ constexpr double kPlayedSlack = 1.0;
 // The voluntary context switches of this process's playback thread so far;
 // none while it has not started.
 std::optional<long long> playbackThreadSwitches() {
-  const QDir tasks(QStringLiteral("/proc/self/task"));
-  for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-    QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
-    if (!comm.open(QIODevice::ReadOnly) ||
-        comm.readAll().trimmed() != varelune::audio::playback::kThreadName)
-      continue;
-    QFile status(tasks.filePath(tid + QStringLiteral("/status")));
-    if (!status.open(QIODevice::ReadOnly)) return std::nullopt;
-    for (const QByteArray &line : status.readAll().split('\n'))
-      if (line.startsWith("voluntary_ctxt_switches:"))
-        return line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
-  }
-  return std::nullopt;
+  return testing_support::threadSleeps(varelune::audio::playback::kThreadName);
 }
 
 // Counts the playback thread's wake-ups from start() to stop().

@@ -6,6 +6,7 @@
 #include "platform/audio/basscd.h"
 #include "platform/cdrom/drivestate.h"
 #include "tests/support/discimage.h"
+#include "tests/support/processes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -125,19 +126,7 @@ void logError(HSYNC, DWORD, DWORD, void *user) {
 // The voluntary context switches (the times it slept) of the library's
 // playback thread so far; -1 while there is none.
 long long playbackThreadSleeps() {
-  const QDir tasks(QStringLiteral("/proc/self/task"));
-  for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-    QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
-    if (!comm.open(QIODevice::ReadOnly) ||
-        comm.readAll().trimmed() != varelune::audio::playback::kThreadName)
-      continue;
-    QFile status(tasks.filePath(tid + QStringLiteral("/status")));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-      if (line.startsWith("voluntary_ctxt_switches:"))
-        return line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
-  }
-  return -1;
+  return testing_support::threadSleeps(varelune::audio::playback::kThreadName).value_or(-1);
 }
 
 template <typename Done>

@@ -120,19 +120,7 @@ const char kHelperVariable[] = "VARELUNE_TEST_LEFTOVER_SWEEP";
 
 // The window in a process of its own, run until it is killed.
 TEST(LeftoverSweepProgram, DISABLED_RunsUntilKilled) {
-  const QList<QByteArray> parts = qgetenv(kHelperVariable).split('|');
-  ASSERT_EQ(parts.size(), 4);
-  ASSERT_TRUE(useBuildsProgramFolder());
-  RecordingTray tray;
-  ASSERT_TRUE(addTrayIconFor(tray));
-  FrmMain window;
-  window.show();
-  window.selectEntry(window.ComIntSet, parts[0].toInt());
-  window.selectEntry(window.ComOutSet, parts[1].toInt());
-  window.FilePath->setText(QString::fromUtf8(parts[2]));
-  window.AddSingleFile(QString::fromUtf8(parts[3]));
-  window.CmdWavStart->click();
-  for (;;) pause();
+  runUntilEnded(kHelperVariable);
 }
 
 TEST_P(LeftoverSweep, WhatAKilledRunLeftGoesAtTheNextStart) {

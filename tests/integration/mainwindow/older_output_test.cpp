@@ -139,21 +139,7 @@ const char kHelperVariable[] = "VARELUNE_TEST_OLDER_OUTPUT";
 // ended by a signal: it runs the item until it is ended. Disabled: only the
 // ended-program cases run it.
 TEST(OlderOutputProgram, DISABLED_RunsUntilEnded) {
-  const QByteArray spec = qgetenv(kHelperVariable);
-  ASSERT_FALSE(spec.isEmpty());
-  const QList<QByteArray> parts = spec.split('|');
-  ASSERT_EQ(parts.size(), 4);
-  ASSERT_TRUE(useBuildsProgramFolder());
-  RecordingTray tray;
-  ASSERT_TRUE(addTrayIconFor(tray));
-  FrmMain window;
-  window.show();
-  window.selectEntry(window.ComIntSet, parts[0].toInt());
-  window.selectEntry(window.ComOutSet, parts[1].toInt());
-  window.FilePath->setText(QString::fromUtf8(parts[2]));
-  window.AddSingleFile(QString::fromUtf8(parts[3]));
-  window.CmdWavStart->click();
-  for (;;) pause();  // a run that ended before the signal must not look like one cut short
+  runUntilEnded(kHelperVariable);
 }
 
 TEST_P(OlderOutput, AnItemThatDidNotFinishReplacesNothing) {

@@ -4,6 +4,7 @@
 // the program folder, the tray that records the notices, a scratch folder
 // and the notices' words; for runs that may end the program, the message
 // boxes and the program's end as well.
+#include <QByteArray>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,6 +13,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include "common/tray.h"
 #include "mainwindow/frmmain.h"
@@ -24,6 +27,27 @@ inline QString endNotice() {
 }
 inline QString errorWord() {
   return QString::fromUtf8("錯誤");
+}
+
+// The body of a helper process's test: the window, in a process of its own,
+// runs the one item that `variable` names ("source|target|folder|file")
+// through its own boxes and start button until a signal ends the process.
+inline void runUntilEnded(const char *variable) {
+  const QByteArray spec = qgetenv(variable);
+  ASSERT_FALSE(spec.isEmpty());
+  const QList<QByteArray> parts = spec.split('|');
+  ASSERT_EQ(parts.size(), 4);
+  ASSERT_TRUE(useBuildsProgramFolder());
+  RecordingTray tray;
+  ASSERT_TRUE(addTrayIconFor(tray));
+  varelune::mainwindow::FrmMain window;
+  window.show();
+  window.selectEntry(window.ComIntSet, parts[0].toInt());
+  window.selectEntry(window.ComOutSet, parts[1].toInt());
+  window.FilePath->setText(QString::fromUtf8(parts[2]));
+  window.AddSingleFile(QString::fromUtf8(parts[3]));
+  window.CmdWavStart->click();
+  for (;;) pause();  // a run that ended before the signal must not look like one cut short
 }
 
 // Base is ::testing::Test or ::testing::TestWithParam<...>.
