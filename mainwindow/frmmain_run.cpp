@@ -2,7 +2,6 @@
 // progress displays.
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFrame>
 #include <QLabel>
@@ -15,6 +14,7 @@
 #include "common/cmacaudiosimple.h"
 #include "common/filedialog.h"
 #include "common/outputfolder.h"
+#include "common/runevents.h"
 #include "common/tray.h"
 #include "controls/xp_progressbar.h"
 #include "drivers/conversiondrivers.h"
@@ -157,7 +157,7 @@ void FrmMain::pumpMessages() {
   const qint64 now = clock_.elapsed();
   if (lastPumpMs_ >= 0 && now - lastPumpMs_ < kPumpIntervalMs) return;
   lastPumpMs_ = now;
-  QCoreApplication::processEvents();
+  varelune::pumpRunEvents();
 }
 
 void FrmMain::setStopEnabled(bool enabled) {

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Presses a button of a running program over the accessibility bus, as an
 automation tool or a screen reader started at that moment would: a new
-connection, the program looked up by its process id, the button by its
-name, its first action done. Prints one line of JSON: the seconds (on the
+connection, the program looked up by its process id, its whole window read,
+the button found by its name and its first action done. Prints one line of JSON: the seconds (on the
 monotonic clock) when the lookup began, when the button was found and when
 the press was answered, or the error."""
 
@@ -16,20 +16,33 @@ gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi  # noqa: E402
 
 
-def find(accessible, name, depth=0):
+def walk(accessible, found, depth=0):
+    """Every accessible under `accessible`, as a screen reader reads a
+    window it meets: name, role, states and children of each."""
     if accessible is None or depth > 32:
-        return None
+        return
     try:
-        if accessible.get_name() == name and accessible.get_action_iface() is not None:
-            return accessible
+        accessible.get_name()
+        accessible.get_role()
+        accessible.get_state_set()
         count = accessible.get_child_count()
     except gi.repository.GLib.Error:
-        return None
+        return
+    found.append(accessible)
     for index in range(count):
-        found = find(accessible.get_child_at_index(index), name, depth + 1)
-        if found is not None:
-            return found
-    return None
+        walk(accessible.get_child_at_index(index), found, depth + 1)
+
+
+def find(application, name):
+    nodes = []
+    walk(application, nodes)
+    for node in nodes:
+        try:
+            if node.get_name() == name and node.get_action_iface() is not None:
+                return node, len(nodes)
+        except gi.repository.GLib.Error:
+            pass
+    return None, len(nodes)
 
 
 def main():
@@ -46,7 +59,7 @@ def main():
             for index in range(desktop.get_child_count()):
                 application = desktop.get_child_at_index(index)
                 if application is not None and application.get_process_id() == pid:
-                    button = find(application, name)
+                    button, result["nodes"] = find(application, name)
                     break
             if button is None:
                 time.sleep(0.05)

@@ -13,11 +13,14 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+
+#include <iostream>
 
 #include "controls/xp_progressbar.h"
 #include "mainwindow/frmmain.h"
@@ -47,7 +50,7 @@ TEST_F(BusWindow, DISABLED_StopPressedByANewClient) {
   ASSERT_FALSE(folder.isEmpty());
   // Long enough that the whole encode outlasts the client's start by far.
   const QString source = folder + QStringLiteral("/long.wav");
-  ASSERT_TRUE(testing_support::makeTone(source, {44100, 2, 16, 1200.0, 440.0}));
+  ASSERT_TRUE(testing_support::makeTone(source, {44100, 2, 16, 1800.0, 440.0}));
   const QString out = folder + QStringLiteral("/out");
 
   FrmMain window;
@@ -61,7 +64,8 @@ TEST_F(BusWindow, DISABLED_StopPressedByANewClient) {
   client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   int progressAtLookUp = -1;
   int progressAtStop = -1;
-  QObject::connect(window.CmdWavStop, &QPushButton::clicked,
+  // Before the stop command resets the bar.
+  QObject::connect(window.CmdWavStop, &QPushButton::pressed,
                    [&] { progressAtStop = window.EncProg->value(); });
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -80,11 +84,19 @@ TEST_F(BusWindow, DISABLED_StopPressedByANewClient) {
   window.CmdWavStart->click();
   poll.stop();
   const qint64 runMs = clock.elapsed();
-  ASSERT_TRUE(client.waitForFinished(150000));
+  // The window goes on answering the client until it is done.
+  QDeadlineTimer clientDone(150000);
+  while (client.state() != QProcess::NotRunning && !clientDone.hasExpired()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QThread::msleep(1);
+  }
+  ASSERT_EQ(client.state(), QProcess::NotRunning);
   const QJsonObject answer = QJsonDocument::fromJson(client.readAllStandardOutput()).object();
 
   ASSERT_GE(progressAtLookUp, 0) << "the run ended before the client could start";
   EXPECT_EQ(client.exitCode(), 0) << QJsonDocument(answer).toJson().toStdString();
+  std::cout << "looked up at " << progressAtLookUp << " %, stopped at " << progressAtStop
+            << " %, run " << runMs << " ms: " << QJsonDocument(answer).toJson().toStdString();
   // The press reached the stop command while the file was still being made.
   ASSERT_GE(progressAtStop, 0) << "the press never arrived; run " << runMs << " ms";
   EXPECT_LT(progressAtStop, 90) << "answered only at the end of the file";

@@ -376,7 +376,8 @@ TEST_F(Safety, APassAloneOnlyDecodes) {
   host.target = kPac;
   DecodeM4aListToWav(host.context());
   EXPECT_EQ(host.calls,
-            list({"setSubItem1(0,/out/a.Wav)", "DecodeToWav(/in/a.m4a,/out/a.Wav)", "pump"}));
+            list({"setSubItem1(0,/out/a.Wav)", "setStopEnabled(1)",
+                  "DecodeToWav(/in/a.m4a,/out/a.Wav)", "setStopEnabled(0)", "pump"}));
   host.calls.clear();
   host.target = kMp3;
   DecodeM4aListToWav(host.context());
