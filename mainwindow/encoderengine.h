@@ -129,7 +129,7 @@ class EncoderEngine : public drivers::Encoders {
   cMACAudioSimple *ape_ = nullptr;
   EncoderOptions options_;
   bool stopped_ = false;  // set by StopEncoders during the current file
-  QString itemSource_;  // the drivers' source of the current item
+  QString itemSource_;    // the drivers' source of the current item
   const char *itemTarget_ = nullptr;
   int readError_ = 0;  // audio library code of a failed read
 };

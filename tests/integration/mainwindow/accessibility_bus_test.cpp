@@ -74,8 +74,8 @@ TEST_F(BusWindow, DISABLED_StopPressedByANewClient) {
     // The client's connection is made now, during the run.
     progressAtLookUp = window.EncProg->value();
     client.start(QString::fromLatin1(kPython),
-                 {clientScript(), QString::number(::getpid()),
-                  QString::fromUtf8("停止編碼"), QStringLiteral("120")});
+                 {clientScript(), QString::number(::getpid()), QString::fromUtf8("停止編碼"),
+                  QStringLiteral("120")});
   });
   poll.start(5);
   tray.notices.clear();
@@ -103,8 +103,7 @@ TEST_F(BusWindow, DISABLED_StopPressedByANewClient) {
   EXPECT_TRUE(window.Cancelled);
   EXPECT_EQ(tray.messages().count(endNotice()), 0) << shown();
   EXPECT_EQ(tray.messages().count(FrmMain::stoppedNotice(0)), 1) << shown();
-  EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
-            QStringList());
+  EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
 // The test's side: the services it needs, and the window's process.
@@ -113,9 +112,9 @@ TEST(AccessibilityBus, AClientConnectedDuringARunStopsIt) {
   if (display.isEmpty() || qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
     GTEST_SKIP() << "no X display or session bus of the test services";
   const testing_support::ProcessOutput probe = testing_support::run(
-      QString::fromLatin1(kPython), {QStringLiteral("-c"),
-                                     QStringLiteral("import gi; gi.require_version('Atspi', "
-                                                    "'2.0'); from gi.repository import Atspi")});
+      QString::fromLatin1(kPython),
+      {QStringLiteral("-c"), QStringLiteral("import gi; gi.require_version('Atspi', "
+                                            "'2.0'); from gi.repository import Atspi")});
   if (probe.exitCode != 0) GTEST_SKIP() << "no accessibility bindings for " << kPython;
 
   QTemporaryDir folder;

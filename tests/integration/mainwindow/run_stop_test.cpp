@@ -100,8 +100,9 @@ TEST_P(StoppedBatch, KeepsTheFinishedFileOnlyAndSaysSo) {
   EXPECT_EQ(tray.messages().filter(errorWord()), QStringList()) << shown();
   EXPECT_EQ(QDir(outFolder()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList{QFileInfo(firstOutput).fileName()});
-  const double seconds = static_cast<double>(testing_support::decodeWithFfmpeg(firstOutput).size()) /
-                         (44100.0 * 2 * 2);
+  const double seconds =
+      static_cast<double>(testing_support::decodeWithFfmpeg(firstOutput).size()) /
+      (44100.0 * 2 * 2);
   EXPECT_NEAR(seconds, 1.0, 0.1);
 }
 

@@ -375,9 +375,8 @@ TEST_F(Safety, APassAloneOnlyDecodes) {
   host.addSource(q("/in/a.m4a"));
   host.target = kPac;
   DecodeM4aListToWav(host.context());
-  EXPECT_EQ(host.calls,
-            list({"setSubItem1(0,/out/a.Wav)", "setStopEnabled(1)",
-                  "DecodeToWav(/in/a.m4a,/out/a.Wav)", "setStopEnabled(0)", "pump"}));
+  EXPECT_EQ(host.calls, list({"setSubItem1(0,/out/a.Wav)", "setStopEnabled(1)",
+                              "DecodeToWav(/in/a.m4a,/out/a.Wav)", "setStopEnabled(0)", "pump"}));
   host.calls.clear();
   host.target = kMp3;
   DecodeM4aListToWav(host.context());
