@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -140,6 +141,11 @@ TEST_P(EveryEnd, TheOlderFileStaysAndNothingElseIsLeft) {
     rip(c.target);
   } else {
     rip(c.target, [&] {
+      // The press action clicks 100 ms after it is given, when the image
+      // drive has read far more than a real one: until then it reads at a
+      // drive's pace.
+      if (acted && c.end == End::AccessibleStop && button->text() != QString::fromUtf8("轉 換"))
+        QThread::msleep(10);
       if (acted) return;
       if (c.end == End::ReadError && QFile::exists(output(1, c.target))) {
         acted = drive->cutBrokenDisc();

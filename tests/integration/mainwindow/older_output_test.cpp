@@ -9,6 +9,7 @@
 // at once, and their hidden leftovers go with the next run into the folder.
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -61,6 +62,8 @@ struct Target {
   const char *output;
   bool outsideEncoder;  // an encoder process of ours that can fail
   int bits = 16;        // of the source
+  // Made from a temporary WAV, which the run is told to delete.
+  bool temporaryWav = false;
 };
 
 const Target kTargets[] = {
@@ -78,7 +81,7 @@ const Target kTargets[] = {
     {"M4a", 0, "song.wav", 11, "song.M4a", true},
     {"Shn", 0, "song.wav", 12, "song.Shn", true},
     {"Wav", 4, "song.flac", 14, "song.Wav", false},
-    {"FlacToApe", 4, "song.flac", 1, "song.Ape", false},
+    {"FlacToApe", 4, "song.flac", 1, "song.Ape", false, 16, true},
 };
 
 enum class End {
@@ -144,6 +147,7 @@ class OlderOutput : public EndingRunFixture<::testing::TestWithParam<Case>> {
     window.selectEntry(window.ComIntSet, t.sourcePosition);
     window.selectEntry(window.ComOutSet, t.target);
     window.FilePath->setText(outFolder());
+    window.ChkDelWav->setChecked(t.temporaryWav);
     window.AddSingleFile(source);
     QTimer poll;
     if (during) {
@@ -168,6 +172,8 @@ class OlderOutput : public EndingRunFixture<::testing::TestWithParam<Case>> {
 constexpr double kLongSeconds = 40.0;
 // Enough for the program to be ended in the middle of the item.
 constexpr double kEndedSeconds = 10.0;
+// Enough for the fastest encoder to be still at work when a press comes.
+constexpr double kPressedSeconds = 300.0;
 const char kHelperVariable[] = "VARELUNE_TEST_OLDER_OUTPUT";
 
 // The window in a process of its own, for the cases where the program is
@@ -194,7 +200,10 @@ TEST_P(OlderOutput, AnItemThatDidNotFinishReplacesNothing) {
   } else {
     ASSERT_TRUE(QDir().mkpath(outFolder()));
   }
-  const double length = endsTheProgram(end.end) ? kEndedSeconds : kLongSeconds;
+  // The press action clicks 100 ms after it is given: the encode must last.
+  const double length = endsTheProgram(end.end)           ? kEndedSeconds
+                        : end.end == End::AccessibleStop ? kPressedSeconds
+                                                          : kLongSeconds;
   ASSERT_TRUE(testing_support::makeTone(source, {44100, 2, t.bits, length, 440.0}));
   tray.notices.clear();
 
@@ -337,12 +346,14 @@ std::string caseName(const ::testing::TestParamInfo<Case> &info) {
 }
 
 // Every target with every end it can meet: an encoder inside the program
-// has no process to fail (the full disk makes it fail).
+// has no process to fail (the full disk makes it fail). A program ended
+// from outside deletes no whole temporary WAV of the item.
 std::vector<Case> cases() {
   std::vector<Case> all;
   for (const Target &t : kTargets) {
     for (const EndCase &end : kEnds) {
       if (end.end == End::EncoderFails && !t.outsideEncoder) continue;
+      if (t.temporaryWav && endsTheProgram(end.end)) continue;
       for (const bool olderThere : {false, true}) all.emplace_back(t, end, olderThere);
     }
   }

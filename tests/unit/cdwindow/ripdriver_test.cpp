@@ -459,8 +459,10 @@ TEST_F(RipDriverTest, WmaRipWritesEachTrackAndStopsAtTheSecond) {
   };
   EXPECT_EQ(rip(kWmaTarget), RipOutcome::Cancelled);
   EXPECT_EQ(testing_support::readFile(path(QString::fromUtf8("音軌 1.Wma"))).size(), 600000);
-  EXPECT_EQ(testing_support::readFile(path(QString::fromUtf8("音軌 2.Wma"))).size(), 262144);
+  // The cut track leaves nothing, and the third never starts.
+  EXPECT_FALSE(QFile::exists(path(QString::fromUtf8("音軌 2.Wma"))));
   EXPECT_FALSE(QFile::exists(path(QString::fromUtf8("音軌 3.Wma"))));
+  EXPECT_EQ(audio.abandoned.size(), 1u);
 }
 
 TEST_F(RipDriverTest, ProgressOfEachBlock) {
