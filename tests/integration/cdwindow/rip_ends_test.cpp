@@ -9,13 +9,14 @@
 #include <QAccessibleActionInterface>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -141,11 +142,6 @@ TEST_P(EveryEnd, TheOlderFileStaysAndNothingElseIsLeft) {
     rip(c.target);
   } else {
     rip(c.target, [&] {
-      // The press action clicks 100 ms after it is given, when the image
-      // drive has read far more than a real one: until then it reads at a
-      // drive's pace.
-      if (acted && c.end == End::AccessibleStop && button->text() != QString::fromUtf8("轉 換"))
-        QThread::msleep(10);
       if (acted) return;
       if (c.end == End::ReadError && QFile::exists(output(1, c.target))) {
         acted = drive->cutBrokenDisc();
@@ -156,6 +152,11 @@ TEST_P(EveryEnd, TheOlderFileStaysAndNothingElseIsLeft) {
         acted = true;
         QAccessible::queryAccessibleInterface(button)->actionInterface()->doAction(
             QAccessibleActionInterface::pressAction());
+        // The action clicks 100 ms after it is given, when the image drive
+        // has read far more than a real one: the click lands in this track.
+        QDeadlineTimer clicked(5000);
+        while (button->text() != QString::fromUtf8("轉 換") && !clicked.hasExpired())
+          QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
       } else if (c.end == End::Close && inTrack2()) {
         acted = true;
         window->close();
