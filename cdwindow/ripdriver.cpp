@@ -42,8 +42,8 @@ bool endedShort(RipSource &source, std::uint32_t stream) {
   return source.position(stream) < source.length(stream);
 }
 
-// Made: the output is whole under its name. Dropped: a stop over an older
-// file, which stays; nothing was made. RateRefused: the WMA encoder here
+// Made: the output is whole under its name. Dropped: a stop cut the track,
+// which leaves nothing (an older file stays as it was). RateRefused: the WMA encoder here
 // cannot take the chosen bit rate (no track can be made).
 enum class TrackEnd { Made, Dropped, ReadError, MakeError, RateRefused };
 
@@ -92,7 +92,7 @@ TrackEnd pipedTrack(TrackRun &run, std::uint32_t stream, const TrackFiles &files
   }
   const Pumped pumped = pump(run, stream, kWavBlock, nullptr);
   // The end of its input would read as a whole track to the encoder.
-  const bool drop = pumped.stopped && older.existed();
+  const bool drop = pumped.stopped;
   if (pumped.readError || drop) run.encoders.abandonPiped(stream, encoder);
   run.source.free(stream);
   if (pumped.readError) return unmade(older, TrackEnd::ReadError);
@@ -139,9 +139,8 @@ TrackEnd wavTrack(TrackRun &run, std::uint32_t stream, const TrackFiles &files) 
     wav.discard();
     return TrackEnd::MakeError;
   }
-  // A stopped track is made from what was read, unless that would replace
-  // an older output.
-  if (pumped.stopped && drivers::OlderOutput(files.output).existed()) {
+  // A stopped track is cut: nothing is made of what was read.
+  if (pumped.stopped) {
     wav.discard();
     return TrackEnd::Dropped;
   }
@@ -208,7 +207,7 @@ TrackEnd wmaTrack(TrackRun &run, std::uint32_t stream, const TrackFiles &files) 
   const bool shortEnd = !readError && !writeFailed && endedShort(run.source, stream);
   const bool stopped = shortEnd && run.observer.stopAsked();
   readError = readError || (shortEnd && !stopped);
-  const bool drop = stopped && older.existed();
+  const bool drop = stopped;
   bool closed = false;
   if (readError || writeFailed || drop)
     run.encoders.abandonWma(encoder);

@@ -96,8 +96,8 @@ QString ripErrorNotice();          // "Varelune 2005 在轉換檔案時發生錯
 // around it; the outcome chooses the end. A read error ends the rip; a
 // track that cannot be made is reported, leaves nothing, and the rip goes
 // on: its end is then Failed, never Finished. An older output is replaced
-// only by a whole new one (a stopped track keeps its shorter output only
-// where no older file had the name).
+// only by a whole new one; a stopped track leaves nothing, and an older
+// file of its name stays.
 RipOutcome ripTracks(const RipRequest &request, RipSource &source, RipEncoders &encoders,
                      RipObserver &observer);
 RipOutcome ripTracksToWma(const RipRequest &request, RipSource &source, RipEncoders &encoders,

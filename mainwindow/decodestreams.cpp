@@ -220,9 +220,8 @@ StepResult EncoderEngine::DecodeToWav(const QString &source, const QString &wav)
     format.rate = info.freq;
     format.bits = sampleBits(info);
   }
-  // Written under a temporary name: a failure leaves an older file of the
-  // same name as it was, and a stop keeps what was decoded, properly closed.
-  replacesOlder_ = QFileInfo::exists(wav);
+  // Written under a temporary name: a failure or a stop leaves an older
+  // file of the same name as it was, and nothing where there was none.
   base::PendingWav file;
   bool writeFailed = !file.create(QFile::encodeName(wav).toStdString(), format);
   EncBuffer.resize(kWavBlock);
@@ -249,15 +248,18 @@ StepResult EncoderEngine::DecodeToWav(const QString &source, const QString &wav)
     failure.cause = causeOfAudioError(readError_);
     return failedItem(source, failure);
   }
+  // A stopped decode is cut: no WAV of the source, whatever it replaces.
+  if (stopped_) {
+    file.discard();
+    return StepResult::done();
+  }
   if (file.dataBytes() == 0) {
     file.discard();
-    return stopped_ ? StepResult::done() : failedItem(source);
+    return failedItem(source);
   }
-  // Stopped over a file from before: that one stays, the cut one goes.
-  if (!file.commit(stopped_ ? base::PendingFile::Replace::Never
-                            : base::PendingFile::Replace::Allowed)) {
+  if (!file.commit()) {
     file.discard();
-    return stopped_ ? StepResult::done() : failedItem(source);
+    return failedItem(source);
   }
   return StepResult::done();
 }

@@ -77,10 +77,10 @@ class EncoderEngine : public drivers::Encoders {
   std::uint8_t GenreIndex(const QString &name) const override;
 
   // The audio part of the stop command: closes the WMA encoder, stops the
-  // piped encoder and frees the decode stream. A stopped output is kept,
-  // properly closed, only where it replaces nothing: over a file that was
-  // there before, the encoder abandons it and the older file stays. An
-  // encoder run on a WAV file is ended and keeps nothing.
+  // piped encoder and frees the decode stream. A stopped output is cut, so
+  // every encoder abandons it: nothing takes the output's name, and an older
+  // file of that name stays byte for byte. An encoder run on a WAV file is
+  // ended and keeps nothing.
   void StopEncoders();
 
   std::uint32_t EncStream = 0;
@@ -129,9 +129,7 @@ class EncoderEngine : public drivers::Encoders {
   cMACAudioSimple *ape_ = nullptr;
   EncoderOptions options_;
   bool stopped_ = false;  // set by StopEncoders during the current file
-  // The current output's name held a file when the item began.
-  bool replacesOlder_ = false;
-  QString itemSource_;  // the drivers' source of the current item
+  QString itemSource_;    // the drivers' source of the current item
   const char *itemTarget_ = nullptr;
   int readError_ = 0;  // audio library code of a failed read
 };

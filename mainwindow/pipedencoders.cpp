@@ -82,7 +82,6 @@ bool EncoderEngine::startPipedItem(const QString &input, const QString &output) 
   observer_.setStopEnabled(true);
   if (refuseSameFile(input, output)) return false;
   stopped_ = false;
-  replacesOlder_ = QFileInfo::exists(output);
   return true;
 }
 
@@ -123,8 +122,8 @@ StepResult EncoderEngine::pipedEncode(const CommandLine &commandLine, const QStr
   const bool started = EncHandle != 0;
   const std::uint64_t pumped = RunEncoder();
   if (!opened || !started) return StepResult::failed(true);
-  // A stop keeps the partial output, closed by its program, where it
-  // replaces nothing.
+  // A stopped encoder keeps nothing; an output whole before the stop
+  // reached it is the driver's to find.
   if (stopped_) return StepResult::done();
   // A read that failed mid-stream: the encoder was abandoned, nothing kept.
   if (readError_ != 0) {
@@ -199,9 +198,8 @@ StepResult EncoderEngine::pipedFileEncode(const CommandLine &commandLine, const 
     }
     observer_.pumpMessages();
   }
-  // As on the stream road: a stop keeps the cut file only where it
-  // replaces nothing.
-  if (!readFailed && !(stopped_ && replacesOlder_))
+  // As on the stream road: a stopped file is no file.
+  if (!readFailed && !stopped_)
     child.allowCommit();
   else
     child.abandon();
@@ -228,10 +226,9 @@ void EncoderEngine::StopEncoders() {
   stopped_ = true;
   if (!varelune::bassLibrariesLoaded()) return;
   bass().BASS_WMA_EncodeClose(EncHandle);
-  if (replacesOlder_)
-    bass().VareluneBass_EncodeAbandon(EncStream);
-  else
-    bass().BASS_Encode_Stop(EncStream);
+  // What the encoder got so far is cut: it keeps nothing, and an older file
+  // of the name stays.
+  bass().VareluneBass_EncodeAbandon(EncStream);
   bass().BASS_StreamFree(EncStream);
 }
 

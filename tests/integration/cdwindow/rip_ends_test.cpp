@@ -1,11 +1,16 @@
 // Every way a rip can end, worked through the CD window's own buttons with
 // the real encoders and a disc image as the drive: a read error in the
-// middle of a track, a stop click, a full disk and the close box, each with
-// and without an older file of the output's name.
+// middle of a track, a stop (a click, or the button's accessibility
+// action), a full disk and the close box, each with and without an older
+// file of the output's name.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -73,7 +78,7 @@ bool killDescendant(const QByteArray &program) {
   return false;
 }
 
-enum class End { ReadError, Stop, FullDisk, Close };
+enum class End { ReadError, Stop, AccessibleStop, FullDisk, Close };
 
 const char *endName(End end) {
   switch (end) {
@@ -81,6 +86,8 @@ const char *endName(End end) {
       return "ReadError";
     case End::Stop:
       return "Stop";
+    case End::AccessibleStop:
+      return "AccessibleStop";
     case End::FullDisk:
       return "FullDisk";
     case End::Close:
@@ -141,6 +148,15 @@ TEST_P(EveryEnd, TheOlderFileStaysAndNothingElseIsLeft) {
       } else if (c.end == End::Stop && inTrack2()) {
         acted = true;
         button->click();
+      } else if (c.end == End::AccessibleStop && inTrack2()) {
+        acted = true;
+        QAccessible::queryAccessibleInterface(button)->actionInterface()->doAction(
+            QAccessibleActionInterface::pressAction());
+        // The action clicks 100 ms after it is given, when the image drive
+        // has read far more than a real one: the click lands in this track.
+        QDeadlineTimer clicked(5000);
+        while (button->text() != QString::fromUtf8("轉 換") && !clicked.hasExpired())
+          QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
       } else if (c.end == End::Close && inTrack2()) {
         acted = true;
         window->close();
@@ -161,19 +177,16 @@ TEST_P(EveryEnd, TheOlderFileStaysAndNothingElseIsLeft) {
       if (c.older) expected << name(2, c.target);
       EXPECT_TRUE(whole(1, c.target));
       break;
-    case End::Stop: {
+    case End::Stop:
+    case End::AccessibleStop:
+      // The cut track leaves nothing under its name (an older file stays),
+      // and the rip says it was stopped, never that it succeeded.
       EXPECT_TRUE(acted);
       EXPECT_EQ(tray.messages, (QStringList{begin, kStopped}));
-      expected << name(1, c.target) << name(2, c.target);
+      expected << name(1, c.target);
+      if (c.older) expected << name(2, c.target);
       EXPECT_TRUE(whole(1, c.target));
-      if (!c.older) {
-        // Nothing was there: the shorter track stays, a valid file.
-        const double seconds = decodedSeconds(output(2, c.target));
-        EXPECT_GT(seconds, 0.05);
-        EXPECT_LT(seconds, kSeconds - 0.1);
-      }
       break;
-    }
     case End::FullDisk:
       EXPECT_EQ(tray.messages, (QStringList{begin, ripErrorNotice()}));
       if (c.older) expected << name(2, c.target);
@@ -198,7 +211,7 @@ std::vector<EndCase> everyEnd() {
   std::vector<EndCase> cases;
   // PAC has no encoder on this system (its own test says so).
   for (int target = 0; target <= 12; ++target)
-    for (End end : {End::ReadError, End::Stop, End::FullDisk, End::Close})
+    for (End end : {End::ReadError, End::Stop, End::AccessibleStop, End::FullDisk, End::Close})
       for (bool older : {true, false}) cases.push_back({target, end, older});
   return cases;
 }

@@ -128,11 +128,8 @@ TEST_F(RipTargets, StopDuringTheSecondOfThreeTracks) {
   };
   EXPECT_EQ(rip(5), RipOutcome::Cancelled);
   EXPECT_EQ(testing_support::decodeWithFfmpeg(output(1, 5)), samples(1));
-  const QByteArray second = testing_support::decodeWithFfmpeg(output(2, 5));
-  EXPECT_GT(second.size(), 0);
-  EXPECT_LT(second.size(), samples(2).size());
-  EXPECT_TRUE(samples(2).startsWith(second));
-  EXPECT_FALSE(QFile::exists(output(3, 5)));
+  // The cut track leaves nothing (no hidden file either).
+  EXPECT_EQ(filesIn(out.path()), QStringList{QFileInfo(output(1, 5)).fileName()});
   EXPECT_TRUE(recorder.notices.isEmpty());
 }
 

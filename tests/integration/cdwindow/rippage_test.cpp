@@ -267,12 +267,9 @@ TEST_F(RipPage, AStopClickDuringTheSecondTrack) {
   EXPECT_TRUE(clicked);
   EXPECT_TRUE(locked);
   EXPECT_EQ(tray.messages, (QStringList{kBegin, kStopped}));
-  const QByteArray second =
-      testing_support::decodeWithFfmpeg(out.filePath(QString::fromUtf8("音軌 2.Flac")));
-  EXPECT_GT(second.size(), 0) << made().join(u',').toStdString();
-  EXPECT_LT(second.size(), drive->image.samples[1].size());
-  EXPECT_TRUE(drive->image.samples[1].startsWith(second));
-  EXPECT_FALSE(QFile::exists(out.filePath(QString::fromUtf8("音軌 3.Flac"))));
+  // The first track is whole, the cut second leaves nothing, the third
+  // never starts.
+  EXPECT_EQ(made(), QStringList{QString::fromUtf8("音軌 1.Flac")});
   EXPECT_EQ(window->CmdConvert->text(), QString::fromUtf8("轉 換"));
 }
 

@@ -254,12 +254,9 @@ TEST_F(RipDriverTest, StopDuringTheSecondTrack) {
   EXPECT_EQ(rip(0), RipOutcome::Cancelled);
   EXPECT_EQ(audio.opened.size(), 2u);
   const QByteArray first = testing_support::readFile(path(QString::fromUtf8("音軌 1.wav")));
-  const QByteArray second = testing_support::readFile(path(QString::fromUtf8("音軌 2.wav")));
   EXPECT_EQ(first.mid(44), audio.tracks[0].samples);
-  // A complete, shorter WAV file: its header counts what it holds.
-  EXPECT_EQ(second.size(), 44 + 2 * 20000);
-  EXPECT_EQ(le32(second, 40), 2 * 20000);
-  EXPECT_FALSE(QFile::exists(path(QString::fromUtf8("音軌 3.wav"))));
+  // The cut track is no file, and the third never starts.
+  EXPECT_EQ(files(), QStringList{QString::fromUtf8("音軌 1.wav")});
   EXPECT_TRUE(recorder.notices.isEmpty());
 }
 
@@ -396,18 +393,12 @@ TEST_F(RipDriverTest, AnOlderOutputSurvivesEveryEndButAWholeTrack) {
       if (hadOlder) {
         EXPECT_EQ(files(), QStringList{name});
         EXPECT_EQ(testing_support::readFile(output), older);
-      } else if (c.end == Stop) {
-        // Nothing is replaced: the shorter output stays.
-        EXPECT_EQ(files(), QStringList{name});
-        const qint64 size = QFileInfo(output).size();
-        EXPECT_GT(size, 0);
-        EXPECT_LT(size, 600000);
       } else {
         EXPECT_EQ(files(), QStringList());
       }
       // The encoders fed by the stream end without a file, never with a cut one.
       const bool fed = c.target == 1 || c.target == 9;
-      const bool abandon = fed && (c.end == ReadError || (c.end == Stop && hadOlder) ||
+      const bool abandon = fed && (c.end == ReadError || c.end == Stop ||
                                    (c.target == kWmaTarget && c.end == EncoderFails));
       EXPECT_EQ(audio.abandoned.size(), abandon ? 1u : 0u);
     }
@@ -468,8 +459,10 @@ TEST_F(RipDriverTest, WmaRipWritesEachTrackAndStopsAtTheSecond) {
   };
   EXPECT_EQ(rip(kWmaTarget), RipOutcome::Cancelled);
   EXPECT_EQ(testing_support::readFile(path(QString::fromUtf8("音軌 1.Wma"))).size(), 600000);
-  EXPECT_EQ(testing_support::readFile(path(QString::fromUtf8("音軌 2.Wma"))).size(), 262144);
+  // The cut track leaves nothing, and the third never starts.
+  EXPECT_FALSE(QFile::exists(path(QString::fromUtf8("音軌 2.Wma"))));
   EXPECT_FALSE(QFile::exists(path(QString::fromUtf8("音軌 3.Wma"))));
+  EXPECT_EQ(audio.abandoned.size(), 1u);
 }
 
 TEST_F(RipDriverTest, ProgressOfEachBlock) {
