@@ -106,7 +106,7 @@ bool ProgramSource::start(int *error) {
     return false;
   }
   ::fcntl(child_.outputFd(), F_SETPIPE_SZ, kPipeBytes);  // a smaller pipe only costs time
-  signature_ = FlacSignature::of(info_);
+  signature_ = signing_ ? FlacSignature::of(info_) : nullptr;
   deliveredFrames_ = 0;
   position_ = 0;
   ended_ = damaged_ = abandoned_ = false;
@@ -158,6 +158,12 @@ bool ProgramSource::readHeader(int *error) {
 long ProgramSource::readSome(std::uint8_t *out, std::size_t size) {
   const int fd = child_.outputFd();
   Waiter waiter;
+  // Nothing to serve: the read itself waits.
+  while (!t_wait.proc) {
+    const ssize_t got = ::read(fd, out, size);
+    if (got < 0 && errno == EINTR) continue;
+    return got < 0 ? -1 : static_cast<long>(got);
+  }
   for (;;) {
     pollfd ready{fd, POLLIN, 0};
     const int polled = ::poll(&ready, 1, waiter.timeoutMs());
@@ -234,10 +240,28 @@ void ProgramSource::finish() {
   }
   const bool counted = info_.samples > 0;
   bool whole = !more && (!counted || deliveredFrames_ == info_.samples);
-  if (signature_ && !signature_->matches()) whole = false;
-  // Without a count or a signature only the program's word is left.
-  if (!counted && !signature_ && !status->succeeded()) whole = false;
+  if (whole && signing_) {
+    whole = signature_ ? signature_->matches() : info_.hasMd5();
+  } else if (whole && !status->succeeded()) {
+    // The program failed after the last stated sample: at what follows the
+    // audio (a tag), or at its signature. It stops before a frame that
+    // fails its check, so the count is whole; the signature decides.
+    whole = counted && (!info_.hasMd5() || signatureHolds());
+  }
+  if (abandoned_) return;
   if (!whole) markDamaged();
+}
+
+bool ProgramSource::signatureHolds() {
+  ProgramSource pass(path_, info_, Depth::Source);
+  pass.signing_ = true;
+  int error = 0;
+  bool whole = pass.start(&error);
+  std::vector<std::uint8_t> block(1 << 18);
+  while (whole && !pass.atEnd()) pass.read(block.data(), block.size());
+  whole = whole && !pass.failed();
+  if (pass.abandoned_) giveUp();
+  return whole;
 }
 
 void ProgramSource::markDamaged() {

@@ -18,9 +18,10 @@ void setWaitProc(VARELUNE_WAITPROC *proc, void *user);
 
 // A FLAC file that FFmpeg here cannot decode (more than 24 bits), decoded
 // by the flac program into a WAV stream on a pipe, which is read here. The
-// program stops at the first frame that fails its check; the count of
-// samples and the MD5 are checked here, so that bytes after the last frame
-// (a tag) are no damage and the program's status is not taken on trust.
+// program stops at the first frame that fails its check and checks the MD5;
+// the count of samples is checked here. When the program fails after the
+// last stated sample (bytes after the last frame, a tag, or a wrong MD5),
+// a second decoding signed here tells which.
 // Every wait for the program serves the thread's wait proc; when it gives
 // up, the program is ended.
 class ProgramSource final : public Source {
@@ -53,6 +54,9 @@ class ProgramSource final : public Source {
   std::size_t readFully(std::uint8_t *out, std::size_t size);
   // After the last stated sample, or at the end of the output: the verdict.
   void finish();
+  // A second decoding of the file, its samples signed here: they are the
+  // ones its STREAMINFO signs.
+  bool signatureHolds();
   // The wait was given up: the program ends, nothing more is read.
   void giveUp();
   void stop();
@@ -64,6 +68,7 @@ class ProgramSource final : public Source {
   PcmFormat format_;
   std::uint64_t lengthBytes_ = 0;
   ChildProcess child_;
+  bool signing_ = false;  // the samples are signed here as they are read
   std::unique_ptr<FlacSignature> signature_;
   std::vector<std::uint8_t> wide_;  // 32-bit samples on their way to 16 bits
   std::uint64_t deliveredFrames_ = 0;

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QThread>
 
+#include <cstdint>
+
 namespace testing_support::flac {
 
 namespace {
@@ -116,6 +118,23 @@ QByteArray apeTag() {
 
 QByteArray zeroPadding() {
   return QByteArray(8192, '\0');
+}
+
+QByteArray tagHoldingAFrameHeader() {
+  // Sync, 4096 samples at 48 kHz, two channels of 16 bits, frame 0.
+  QByteArray header("\xFF\xF8\xCA\x18\x00", 5);
+  std::uint8_t crc = 0;
+  for (char byte : header) {
+    crc ^= static_cast<std::uint8_t>(byte);
+    for (int bit = 0; bit < 8; ++bit)
+      crc = static_cast<std::uint8_t>((crc & 0x80) ? (crc << 1) ^ 0x07 : crc << 1);
+  }
+  header += static_cast<char>(crc);
+  QByteArray picture = "\xFF\xD8\xFF\xE0";
+  for (int i = 0; i < 2000; ++i) picture += static_cast<char>((i * 7919 + 13) & 0xFF);
+  picture += header;
+  for (int i = 0; i < 3000; ++i) picture += static_cast<char>((i * 104729 + 7) & 0xFF);
+  return QByteArray("TAG") + QByteArray(125, ' ') + picture;
 }
 
 QString pidFile(const QString &standIn) {

@@ -38,6 +38,9 @@ QByteArray frames(const QByteArray &file);
 QByteArray id3v1Tag();
 QByteArray apeTag();
 QByteArray zeroPadding();
+// A tag whose bytes hold what looks like a frame header of another rate
+// (its own check right), as a picture's bytes may.
+QByteArray tagHoldingAFrameHeader();
 
 // A stand-in for the flac program, written into `folder`: it passes on the
 // first `bytes` of what flac decodes (nothing with 0), then stops writing

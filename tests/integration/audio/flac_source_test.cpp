@@ -114,8 +114,10 @@ struct Tail {
   const char *name;
   QByteArray (*bytes)();
 };
-const Tail kTails[] = {
-    {"Id3v1", &flac::id3v1Tag}, {"ApeTag", &flac::apeTag}, {"ZeroPadding", &flac::zeroPadding}};
+const Tail kTails[] = {{"Id3v1", &flac::id3v1Tag},
+                       {"ApeTag", &flac::apeTag},
+                       {"ZeroPadding", &flac::zeroPadding},
+                       {"FrameHeaderInATag", &flac::tagHoldingAFrameHeader}};
 
 struct TailCase {
   Tail tail;
@@ -157,6 +159,22 @@ INSTANTIATE_TEST_SUITE_P(Flac, AfterTheLastFrame, ::testing::ValuesIn(tailCases(
                            return std::string(info.param.tail.name) + "After" +
                                   std::to_string(info.param.bits) + "Bits";
                          });
+
+// Going back restarts the flac program; going on reads past what is skipped.
+TEST_F(FlacSource, ThirtyTwoBitsSeekBothWays) {
+  ASSERT_TRUE(Tones::get().made(32));
+  const QByteArray expected =
+      testing_support::decodeWithFfmpeg(Tones::get().wav(32), q(rawFormat(32)));
+  const HSTREAM stream = openAtSourceDepth(Tones::get().flac(32));
+  ASSERT_NE(stream, 0u) << BASS_ErrorGetCode();
+  QByteArray block(8000, '\0');
+  for (const QWORD position : {QWORD{200000}, QWORD{8000}, QWORD{0}, QWORD{300000}}) {
+    ASSERT_TRUE(BASS_ChannelSetPosition(stream, position)) << position;
+    ASSERT_EQ(BASS_ChannelGetData(stream, block.data(), DWORD(block.size())), DWORD(block.size()));
+    EXPECT_TRUE(block == expected.mid(qsizetype(position), block.size())) << position;
+  }
+  BASS_StreamFree(stream);
+}
 
 // ---- What the file states against what its frames hold ---------------------
 

@@ -102,8 +102,10 @@ struct Tail {
   const char *name;
   QByteArray (*bytes)();
 };
-const Tail kTails[] = {
-    {"Id3v1", &flac::id3v1Tag}, {"ApeTag", &flac::apeTag}, {"ZeroPadding", &flac::zeroPadding}};
+const Tail kTails[] = {{"Id3v1", &flac::id3v1Tag},
+                       {"ApeTag", &flac::apeTag},
+                       {"ZeroPadding", &flac::zeroPadding},
+                       {"FrameHeaderInATag", &flac::tagHoldingAFrameHeader}};
 
 struct TailCase {
   Tail tail;
