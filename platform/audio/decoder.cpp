@@ -120,11 +120,13 @@ void Decoder::setUpChecks(int codecId) {
   signature_ = FlacSignature::of(parameters);
 }
 
-bool Decoder::endsAfterStatedSamples() {
-  if (!flacInfo_ || expectedFrames_ <= 0 || decodedFrames_ != expectedFrames_) return false;
-  afterStatedSamples_ = true;
-  checkWhole();
-  return true;
+bool Decoder::endAtFailure() {
+  if (flacInfo_ && expectedFrames_ > 0 && decodedFrames_ == expectedFrames_) {
+    afterStatedSamples_ = true;
+    checkWhole();
+    return false;
+  }
+  return markDamaged();
 }
 
 bool Decoder::markDamaged() {
@@ -264,20 +266,14 @@ bool Decoder::decodeFrame() {
       if (checked_) checkWhole();
       return false;
     }
-    if (result != AVERROR(EAGAIN) && checked_) {
-      if (!endsAfterStatedSamples()) markDamaged();
-      return false;
-    }
+    if (result != AVERROR(EAGAIN) && checked_) return endAtFailure();
     if (flushing_) return false;
     if (result != AVERROR(EAGAIN) && ++errors > kMaxDecodeErrors) return false;
     // The codec wants input: the next packet of our stream.
     for (;;) {
       result = av_read_frame(format_context_.get(), packet_.get());
       if (result < 0) {  // the end, or a read error: either ends the stream
-        if (result != AVERROR_EOF && checked_) {
-          if (!endsAfterStatedSamples()) markDamaged();
-          return false;
-        }
+        if (result != AVERROR_EOF && checked_) return endAtFailure();
         flushing_ = true;
         avcodec_send_packet(codec_.get(), nullptr);
         break;
@@ -294,10 +290,7 @@ bool Decoder::decodeFrame() {
       }
       result = avcodec_send_packet(codec_.get(), packet_.get());
       av_packet_unref(packet_.get());
-      if (result < 0 && checked_) {
-        if (!endsAfterStatedSamples()) markDamaged();
-        return false;
-      }
+      if (result < 0 && checked_) return endAtFailure();
       if (result < 0 && ++errors > kMaxDecodeErrors) return false;
       if (result < 0) continue;  // a damaged packet is skipped
       break;

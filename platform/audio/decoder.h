@@ -68,9 +68,10 @@ class Decoder {
   void setUpChecks(int codecId);
   // The stream is damaged: nothing more is delivered.
   bool markDamaged();
-  // A FLAC that has given every sample it states meets what follows its
-  // last frame (a tag, padding): that ends it, and its whole checks decide.
-  bool endsAfterStatedSamples();
+  // A checked stream meets data that fails. A FLAC that has given every
+  // sample it states has met what follows its last frame (a tag, padding):
+  // that ends it, and its whole checks decide. Anything else is damage.
+  bool endAtFailure();
   // Delivered bytes that the FLAC signature takes as they are.
   bool signsOutput() const { return signsOutput_ && directCopy_; }
   // At the end of the stream: what only the whole stream shows.
