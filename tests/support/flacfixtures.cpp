@@ -39,6 +39,27 @@ bool make(const QString &wav, const QString &flac, const Tone &tone) {
   return run(q("flac"), {q("-s"), q("-f"), q("-o"), flac, wav}).exitCode == 0;
 }
 
+const Tones &Tones::get() {
+  static const Tones made;
+  return made;
+}
+
+Tones::Tones() {
+  for (int bits : {16, 24, 32}) {
+    Tone tone;
+    tone.bits = bits;
+    if (make(wav(bits), flac(bits), tone)) made_[bits] = true;
+  }
+}
+
+QString Tones::wav(int bits) const {
+  return folder_.path() + QStringLiteral("/tone%1.wav").arg(bits);
+}
+
+QString Tones::flac(int bits) const {
+  return folder_.path() + QStringLiteral("/tone%1.flac").arg(bits);
+}
+
 quint64 statedSamples(const QByteArray &file) {
   quint64 samples = at(file, kInfo + 13) & 0x0F;
   for (int i = 14; i < 18; ++i) samples = (samples << 8) | at(file, kInfo + i);
@@ -135,6 +156,14 @@ QByteArray tagHoldingAFrameHeader() {
   picture += header;
   for (int i = 0; i < 3000; ++i) picture += static_cast<char>((i * 104729 + 7) & 0xFF);
   return QByteArray("TAG") + QByteArray(125, ' ') + picture;
+}
+
+std::span<const Tail> tails() {
+  static const Tail all[] = {{"Id3v1", &id3v1Tag},
+                             {"ApeTag", &apeTag},
+                             {"ZeroPadding", &zeroPadding},
+                             {"FrameHeaderInATag", &tagHoldingAFrameHeader}};
+  return all;
 }
 
 QString pidFile(const QString &standIn) {

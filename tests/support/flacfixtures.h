@@ -6,6 +6,10 @@
 // a stand-in for the flac program that stops writing.
 #include <QByteArray>
 #include <QString>
+#include <QTemporaryDir>
+
+#include <map>
+#include <span>
 
 namespace testing_support::flac {
 
@@ -19,6 +23,21 @@ struct Tone {
 // A tone that uses every bit of its depth as a WAV file, and its FLAC made
 // by the flac program; false when either could not be made.
 bool make(const QString &wav, const QString &flac, const Tone &tone);
+
+// One second of the stereo tone at 16, 24 and 32 bits, as WAV and FLAC,
+// made once for the test program.
+class Tones {
+ public:
+  static const Tones &get();
+  QString wav(int bits) const;
+  QString flac(int bits) const;
+  bool made(int bits) const { return made_.count(bits) > 0; }
+
+ private:
+  Tones();
+  QTemporaryDir folder_;
+  std::map<int, bool> made_;
+};
 
 // STREAMINFO, the first metadata block as the flac program writes it.
 quint64 statedSamples(const QByteArray &file);
@@ -41,6 +60,13 @@ QByteArray zeroPadding();
 // A tag whose bytes hold what looks like a frame header of another rate
 // (its own check right), as a picture's bytes may.
 QByteArray tagHoldingAFrameHeader();
+
+// Each of them by name, for tables of cases.
+struct Tail {
+  const char *name;
+  QByteArray (*bytes)();
+};
+std::span<const Tail> tails();
 
 // A stand-in for the flac program, written into `folder`: it passes on the
 // first `bytes` of what flac decodes (nothing with 0), then stops writing

@@ -7,6 +7,7 @@
 // them up.
 
 #include "platform/audio/bass.h"
+#include "tests/integration/audio/audiofixtures.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/flacfixtures.h"
 
@@ -27,6 +28,8 @@
 #include <vector>
 
 namespace flac = testing_support::flac;
+using audio_testing::Outcome;
+using audio_testing::readAll;
 using testing_support::readFile;
 using testing_support::writeFile;
 
@@ -36,52 +39,10 @@ QString q(const char *text) {
   return QString::fromUtf8(text);
 }
 
-struct Outcome {
-  QByteArray bytes;
-  DWORD error = BASS_OK;  // of the read that failed, if one did
-};
-
-Outcome readAll(HSTREAM stream) {
-  Outcome outcome;
-  std::vector<char> block(65536);
-  while (BASS_ChannelIsActive(stream) != 0) {
-    const DWORD got = BASS_ChannelGetData(stream, block.data(), DWORD(block.size()));
-    if (got == BASS_DWORD_ERROR) {
-      outcome.error = BASS_ErrorGetCode();
-      break;
-    }
-    outcome.bytes.append(block.data(), qsizetype(got));
-  }
-  return outcome;
-}
-
 HSTREAM openAtSourceDepth(const QString &path) {
   return BASS_FLAC_StreamCreateFile(FALSE, path.toUtf8().constData(), 0, 0,
                                     BASS_STREAM_DECODE | VARELUNE_STREAM_SOURCE_DEPTH);
 }
-
-// One tone per depth, made once for the binary.
-class Tones {
- public:
-  static const Tones &get() {
-    static const Tones made;
-    return made;
-  }
-  QString wav(int bits) const { return folder_.path() + QStringLiteral("/tone%1.wav").arg(bits); }
-  QString flac(int bits) const { return folder_.path() + QStringLiteral("/tone%1.flac").arg(bits); }
-  bool made(int bits) const { return made_.count(bits) > 0; }
-
- private:
-  Tones() {
-    for (int bits : {16, 24, 32}) {
-      flac::Tone tone;
-      tone.bits = bits;
-      if (flac::make(wav(bits), flac(bits), tone)) made_[bits] = true;
-    }
-  }
-  QTemporaryDir folder_;
-  std::map<int, bool> made_;
-};
 
 const char *rawFormat(int bits) {
   return bits == 16 ? "s16le" : bits == 24 ? "s24le" : "s32le";
@@ -94,8 +55,8 @@ class FlacSource : public ::testing::Test {
 
   // The tone's FLAC at `bits`, edited, as a file of this test.
   QString edited(int bits, const std::function<void(QByteArray &)> &edit) {
-    EXPECT_TRUE(Tones::get().made(bits)) << "fixture not made";
-    QByteArray bytes = readFile(Tones::get().flac(bits));
+    EXPECT_TRUE(flac::Tones::get().made(bits)) << "fixture not made";
+    QByteArray bytes = readFile(flac::Tones::get().flac(bits));
     edit(bytes);
     const QString path = dir.path() + QStringLiteral("/edited%1.flac").arg(++count_);
     EXPECT_TRUE(writeFile(path, bytes));
@@ -110,17 +71,8 @@ class FlacSource : public ::testing::Test {
 
 // ---- After the last frame ---------------------------------------------------
 
-struct Tail {
-  const char *name;
-  QByteArray (*bytes)();
-};
-const Tail kTails[] = {{"Id3v1", &flac::id3v1Tag},
-                       {"ApeTag", &flac::apeTag},
-                       {"ZeroPadding", &flac::zeroPadding},
-                       {"FrameHeaderInATag", &flac::tagHoldingAFrameHeader}};
-
 struct TailCase {
-  Tail tail;
+  flac::Tail tail;
   int bits;
 };
 
@@ -140,7 +92,7 @@ TEST_P(AfterTheLastFrame, EverySampleComesOutAndTheStreamEndsWhole) {
   const Outcome outcome = readAll(stream);
   EXPECT_EQ(outcome.error, DWORD{BASS_OK});
   const QByteArray expected =
-      testing_support::decodeWithFfmpeg(Tones::get().wav(c.bits), q(rawFormat(c.bits)));
+      testing_support::decodeWithFfmpeg(flac::Tones::get().wav(c.bits), q(rawFormat(c.bits)));
   ASSERT_EQ(expected.size(), 44100 * 2 * c.bits / 8);
   EXPECT_EQ(outcome.bytes.size(), expected.size());
   EXPECT_TRUE(outcome.bytes == expected) << "not the tone's samples";
@@ -149,7 +101,7 @@ TEST_P(AfterTheLastFrame, EverySampleComesOutAndTheStreamEndsWhole) {
 
 std::vector<TailCase> tailCases() {
   std::vector<TailCase> cases;
-  for (const Tail &tail : kTails)
+  for (const flac::Tail &tail : flac::tails())
     for (int bits : {16, 24, 32}) cases.push_back({tail, bits});
   return cases;
 }
@@ -162,10 +114,10 @@ INSTANTIATE_TEST_SUITE_P(Flac, AfterTheLastFrame, ::testing::ValuesIn(tailCases(
 
 // Going back restarts the flac program; going on reads past what is skipped.
 TEST_F(FlacSource, ThirtyTwoBitsSeekBothWays) {
-  ASSERT_TRUE(Tones::get().made(32));
+  ASSERT_TRUE(flac::Tones::get().made(32));
   const QByteArray expected =
-      testing_support::decodeWithFfmpeg(Tones::get().wav(32), q(rawFormat(32)));
-  const HSTREAM stream = openAtSourceDepth(Tones::get().flac(32));
+      testing_support::decodeWithFfmpeg(flac::Tones::get().wav(32), q(rawFormat(32)));
+  const HSTREAM stream = openAtSourceDepth(flac::Tones::get().flac(32));
   ASSERT_NE(stream, 0u) << BASS_ErrorGetCode();
   QByteArray block(8000, '\0');
   for (const QWORD position : {QWORD{200000}, QWORD{8000}, QWORD{0}, QWORD{300000}}) {
@@ -336,7 +288,7 @@ class ProgramWait : public FlacSource, public ::testing::WithParamInterface<qint
 // wait serves the proc on the caller's thread, the proc's FALSE ends it,
 // and the program with it.
 TEST_P(ProgramWait, GivenUpEndsTheProgram) {
-  ASSERT_TRUE(Tones::get().made(32));
+  ASSERT_TRUE(flac::Tones::get().made(32));
   const QString standIn = flac::writeHangingDecoder(dir.path(), GetParam());
   ASSERT_FALSE(standIn.isEmpty());
   qputenv("VARELUNE_FLAC_DECODER", QFile::encodeName(standIn));
@@ -353,7 +305,7 @@ TEST_P(ProgramWait, GivenUpEndsTheProgram) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (!done) ::kill(pid_t(flac::standInPid(standIn)), SIGKILL);
   });
-  const HSTREAM stream = openAtSourceDepth(Tones::get().flac(32));
+  const HSTREAM stream = openAtSourceDepth(flac::Tones::get().flac(32));
   Outcome outcome;
   if (stream != 0) outcome = readAll(stream);
   done = true;

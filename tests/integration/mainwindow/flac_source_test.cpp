@@ -46,35 +46,12 @@ struct Target {
 };
 constexpr Target kWav{"Wav", 14, ".Wav"}, kMp3{"Mp3", 0, ".Mp3"}, kFlacTarget{"Flac", 4, ".Flac"};
 
-// One tone per depth, made once for the binary.
-class Tones {
- public:
-  static const Tones &get() {
-    static const Tones made;
-    return made;
-  }
-  QString wav(int bits) const { return folder_.path() + QStringLiteral("/tone%1.wav").arg(bits); }
-  QString flac(int bits) const { return folder_.path() + QStringLiteral("/tone%1.flac").arg(bits); }
-  bool made(int bits) const { return made_.count(bits) > 0; }
-
- private:
-  Tones() {
-    for (int bits : {16, 24, 32}) {
-      flac::Tone tone;
-      tone.bits = bits;
-      if (flac::make(wav(bits), flac(bits), tone)) made_[bits] = true;
-    }
-  }
-  QTemporaryDir folder_;
-  std::map<int, bool> made_;
-};
-
 class FlacThroughTheWindow : public WindowRunFixture<::testing::Test> {
  protected:
   // The tone's FLAC, edited, under `name` in the test's folder.
   QString source(int bits, const QString &name, const std::function<void(QByteArray &)> &edit) {
-    EXPECT_TRUE(Tones::get().made(bits)) << "fixture not made";
-    QByteArray bytes = readFile(Tones::get().flac(bits));
+    EXPECT_TRUE(flac::Tones::get().made(bits)) << "fixture not made";
+    QByteArray bytes = readFile(flac::Tones::get().flac(bits));
     if (edit) edit(bytes);
     const QString path = dir.path() + QLatin1Char('/') + name;
     EXPECT_TRUE(writeFile(path, bytes));
@@ -98,17 +75,8 @@ class FlacThroughTheWindow : public WindowRunFixture<::testing::Test> {
 
 // ---- After the last frame ---------------------------------------------------
 
-struct Tail {
-  const char *name;
-  QByteArray (*bytes)();
-};
-const Tail kTails[] = {{"Id3v1", &flac::id3v1Tag},
-                       {"ApeTag", &flac::apeTag},
-                       {"ZeroPadding", &flac::zeroPadding},
-                       {"FrameHeaderInATag", &flac::tagHoldingAFrameHeader}};
-
 struct TailCase {
-  Tail tail;
+  flac::Tail tail;
   int bits;
   Target target;
 };
@@ -145,13 +113,14 @@ TEST_P(TaggedFlac, ConvertsExactlyWithTheSuccessNotice) {
   EXPECT_TRUE(got == reference) << "not the samples of the FLAC without its tail";
   if (QLatin1String(c.target.name) == QLatin1String("Wav")) {
     // Into WAV: the tone's own samples, every bit of them.
-    EXPECT_TRUE(got == testing_support::decodeWithFfmpeg(Tones::get().wav(c.bits), q("s32le")));
+    EXPECT_TRUE(got ==
+                testing_support::decodeWithFfmpeg(flac::Tones::get().wav(c.bits), q("s32le")));
   }
 }
 
 std::vector<TailCase> tailCases() {
   std::vector<TailCase> cases;
-  for (const Tail &tail : kTails)
+  for (const flac::Tail &tail : flac::tails())
     for (int bits : {16, 24, 32})
       for (const Target &target : {kWav, kMp3}) cases.push_back({tail, bits, target});
   return cases;
