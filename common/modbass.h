@@ -57,6 +57,7 @@ enum class BassLibraryId { Bass, BassEnc, BassCD };
   X(Bass, BASS_ChannelRemoveFX)          \
   X(Bass, BASS_FXSetParameters)          \
   X(Bass, BASS_FXGetParameters)          \
+  X(Bass, VareluneBass_SetWaitProc)      \
   X(BassEnc, BASS_Encode_Start)          \
   X(BassEnc, BASS_Encode_Stop)           \
   X(BassEnc, VareluneBass_EncodeAbandon) \

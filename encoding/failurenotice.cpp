@@ -71,6 +71,10 @@ QString causeText(const Failure &failure) {
           .arg(QLatin1String(failure.target ? failure.target : "?"));
     case Cause::Unreadable:
       return u("無法讀取或解碼來源檔案。");
+    case Cause::Mixed:
+      return u(
+          "來源檔案的格式在檔案中途改變，或與檔頭所述不符（聲道數、取樣率或位元數），無法正確轉換"
+          "。");
   }
   return {};
 }

@@ -16,6 +16,7 @@ enum class Cause {
   NoDecoder,   // no decoder of the source's format here
   NoEncoder,   // no encoder of the target's format here
   Unreadable,  // the source could not be opened or decoded
+  Mixed,       // frames of the source in another format than it states
 };
 
 struct Failure {

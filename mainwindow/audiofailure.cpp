@@ -9,6 +9,8 @@ encoding::Cause causeOfAudioError(int code) {
   switch (code) {
     case BASS_ERROR_DAMAGED:
       return Cause::Damaged;
+    case BASS_ERROR_MIXED:
+      return Cause::Mixed;
     case BASS_ERROR_NOTAVAIL:
       return Cause::NoDecoder;
     case BASS_ERROR_FILEOPEN:

@@ -63,8 +63,19 @@ QString conversionErrorNotice() {
 EncoderEngine::EncoderEngine(EncoderObserver &observer, cMACAudioSimple *ape)
     : observer_(observer), ape_(ape) {}
 
+EncoderEngine::~EncoderEngine() {
+  if (varelune::bassLibrariesLoaded()) bass().VareluneBass_SetWaitProc(nullptr, nullptr);
+}
+
+int EncoderEngine::serveWait(void *engine) {
+  auto *self = static_cast<EncoderEngine *>(engine);
+  self->observer_.pumpMessages();
+  return self->stopped_ ? FALSE : TRUE;
+}
+
 std::uint32_t EncoderEngine::OpenDecodeStream(const QString &path, SampleDepth depth) {
   EncStream = 0;
+  bass().VareluneBass_SetWaitProc(&EncoderEngine::serveWait, this);
   const QByteArray file = path.toUtf8();
   const char *name = file.constData();
   const std::uint32_t flags =
@@ -124,6 +135,8 @@ encoding::SourceShape EncoderEngine::streamShape(SampleDepth depth) {
 }
 
 bool EncoderEngine::sourceNotOpened(const QString &input) {
+  // A stop gave the opening up: nothing to tell.
+  if (stopped_) return true;
   encoding::Failure failure;
   failure.format = sourceFormatName(input);
   // Without an opener of its ending the library was not asked: its code is

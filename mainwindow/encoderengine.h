@@ -41,6 +41,7 @@ class EncoderEngine : public drivers::Encoders {
  public:
   // ape: the APE codec wrapper the APE routines use (none: they fail).
   explicit EncoderEngine(EncoderObserver &observer, cMACAudioSimple *ape = nullptr);
+  ~EncoderEngine() override;
 
   // The options panel as the form read it when the run started.
   void setOptions(const EncoderOptions &options) { options_ = options; }
@@ -124,6 +125,9 @@ class EncoderEngine : public drivers::Encoders {
   bool startPipedItem(const QString &input, const QString &output);
   void showProgress();
   void resetDisplays();
+  // While the audio library waits for an outside decoder of the source:
+  // the window is served, and a stop gives the wait up.
+  static int serveWait(void *engine);
 
   EncoderObserver &observer_;
   cMACAudioSimple *ape_ = nullptr;

@@ -1,12 +1,16 @@
-// Decoding speed of Bass.Dll against FFmpeg's own command-line decoder, both
-// as whole processes with one thread, on three-minute FLAC and MP3 files of
-// music-like material made here. Prints the median ratio (layer / ffmpeg)
-// of seven alternating pairs; at most 1.10 is the goal. Not a test. Both
-// sides write the samples into a file of their own; a run counts only when
-// its samples are FFmpeg's (the FLAC exactly, the MP3's the same apart from
-// where its padding is placed).
+// Decoding speed of Bass.Dll against the decoders run directly, both as
+// whole processes, on ten-minute files of music-like material made here:
+// a 16-bit FLAC (its MD5 checked) against `ffmpeg -threads 1 -err_detect
+// crccheck`, an MP3 against `ffmpeg -threads 1`, a 24-bit FLAC at its depth
+// against the same ffmpeg and against `flac -d`, and a 32-bit FLAC (which
+// the flac program decodes for the layer) against `flac -d`. Prints the
+// median ratio (layer / reference) of seven alternating pairs against each
+// row's goal. Not a test. Both sides write the samples into a file of their
+// own; a run counts only when its samples are the reference's (the MP3's
+// the same apart from where its padding is placed).
 //   bench_audio_decode [folder for the files]
-//   bench_audio_decode --decode FILE OUT   (the measured side: decode into OUT)
+//   bench_audio_decode --decode FILE OUT [source]   (the measured side:
+//     decode into OUT, at the source's depth with "source")
 
 #include "platform/audio/bass.h"
 
@@ -16,6 +20,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,13 +33,14 @@
 
 namespace {
 
-constexpr double kLimit = 1.10;
 constexpr int kPairs = 7;
+constexpr int kSeconds = 600;
 
-int decodeOnly(const char *path, const char *outPath) {
+int decodeOnly(const char *path, const char *outPath, bool sourceDepth) {
   std::vector<char> buffer(262144);
-  const HSTREAM stream =
-      BASS_StreamCreateFile(FALSE, path, 0, 0, BASS_STREAM_DECODE | BASS_STREAM_AUTOFREE);
+  const HSTREAM stream = BASS_StreamCreateFile(
+      FALSE, path, 0, 0,
+      BASS_STREAM_DECODE | BASS_STREAM_AUTOFREE | (sourceDepth ? VARELUNE_STREAM_SOURCE_DEPTH : 0));
   if (!stream) return 2;
   QFile out(QString::fromLocal8Bit(outPath));
   if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 2;
@@ -69,72 +75,150 @@ QString decodedAll(const QString &outPath, const QByteArray &expected, qint64 sl
       .arg(expected.size());
 }
 
+QString s(const char *text) {
+  return QString::fromUtf8(text);
+}
+
 bool encode(const QString &wav, const QString &out, const QStringList &codec) {
-  QStringList args{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
-                   QStringLiteral("-i"), wav};
-  return QProcess::execute(QStringLiteral("ffmpeg"), args << codec << out) == 0;
+  QStringList args{s("-v"), s("error"), s("-y"), s("-i"), wav};
+  return QProcess::execute(s("ffmpeg"), args << codec << out) == 0;
+}
+
+// The music at a greater depth, its low bits a quiet noise of their own
+// (a copy that only shifts the 16 bits would let FLAC skip them).
+bool deepen(const QString &folder, const QString &wav, int bits, const QString &out) {
+  const QString noise = folder + QStringLiteral("/noise%1.wav").arg(bits);
+  const QString gain = bits == 24 ? s("-95") : s("-140");
+  const QString depth = QString::number(bits);
+  const bool made =
+      QProcess::execute(s("sox"), {s("-n"), s("-r"), s("44100"), s("-b"), depth, s("-c"), s("2"),
+                                   noise, s("synth"), QString::number(kSeconds), s("whitenoise"),
+                                   s("gain"), gain}) == 0 &&
+      QProcess::execute(s("sox"), {s("-m"), wav, noise, s("-b"), depth, out}) == 0;
+  QFile::remove(noise);
+  return made;
+}
+
+// The sample bytes of a WAV file: its data chunk.
+QByteArray wavData(const QString &path) {
+  const QByteArray bytes = testing_support::readFile(path);
+  qsizetype at = 12;
+  while (at + 8 <= bytes.size()) {
+    const quint32 size = quint32(quint8(bytes[at + 4])) | quint32(quint8(bytes[at + 5])) << 8 |
+                         quint32(quint8(bytes[at + 6])) << 16 |
+                         quint32(quint8(bytes[at + 7])) << 24;
+    if (bytes.mid(at, 4) == "data") return bytes.mid(at + 8, qsizetype(size));
+    at += 8 + qsizetype(size) + (size & 1);
+  }
+  return {};
+}
+
+// One comparison: the layer decoding `file` (at its depth with `source`)
+// against `program` with `arguments` writing `referenceOut`.
+struct Row {
+  const char *label;
+  QString file;
+  bool sourceDepth;
+  QString program;
+  QStringList arguments;
+  QString referenceOut;
+  QByteArray expected;  // the samples both must give
+  qint64 slack;         // bytes the MP3's padding may move
+  double limit;
+};
+
+// 1: over the row's goal, 2: a run failed.
+int measure(const Row &row, const QString &self, const QString &decoded) {
+  const auto reference = [&] { return bench::timeProcess(row.program, row.arguments); };
+  QStringList ours{s("--decode"), row.file, decoded};
+  if (row.sourceDepth) ours << s("source");
+  const bench::PairedRatio result = bench::comparePairs(
+      kPairs,
+      [&] {
+        return bench::checkedRun(
+            row.label,
+            [&] {
+              QFile::remove(decoded);
+              return bench::timeProcess(self, ours);
+            },
+            [&] { return decodedAll(decoded, row.expected, row.slack); });
+      },
+      [&] {
+        return bench::checkedRun(row.label, reference, [&] {
+          const QByteArray made = row.referenceOut.endsWith(s(".wav"))
+                                      ? wavData(row.referenceOut)
+                                      : testing_support::readFile(row.referenceOut);
+          return made == row.expected ? QString() : s("the reference made other samples");
+        });
+      });
+  if (!bench::reportPairs(row.label, result, row.limit)) return result.ok ? 1 : 2;
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
-  if (argc == 4 && QByteArray(argv[1]) == "--decode") return decodeOnly(argv[2], argv[3]);
+  if ((argc == 4 || argc == 5) && QByteArray(argv[1]) == "--decode")
+    return decodeOnly(argv[2], argv[3], argc == 5 && QByteArray(argv[4]) == "source");
   QCoreApplication app(argc, argv);
   QTemporaryDir scratch;
   const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : scratch.path();
   QString wav;
-  if (!ape_test::makeMusic(folder, 180, &wav)) {
+  const QString wav24 = folder + s("/music24.wav");
+  const QString wav32 = folder + s("/music32.wav");
+  if (!ape_test::makeMusic(folder, kSeconds, &wav) || !deepen(folder, wav, 24, wav24) ||
+      !deepen(folder, wav, 32, wav32)) {
     std::fprintf(stderr, "cannot make the material (sox)\n");
     return 2;
   }
-  // The MP3's slack: where the two decoders may place its padding.
-  const struct {
-    const char *name;
-    QStringList codec;
-    qint64 slack;
-  } files[] = {
-      {"bench.flac", {QStringLiteral("-c:a"), QStringLiteral("flac")}, 0},
-      {"bench.mp3",
-       {QStringLiteral("-c:a"), QStringLiteral("libmp3lame"), QStringLiteral("-b:a"),
-        QStringLiteral("192k")},
-       4 * 2 * 1152},
+  const QString flac16 = folder + s("/bench.flac");
+  const QString mp3 = folder + s("/bench.mp3");
+  const QString flac24 = folder + s("/bench24.flac");
+  const QString flac32 = folder + s("/bench32.flac");
+  if (!encode(wav, flac16, {s("-c:a"), s("flac")}) ||
+      !encode(wav, mp3, {s("-c:a"), s("libmp3lame"), s("-b:a"), s("192k")}) ||
+      QProcess::execute(s("flac"), {s("-s"), s("-f"), s("-o"), flac24, wav24}) != 0 ||
+      QProcess::execute(s("flac"), {s("-s"), s("-f"), s("-o"), flac32, wav32}) != 0)
+    return 2;
+  const QString rawOut = folder + s("/reference.raw");
+  const QString wavOut = folder + s("/reference.wav");
+  const auto ffmpeg = [&](const QString &file, const char *format, bool crcCheck) {
+    QStringList arguments{s("-threads"), s("1"), s("-v"), s("error"), s("-y")};
+    if (crcCheck) arguments << s("-err_detect") << s("crccheck");
+    return arguments << s("-i") << file << s("-f") << s(format) << rawOut;
   };
-  const QString decoded = folder + QStringLiteral("/decoded.raw");
-  const QString referenceOut = folder + QStringLiteral("/reference.raw");
+  const auto flacDecode = [&](const QString &file) {
+    return QStringList{s("-s"), s("-d"), s("-f"), s("-o"), wavOut, file};
+  };
+  // FFmpeg's samples, as it decodes each file once, are what both must give.
+  const auto ffmpegSamples = [&](const QString &file, const char *format) {
+    if (QProcess::execute(s("ffmpeg"), ffmpeg(file, format, false)) != 0) return QByteArray();
+    return testing_support::readFile(rawOut);
+  };
+  const QByteArray samples16 = ffmpegSamples(flac16, "s16le");
+  const QByteArray samplesMp3 = ffmpegSamples(mp3, "s16le");
+  const QByteArray samples24 = ffmpegSamples(flac24, "s24le");
+  const QByteArray samples32 = wavData(wav32);
+  if (samples16 != wavData(wav) || samplesMp3.isEmpty() || samples24 != wavData(wav24) ||
+      samples32.isEmpty())
+    return 2;
+
+  const Row rows[] = {
+      {"FLAC 16-bit", flac16, false, s("ffmpeg"), ffmpeg(flac16, "s16le", true), rawOut, samples16,
+       0, 1.0},
+      {"MP3", mp3, false, s("ffmpeg"), ffmpeg(mp3, "s16le", false), rawOut, samplesMp3,
+       4 * 2 * 1152, 1.10},
+      {"FLAC 24-bit against ffmpeg", flac24, true, s("ffmpeg"), ffmpeg(flac24, "s24le", true),
+       rawOut, samples24, 0, 1.10},
+      {"FLAC 24-bit against flac -d", flac24, true, s("flac"), flacDecode(flac24), wavOut,
+       samples24, 0, 0},
+      // Two processes: the flac program's output through a pipe.
+      {"FLAC 32-bit against flac -d", flac32, true, s("flac"), flacDecode(flac32), wavOut,
+       samples32, 0, 1.30},
+  };
+  const QString decoded = folder + s("/decoded.raw");
   const QString self = QCoreApplication::applicationFilePath();
   int worst = 0;
-  for (const auto &f : files) {
-    const QString path = folder + u'/' + QLatin1String(f.name);
-    if (!encode(wav, path, f.codec)) return 2;
-    const bench::Samples measured = bench::decodeSamples(path);
-    if (!measured.error.isEmpty()) return 2;
-    // The reference writes FFmpeg's samples as ours writes its own.
-    auto reference = [&] {
-      return bench::timeProcess(
-          QStringLiteral("ffmpeg"),
-          {QStringLiteral("-threads"), QStringLiteral("1"), QStringLiteral("-v"),
-           QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-i"), path,
-           QStringLiteral("-f"), QStringLiteral("s16le"), referenceOut});
-    };
-    // FFmpeg's samples, as its first run writes them, are what ours must be.
-    if (reference() < 0) return 2;
-    const QByteArray expected = testing_support::readFile(referenceOut);
-    if (bench::samplesOf(expected).digest != measured.digest) return 2;
-    const bench::PairedRatio result = bench::comparePairs(
-        kPairs,
-        [&] {
-          return bench::checkedRun(
-              f.name,
-              [&] {
-                QFile::remove(decoded);
-                return bench::timeProcess(self, {QStringLiteral("--decode"), path, decoded});
-              },
-              [&] { return decodedAll(decoded, expected, f.slack); });
-        },
-        reference);
-    if (!result.ok) return 2;
-    bench::printPairs(f.name, result, kLimit);
-    if (result.median > kLimit) worst = 1;
-  }
+  for (const Row &row : rows) worst = std::max(worst, measure(row, self, decoded));
   return worst;
 }

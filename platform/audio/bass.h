@@ -58,6 +58,7 @@ typedef DWORD HFX; /* an effect on a stream: 0 = none */
 #define BASS_ERROR_START 19   /* the output could not be started */
 #define BASS_ERROR_DECODE 20  /* not for decode streams */
 #define BASS_ERROR_DAMAGED 21 /* the source's data failed its own check */
+#define BASS_ERROR_MIXED 22   /* frames in another format than the source states */
 
 /* Sample and stream flags. */
 #define BASS_SAMPLE_8BITS 1          /* 8-bit unsigned samples */
@@ -185,6 +186,15 @@ BASSDEF BOOL BASS_ChannelRemoveFX(DWORD handle, HFX fx);
 /* params: the effect's parameter record (BASS_FXPARAMEQ). */
 BASSDEF BOOL BASS_FXSetParameters(HFX handle, const void *params);
 BASSDEF BOOL BASS_FXGetParameters(HFX handle, void *params);
+
+/* Ours: while a call made on this thread waits for an outside program that
+   decodes a source (a FLAC deeper than 24 bits, through the flac program),
+   proc is called on this thread about every 10 ms; when it returns FALSE
+   the wait is given up and the program ended: the opening fails, or the
+   stream ends there, failed. Other threads are not affected; proc NULL:
+   such waits serve nothing. */
+typedef BOOL VARELUNE_WAITPROC(void *user);
+BASSDEF void VareluneBass_SetWaitProc(VARELUNE_WAITPROC *proc, void *user);
 
 #ifdef __cplusplus
 }

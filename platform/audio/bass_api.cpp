@@ -5,6 +5,7 @@
 #include "platform/audio/lasterror.h"
 #include "platform/audio/output.h"
 #include "platform/audio/playback.h"
+#include "platform/audio/programfeed.h"
 #include "platform/audio/stream.h"
 #include "platform/audio/tap.h"
 
@@ -200,7 +201,7 @@ DWORD BASS_ChannelGetData(DWORD handle, void *buffer, DWORD length) {
     if (stream->state == Stream::State::Active) {
       const DWORD got = stream->read(buffer, length);
       // The read that meets the damage says so; the stream has ended.
-      if (stream->source->damaged()) return fail(BASS_ERROR_DAMAGED, BASS_DWORD_ERROR);
+      if (stream->source->damaged()) return fail(stream->source->damageError(), BASS_DWORD_ERROR);
       return succeed(got);
     }
     if (stream->state == Stream::State::Freed) return fail(BASS_ERROR_HANDLE, BASS_DWORD_ERROR);
@@ -379,6 +380,10 @@ BOOL VareluneBass_GetFormat(DWORD channel, VareluneStreamFormat *format) {
   format->remaining = stream->length > stream->position ? stream->length - stream->position : 0;
   format->exact = stream->lengthExact ? TRUE : FALSE;
   return succeed(TRUE);
+}
+
+void VareluneBass_SetWaitProc(VARELUNE_WAITPROC *proc, void *user) {
+  setWaitProc(proc, user);
 }
 
 void VareluneBass_OnFree(void (*hook)(void)) {

@@ -3,7 +3,6 @@
 #include "platform/audio/bass.h"
 #include "platform/audio/ffmpeglog.h"
 #include "platform/audio/integrity.h"
-#include "platform/audio/programfeed.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -16,6 +15,7 @@ extern "C" {
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 
 namespace varelune::audio {
 
@@ -43,10 +43,6 @@ bool carriesChecks(AVCodecID id) {
   return id == AV_CODEC_ID_FLAC || id == AV_CODEC_ID_WAVPACK || id == AV_CODEC_ID_TTA ||
          id == AV_CODEC_ID_APE;
 }
-
-// FFmpeg here decodes FLAC of at most 24 bits; deeper ones go through the
-// flac program.
-constexpr int kDeepestFfmpegFlac = 24;
 
 bool isLossless(AVCodecID id) {
   return isLosslessWithExactCount(id) || id == AV_CODEC_ID_MLP || id == AV_CODEC_ID_TRUEHD;
@@ -102,18 +98,8 @@ std::unique_ptr<Decoder> Decoder::open(const std::string &path, int *error, Dept
 Decoder::~Decoder() = default;
 
 bool Decoder::openInput(const std::string &path, int *error) {
-  std::string url = path;
-  const AVInputFormat *forced = nullptr;
-  const FlacStreamInfo flac = flacStreamInfo(path);
-  if (flac.bits > kDeepestFfmpegFlac) {
-    feedSamples_ = static_cast<std::int64_t>(flac.samples);
-    feed_ = ProgramFeed::decodeFlac(path);
-    if (!feed_) return false;
-    url = feed_->url();
-    forced = av_find_input_format("wav");
-  }
   AVFormatContext *context = nullptr;
-  const int opened = avformat_open_input(&context, url.c_str(), forced, nullptr);
+  const int opened = avformat_open_input(&context, path.c_str(), nullptr, nullptr);
   format_context_.reset(context);
   if (opened < 0) {
     if (opened == AVERROR(ENOENT) || opened == AVERROR(EACCES) || opened == AVERROR(EISDIR))
@@ -125,11 +111,22 @@ bool Decoder::openInput(const std::string &path, int *error) {
 
 void Decoder::setUpChecks(int codecId) {
   const auto id = static_cast<AVCodecID>(codecId);
-  // The flac program checks what it decodes; its exit status says so.
-  checked_ = feed_ != nullptr || carriesChecks(id);
+  checked_ = carriesChecks(id);
   if (carriesChecks(id)) codec_->err_recognition |= AV_EF_CRCCHECK | AV_EF_EXPLODE;
-  if (id == AV_CODEC_ID_FLAC)
-    signature_ = FlacSignature::of(*format_context_->streams[streamIndex_]->codecpar);
+  if (id != AV_CODEC_ID_FLAC) return;
+  const AVCodecParameters &parameters = *format_context_->streams[streamIndex_]->codecpar;
+  if (const std::optional<FlacStreamInfo> info = flacStreamInfo(parameters))
+    flacInfo_ = std::make_unique<FlacStreamInfo>(*info);
+  signature_ = FlacSignature::of(parameters);
+}
+
+bool Decoder::endAtFailure() {
+  if (flacInfo_ && expectedFrames_ > 0 && decodedFrames_ == expectedFrames_) {
+    afterStatedSamples_ = true;
+    checkWhole();
+    return false;
+  }
+  return markDamaged();
 }
 
 bool Decoder::markDamaged() {
@@ -146,7 +143,6 @@ void Decoder::checkWhole() {
   bool whole = true;
   if (signature_ && !signature_->matches()) whole = false;
   if (expectedFrames_ >= 0 && decodedFrames_ != expectedFrames_) whole = false;
-  if (feed_ && !feed_->endedWhole()) whole = false;
   if (!whole) markDamaged();
 }
 
@@ -204,11 +200,8 @@ bool Decoder::openFile(const std::string &path, int *error, Depth depth) {
     samples = av_rescale(format_context_->duration, format_.rate, AV_TIME_BASE);
   }
   if (id == AV_CODEC_ID_MUSEPACK8 && samples <= 0) samples = musepackSamples(path);
-  // A WAV on a pipe says no length; the FLAC's STREAMINFO does.
-  if (feed_ && feedSamples_ > 0) {
-    samples = feedSamples_;
-    lengthExact_ = true;
-  }
+  // A 24-bit FLAC delivered at 24 bits is signed by its output as it is.
+  signsOutput_ = signature_ && flacInfo_ && flacInfo_->bits == 24 && format_.bits == 24;
   // A checked stream that gives more or fewer samples than it says is cut
   // or damaged where no CRC looked.
   if (checked_ && lengthExact_) expectedFrames_ = samples;
@@ -252,7 +245,7 @@ bool Decoder::setUpConverter() {
 // The next decoded frame in frame_; false at the end of the stream. A
 // checked stream ends at its first damaged packet; others skip such packets.
 bool Decoder::decodeFrame() {
-  if (damaged_) return false;
+  if (damaged_ || afterStatedSamples_) return false;
   int errors = 0;
   for (;;) {
     int result = avcodec_receive_frame(codec_.get(), frame_.get());
@@ -262,25 +255,25 @@ bool Decoder::decodeFrame() {
         continue;
       }
       decodedFrames_ += frame_->nb_samples;
-      if (signature_) signature_->add(*frame_);
       if (frame_->format != inputFormat_ || frame_->sample_rate != inputRate_ ||
           frame_->ch_layout.nb_channels != inputChannels_) {
         if (!setUpConverter()) return false;
       }
+      if (signature_ && !signsOutput()) signature_->add(*frame_);
       return true;
     }
     if (result == AVERROR_EOF || (flushing_ && result == AVERROR(EAGAIN))) {
       if (checked_) checkWhole();
       return false;
     }
-    if (result != AVERROR(EAGAIN) && checked_) return markDamaged();
+    if (result != AVERROR(EAGAIN) && checked_) return endAtFailure();
     if (flushing_) return false;
     if (result != AVERROR(EAGAIN) && ++errors > kMaxDecodeErrors) return false;
     // The codec wants input: the next packet of our stream.
     for (;;) {
       result = av_read_frame(format_context_.get(), packet_.get());
       if (result < 0) {  // the end, or a read error: either ends the stream
-        if (result != AVERROR_EOF && checked_) return markDamaged();
+        if (result != AVERROR_EOF && checked_) return endAtFailure();
         flushing_ = true;
         avcodec_send_packet(codec_.get(), nullptr);
         break;
@@ -289,9 +282,15 @@ bool Decoder::decodeFrame() {
         av_packet_unref(packet_.get());
         continue;
       }
+      if (flacInfo_ &&
+          flacFrameDisagrees(packet_->data, static_cast<std::size_t>(packet_->size), *flacInfo_)) {
+        av_packet_unref(packet_.get());
+        formatChanged_ = true;
+        return markDamaged();
+      }
       result = avcodec_send_packet(codec_.get(), packet_.get());
       av_packet_unref(packet_.get());
-      if (result < 0 && checked_) return markDamaged();
+      if (result < 0 && checked_) return endAtFailure();
       if (result < 0 && ++errors > kMaxDecodeErrors) return false;
       if (result < 0) continue;  // a damaged packet is skipped
       break;
@@ -299,33 +298,30 @@ bool Decoder::decodeFrame() {
   }
 }
 
-int Decoder::convertedFrameBytes() const {
-  return format_.bits == 24 ? format_.channels * 4 : format_.frameBytes();
-}
-
 int Decoder::convert(std::uint8_t *out, int capacityFrames, const std::uint8_t **in, int inFrames) {
-  std::uint8_t *converted = out;
-  const std::size_t samples = static_cast<std::size_t>(capacityFrames) * format_.channels;
-  if (format_.bits == 24) {
-    if (wide_.size() < samples) wide_.resize(samples);
-    converted = reinterpret_cast<std::uint8_t *>(wide_.data());
+  if (format_.bits != 24) {
+    if (!directCopy_) return swr_convert(swr_.get(), &out, capacityFrames, in, inFrames);
+    const int frames = std::min(inFrames, capacityFrames);
+    std::memcpy(out, in[0], static_cast<std::size_t>(frames) * format_.frameBytes());
+    return frames;
   }
-  int frames = 0;
+  // 24 bits: the high three bytes of 32-bit samples, straight from the
+  // frame or from the converter.
+  int frames = std::min(inFrames, capacityFrames);
+  const std::int32_t *wide = nullptr;
   if (directCopy_) {
-    frames = std::min(inFrames, capacityFrames);
-    std::memcpy(converted, in[0], static_cast<std::size_t>(frames) * convertedFrameBytes());
+    wide = reinterpret_cast<const std::int32_t *>(in[0]);
   } else {
+    const std::size_t samples = static_cast<std::size_t>(capacityFrames) * format_.channels;
+    if (wide_.size() < samples) wide_.resize(samples);
+    auto *converted = reinterpret_cast<std::uint8_t *>(wide_.data());
     frames = swr_convert(swr_.get(), &converted, capacityFrames, in, inFrames);
+    wide = wide_.data();
   }
-  if (format_.bits != 24 || frames <= 0) return frames;
-  // The three high bytes of each sample, little-endian.
+  if (frames <= 0) return frames;
   const std::size_t count = static_cast<std::size_t>(frames) * format_.channels;
-  for (std::size_t i = 0; i < count; ++i) {
-    const auto value = static_cast<std::uint32_t>(wide_[i]);
-    *out++ = static_cast<std::uint8_t>(value >> 8);
-    *out++ = static_cast<std::uint8_t>(value >> 16);
-    *out++ = static_cast<std::uint8_t>(value >> 24);
-  }
+  packHigh24(wide, count, out);
+  if (signature_ && signsOutput()) signature_->addBytes(out, count * 3);
   return frames;
 }
 

@@ -26,7 +26,7 @@ struct PcmFormat {
 enum class Depth { Designed, Source };
 
 class FlacSignature;
-class ProgramFeed;
+struct FlacStreamInfo;
 
 // One audio file decoded by FFmpeg into PcmFormat. Reads are exact: every
 // call fills the request with whole frames unless the end comes first, and
@@ -55,9 +55,11 @@ class Decoder {
   bool atEnd() const { return ended_ && pendingSize_ == 0; }
   // Skips decoded output (bytes, whole frames). Returns what was skipped.
   std::uint64_t skip(std::uint64_t bytes);
-  // The data failed its checks (a CRC, the MD5, the sample count, or the
-  // outside decoder's verdict): the stream ended there, cut.
+  // The data failed its checks (a CRC, the MD5, the sample count): the
+  // stream ended there, cut.
   bool damaged() const { return damaged_; }
+  // Damaged by frames in another format than the stream states.
+  bool formatChanged() const { return formatChanged_; }
 
  private:
   Decoder() = default;
@@ -66,6 +68,12 @@ class Decoder {
   void setUpChecks(int codecId);
   // The stream is damaged: nothing more is delivered.
   bool markDamaged();
+  // A checked stream meets data that fails. A FLAC that has given every
+  // sample it states has met what follows its last frame (a tag, padding):
+  // that ends it, and its whole checks decide. Anything else is damage.
+  bool endAtFailure();
+  // Delivered bytes that the FLAC signature takes as they are.
+  bool signsOutput() const { return signsOutput_ && directCopy_; }
   // At the end of the stream: what only the whole stream shows.
   void checkWhole();
   bool setUpConverter();
@@ -74,13 +82,9 @@ class Decoder {
   // The converter's output (the frame's, for a direct copy) in PcmFormat;
   // 24-bit output is converted to 32 bits first, then packed.
   int convert(std::uint8_t *out, int capacityFrames, const std::uint8_t **in, int inFrames);
-  int convertedFrameBytes() const;
   std::size_t takePending(std::uint8_t *out, std::size_t bytes);
   void fillPending();
 
-  // Declared first so that it outlives the demuxer reading its pipe.
-  std::unique_ptr<ProgramFeed> feed_;
-  std::int64_t feedSamples_ = 0;  // what the file fed says it holds
   base::AvFormatPtr format_context_;
   base::AvCodecPtr codec_;
   base::AvPacketPtr packet_;
@@ -97,6 +101,10 @@ class Decoder {
   bool damaged_ = false;
   bool wholeChecked_ = false;
   std::unique_ptr<FlacSignature> signature_;
+  std::unique_ptr<FlacStreamInfo> flacInfo_;  // a FLAC's STREAMINFO
+  bool formatChanged_ = false;
+  bool afterStatedSamples_ = false;
+  bool signsOutput_ = false;          // 24-bit output of a 24-bit FLAC
   std::int64_t expectedFrames_ = -1;  // what the container says, when checked
   std::int64_t decodedFrames_ = 0;
 

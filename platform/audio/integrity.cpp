@@ -7,25 +7,150 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <fstream>
 
 namespace varelune::audio {
 
-std::unique_ptr<FlacSignature> FlacSignature::of(const AVCodecParameters &parameters) {
-  const std::uint8_t *info = parameters.extradata;
-  int size = parameters.extradata_size;
-  // STREAMINFO alone, or after "fLaC" and its block header.
-  if (size >= 42 && std::memcmp(info, "fLaC", 4) == 0) {
+namespace {
+
+constexpr std::size_t kStreamInfoBytes = 34;
+
+// An ID3v2 tag before "fLaC": its whole size, else 0.
+std::uint64_t id3Size(const unsigned char *head) {
+  if (head[0] != 'I' || head[1] != 'D' || head[2] != '3') return 0;
+  const std::uint64_t size = (std::uint64_t(head[6] & 0x7F) << 21) |
+                             (std::uint64_t(head[7] & 0x7F) << 14) |
+                             (std::uint64_t(head[8] & 0x7F) << 7) | (head[9] & 0x7F);
+  return 10 + size + ((head[5] & 0x10) ? 10 : 0);
+}
+
+// The frame header's own check (polynomial x^8 + x^2 + x + 1).
+std::uint8_t crc8(const std::uint8_t *bytes, std::size_t size) {
+  std::uint8_t crc = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    crc ^= bytes[i];
+    for (int bit = 0; bit < 8; ++bit)
+      crc = static_cast<std::uint8_t>((crc & 0x80) ? (crc << 1) ^ 0x07 : crc << 1);
+  }
+  return crc;
+}
+
+// The rates a frame header names by code (0: STREAMINFO's, 12-14: stated
+// after the header's number, 15: invalid).
+constexpr int kFrameRates[12] = {0,     88200, 176400, 192000, 8000,  16000,
+                                 22050, 24000, 32000,  44100,  48000, 96000};
+// The depths a frame header names by code (0: STREAMINFO's, 3: reserved).
+constexpr int kFrameBits[8] = {0, 8, 12, 0, 16, 20, 24, 32};
+
+}  // namespace
+
+bool FlacStreamInfo::hasMd5() const {
+  return std::any_of(md5.begin(), md5.end(), [](std::uint8_t b) { return b != 0; });
+}
+
+std::optional<FlacStreamInfo> parseFlacStreamInfo(const std::uint8_t *info, std::size_t size) {
+  if (info && size >= kStreamInfoBytes + 8 && std::memcmp(info, "fLaC", 4) == 0) {
     info += 8;
     size -= 8;
   }
-  if (!info || size < 34) return nullptr;
+  if (!info || size < kStreamInfoBytes) return std::nullopt;
+  FlacStreamInfo found;
+  found.rate = (info[10] << 12) | (info[11] << 4) | (info[12] >> 4);
+  found.channels = ((info[12] >> 1) & 0x07) + 1;
+  found.bits = (((info[12] & 0x01) << 4) | (info[13] >> 4)) + 1;
+  found.samples = (std::uint64_t(info[13] & 0x0F) << 32) | (std::uint64_t(info[14]) << 24) |
+                  (std::uint64_t(info[15]) << 16) | (std::uint64_t(info[16]) << 8) | info[17];
+  std::copy(info + 18, info + 34, found.md5.begin());
+  return found;
+}
+
+std::optional<FlacStreamInfo> flacStreamInfo(const AVCodecParameters &parameters) {
+  if (parameters.extradata_size <= 0) return std::nullopt;
+  return parseFlacStreamInfo(parameters.extradata,
+                             static_cast<std::size_t>(parameters.extradata_size));
+}
+
+std::optional<FlacStreamInfo> flacStreamInfo(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  unsigned char head[8 + kStreamInfoBytes] = {};
+  if (!in.read(reinterpret_cast<char *>(head), 10)) return std::nullopt;
+  in.seekg(static_cast<std::streamoff>(id3Size(head)));
+  if (!in.read(reinterpret_cast<char *>(head), sizeof head)) return std::nullopt;
+  // "fLaC", then the first block: STREAMINFO (type 0).
+  if (std::memcmp(head, "fLaC", 4) != 0 || (head[4] & 0x7F) != 0) return std::nullopt;
+  return parseFlacStreamInfo(head, sizeof head);
+}
+
+bool flacFrameDisagrees(const std::uint8_t *frame, std::size_t size, const FlacStreamInfo &info) {
+  if (size < 6 || frame[0] != 0xFF || (frame[1] & 0xFE) != 0xF8) return false;
+  const int blockCode = frame[2] >> 4;
+  const int rateCode = frame[2] & 0x0F;
+  const int channelCode = frame[3] >> 4;
+  const int bitsCode = (frame[3] >> 1) & 0x07;
+  // The frame's number: 1 to 7 bytes, as UTF-8 codes a character.
+  std::size_t at = 4;
+  int length = 1;
+  if (frame[at] >= 0x80) {
+    length = 0;
+    while (length < 8 && (frame[at] & (0x80 >> length))) ++length;
+    if (length < 2 || length > 7) return false;
+  }
+  at += static_cast<std::size_t>(length);
+  if (blockCode == 6) at += 1;
+  if (blockCode == 7) at += 2;
+  int rate = rateCode < 12 ? kFrameRates[rateCode] : -1;
+  const std::size_t rateAt = at;
+  if (rateCode == 12) at += 1;
+  if (rateCode == 13 || rateCode == 14) at += 2;
+  if (rateCode == 15 || at >= size) return false;
+  // A header that fails its own check is damage, which the decoder tells.
+  if (crc8(frame, at) != frame[at]) return false;
+  if (rateCode == 12) rate = frame[rateAt] * 1000;
+  if (rateCode == 13) rate = (frame[rateAt] << 8) | frame[rateAt + 1];
+  if (rateCode == 14) rate = ((frame[rateAt] << 8) | frame[rateAt + 1]) * 10;
+
+  if (rate > 0 && rate != info.rate) return true;
+  const int channels = channelCode < 8 ? channelCode + 1 : channelCode <= 10 ? 2 : 0;
+  if (channels > 0 && channels != info.channels) return true;
+  const int bits = kFrameBits[bitsCode];
+  return bits > 0 && bits != info.bits;
+}
+
+void packHigh24(const std::int32_t *samples, std::size_t count, std::uint8_t *out) {
+  static_assert(std::endian::native == std::endian::little, "the words are stored as they are");
+  std::size_t i = 0;
+  // Four samples into twelve bytes at a time.
+  for (; i + 4 <= count; i += 4) {
+    const std::uint64_t a = static_cast<std::uint32_t>(samples[i]) >> 8;
+    const std::uint64_t b = static_cast<std::uint32_t>(samples[i + 1]) >> 8;
+    const std::uint32_t c = static_cast<std::uint32_t>(samples[i + 2]) >> 8;
+    const std::uint32_t d = static_cast<std::uint32_t>(samples[i + 3]) >> 8;
+    const std::uint64_t low = a | (b << 24) | (std::uint64_t(c & 0xFFFF) << 48);
+    const std::uint32_t high = (c >> 16) | (d << 8);
+    std::memcpy(out, &low, 8);
+    std::memcpy(out + 8, &high, 4);
+    out += 12;
+  }
+  for (; i < count; ++i) {
+    const auto value = static_cast<std::uint32_t>(samples[i]);
+    *out++ = static_cast<std::uint8_t>(value >> 8);
+    *out++ = static_cast<std::uint8_t>(value >> 16);
+    *out++ = static_cast<std::uint8_t>(value >> 24);
+  }
+}
+
+std::unique_ptr<FlacSignature> FlacSignature::of(const AVCodecParameters &parameters) {
+  const std::optional<FlacStreamInfo> info = flacStreamInfo(parameters);
+  return info ? of(*info) : nullptr;
+}
+
+std::unique_ptr<FlacSignature> FlacSignature::of(const FlacStreamInfo &info) {
+  if (!info.hasMd5()) return nullptr;  // the encoder computed none
   std::unique_ptr<FlacSignature> signature(new FlacSignature);
-  std::copy(info + 18, info + 34, signature->stored_.begin());
-  if (std::all_of(signature->stored_.begin(), signature->stored_.end(),
-                  [](std::uint8_t b) { return b == 0; }))
-    return nullptr;  // the encoder computed none
-  signature->bits_ = (((info[12] & 0x01) << 4) | (info[13] >> 4)) + 1;
+  signature->stored_ = info.md5;
+  signature->bits_ = info.bits;
   signature->md5_ = av_md5_alloc();
   if (!signature->md5_) return nullptr;
   av_md5_init(signature->md5_);
@@ -36,36 +161,73 @@ FlacSignature::~FlacSignature() {
   av_free(md5_);
 }
 
+std::uint8_t *FlacSignature::scratch(std::size_t bytes) {
+  if (capacity_ < bytes) {
+    bytes_.reset(new std::uint8_t[bytes]);
+    capacity_ = bytes;
+  }
+  return bytes_.get();
+}
+
+void FlacSignature::addBytes(const std::uint8_t *bytes, std::size_t size) {
+  av_md5_update(md5_, bytes, size);
+}
+
+void FlacSignature::addLeftAligned(const std::int32_t *samples, std::size_t count) {
+  const int shift = 32 - bits_;
+  const int outBytes = (bits_ + 7) / 8;
+  if (shift == 0) {
+    addBytes(reinterpret_cast<const std::uint8_t *>(samples), count * 4);
+    return;
+  }
+  std::uint8_t *out = scratch(count * static_cast<std::size_t>(outBytes));
+  if (shift == 8) {
+    packHigh24(samples, count, out);
+  } else {
+    std::uint8_t *at = out;
+    for (std::size_t i = 0; i < count; ++i) {
+      const auto value = static_cast<std::uint32_t>(samples[i] >> shift);
+      for (int b = 0; b < outBytes; ++b) *at++ = static_cast<std::uint8_t>(value >> (8 * b));
+    }
+  }
+  addBytes(out, count * static_cast<std::size_t>(outBytes));
+}
+
 void FlacSignature::add(const AVFrame &frame) {
   const auto format = static_cast<AVSampleFormat>(frame.format);
-  // FFmpeg's FLAC decoder gives 16 or 32 bits, packed or planar.
   const int width = (format == AV_SAMPLE_FMT_S16 || format == AV_SAMPLE_FMT_S16P) ? 2 : 4;
   const bool planar = format == AV_SAMPLE_FMT_S16P || format == AV_SAMPLE_FMT_S32P;
   const int channels = frame.ch_layout.nb_channels;
+  const std::size_t count = static_cast<std::size_t>(frame.nb_samples) * channels;
+  // Packed samples as the signature holds them, or 32-bit ones to cut.
+  if (!planar && width == 2 && bits_ == 16) {
+    addBytes(frame.extended_data[0], count * 2);
+    return;
+  }
+  if (!planar && width == 4) {
+    addLeftAligned(reinterpret_cast<const std::int32_t *>(frame.extended_data[0]), count);
+    return;
+  }
   const int shift = width * 8 - bits_;
   const int outBytes = (bits_ + 7) / 8;
-  const std::size_t need = static_cast<std::size_t>(frame.nb_samples) * channels * outBytes;
-  if (capacity_ < need) {
-    bytes_.reset(new std::uint8_t[need]);
-    capacity_ = need;
-  }
-  std::uint8_t *out = bytes_.get();
+  std::uint8_t *out = scratch(count * static_cast<std::size_t>(outBytes));
+  std::uint8_t *at = out;
   for (int i = 0; i < frame.nb_samples; ++i) {
     for (int c = 0; c < channels; ++c) {
-      const std::size_t at =
+      const std::size_t index =
           planar ? static_cast<std::size_t>(i) : static_cast<std::size_t>(i) * channels + c;
       const std::uint8_t *plane = frame.extended_data[planar ? c : 0];
       std::int32_t value = 0;
       if (width == 2)
-        value = reinterpret_cast<const std::int16_t *>(plane)[at];
+        value = reinterpret_cast<const std::int16_t *>(plane)[index];
       else
-        value = reinterpret_cast<const std::int32_t *>(plane)[at];
+        value = reinterpret_cast<const std::int32_t *>(plane)[index];
       value >>= shift;
       for (int b = 0; b < outBytes; ++b)
-        *out++ = static_cast<std::uint8_t>(static_cast<std::uint32_t>(value) >> (8 * b));
+        *at++ = static_cast<std::uint8_t>(static_cast<std::uint32_t>(value) >> (8 * b));
     }
   }
-  av_md5_update(md5_, bytes_.get(), need);
+  addBytes(out, count * static_cast<std::size_t>(outBytes));
 }
 
 bool FlacSignature::matches() {

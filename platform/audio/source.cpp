@@ -1,6 +1,23 @@
 #include "platform/audio/source.h"
 
+#include "platform/audio/integrity.h"
+#include "platform/audio/programfeed.h"
+
 namespace varelune::audio {
+
+namespace {
+
+// FFmpeg here decodes FLAC of at most 24 bits.
+constexpr int kDeepestFfmpegFlac = 24;
+
+}  // namespace
+
+std::unique_ptr<Source> openFileSource(const std::string &path, int *error, Depth depth) {
+  if (const std::optional<FlacStreamInfo> flac = flacStreamInfo(path);
+      flac && flac->bits > kDeepestFfmpegFlac)
+    return ProgramSource::open(path, *flac, depth, error);
+  return FileSource::open(path, error, depth);
+}
 
 std::unique_ptr<FileSource> FileSource::open(const std::string &path, int *error, Depth depth) {
   std::unique_ptr<Decoder> decoder = Decoder::open(path, error, depth);

@@ -23,12 +23,21 @@ class Source {
   virtual bool atEnd() const = 0;
   // The source could not be read (a CD that went away): no end reached.
   virtual bool failed() const { return false; }
-  // The data failed its own checks (BASS_ERROR_DAMAGED); failed() too.
+  // The data failed its own checks; failed() too.
   virtual bool damaged() const { return false; }
+  // What a damaged source's read says: BASS_ERROR_DAMAGED, or
+  // BASS_ERROR_MIXED for one whose format changes within it.
+  virtual DWORD damageError() const { return BASS_ERROR_DAMAGED; }
   // Moves to an exact byte position (whole frames); false when outside.
   virtual bool seek(std::uint64_t bytes) = 0;
   virtual std::uint64_t position() const = 0;
 };
+
+// A file: decoded by FFmpeg, or a FLAC deeper than FFmpeg here decodes
+// by the flac program (ProgramSource). nullptr when it cannot be opened,
+// the reason in *error.
+std::unique_ptr<Source> openFileSource(const std::string &path, int *error,
+                                       Depth depth = Depth::Designed);
 
 // A file decoded by FFmpeg; going back decodes again from the start.
 class FileSource final : public Source {
@@ -43,6 +52,9 @@ class FileSource final : public Source {
   bool atEnd() const override { return decoder_->atEnd(); }
   bool failed() const override { return decoder_->damaged(); }
   bool damaged() const override { return decoder_->damaged(); }
+  DWORD damageError() const override {
+    return decoder_->formatChanged() ? BASS_ERROR_MIXED : BASS_ERROR_DAMAGED;
+  }
   bool seek(std::uint64_t bytes) override;
   std::uint64_t position() const override { return position_; }
 

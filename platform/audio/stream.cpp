@@ -124,8 +124,8 @@ HSTREAM open(const char *path, DWORD flags) {
   if (!path || !*path) return fail(BASS_ERROR_FILEOPEN, HSTREAM{0});
   int error = 0;
   const bool deep = (flags & BASS_STREAM_DECODE) && (flags & VARELUNE_STREAM_SOURCE_DEPTH);
-  std::unique_ptr<FileSource> source =
-      FileSource::open(path, &error, deep ? Depth::Source : Depth::Designed);
+  std::unique_ptr<Source> source =
+      openFileSource(path, &error, deep ? Depth::Source : Depth::Designed);
   if (!source) return fail(static_cast<DWORD>(error), HSTREAM{0});
   return adopt(std::move(source), flags);
 }

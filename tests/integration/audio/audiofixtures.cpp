@@ -28,6 +28,20 @@ ReadOutcome readToEnd(HSTREAM stream, DWORD blockSize) {
   return outcome;
 }
 
+Outcome readAll(HSTREAM stream) {
+  Outcome outcome;
+  QByteArray block(65536, Qt::Uninitialized);
+  while (BASS_ChannelIsActive(stream) != 0) {
+    const DWORD got = BASS_ChannelGetData(stream, block.data(), DWORD(block.size()));
+    if (got == BASS_DWORD_ERROR) {
+      outcome.error = BASS_ErrorGetCode();
+      break;
+    }
+    outcome.bytes.append(block.constData(), qsizetype(got));
+  }
+  return outcome;
+}
+
 QString makeFixture(const QString &folder, const QString &name, int rate, int channels, int bits,
                     double seconds, const QStringList &ffmpegArgs) {
   const QString path = folder + QLatin1Char('/') + name;

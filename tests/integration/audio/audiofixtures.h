@@ -21,6 +21,13 @@ struct ReadOutcome {
 };
 ReadOutcome readToEnd(HSTREAM stream, DWORD blockSize);
 
+// A decode stream read to its end, or to its first read that fails.
+struct Outcome {
+  QByteArray bytes;
+  DWORD error = BASS_OK;  // of the read that failed, if one did
+};
+Outcome readAll(HSTREAM stream);
+
 // A tone file in a folder of the test: path of the made file, empty on failure.
 QString makeFixture(const QString &folder, const QString &name, int rate, int channels, int bits,
                     double seconds, const QStringList &ffmpegArgs = {});

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+using audio_testing::Outcome;
+using audio_testing::readAll;
 using testing_support::readFile;
 using testing_support::run;
 using testing_support::writeFile;
@@ -33,25 +35,6 @@ QString q(const char *text) {
 
 HSTREAM openDecode(const QString &path, DWORD flags = 0) {
   return BASS_StreamCreateFile(FALSE, path.toUtf8().constData(), 0, 0, BASS_STREAM_DECODE | flags);
-}
-
-struct Outcome {
-  QByteArray bytes;
-  DWORD error = BASS_OK;  // of the read that failed, if one did
-};
-
-Outcome readAll(HSTREAM stream) {
-  Outcome outcome;
-  std::vector<char> block(65536);
-  while (BASS_ChannelIsActive(stream) != 0) {
-    const DWORD got = BASS_ChannelGetData(stream, block.data(), DWORD(block.size()));
-    if (got == BASS_DWORD_ERROR) {
-      outcome.error = BASS_ErrorGetCode();
-      break;
-    }
-    outcome.bytes.append(block.data(), qsizetype(got));
-  }
-  return outcome;
 }
 
 struct Format {

@@ -85,6 +85,8 @@ TEST(FailureNotice, LeadInThenFileThenCause) {
       {{Cause::Rate, "OGG", {2, 384000, 16, false}, nullptr},
        "OGG 格式無法保存 384000 Hz 的取樣率（最高 200000 Hz）。"},
       {{Cause::Damaged, nullptr, {}, nullptr}, "來源檔案的資料未通過其本身的檢查，檔案已經毀損。"},
+      {{Cause::Mixed, nullptr, {}, nullptr},
+       "來源檔案的格式在檔案中途改變，或與檔頭所述不符（聲道數、取樣率或位元數），無法正確轉換。"},
       {{Cause::NoDecoder, nullptr, {}, "OptimFROG (OFR)"},
        "此系統沒有 OptimFROG (OFR) 格式的解碼器。"},
       {{Cause::NoEncoder, "PAC", {}, nullptr}, "此系統沒有 PAC 格式的編碼器。"},

@@ -12,6 +12,7 @@ namespace {
 
 TEST(FailureNotice, AudioErrorsMapToTheirCause) {
   EXPECT_EQ(causeOfAudioError(BASS_ERROR_DAMAGED), Cause::Damaged);
+  EXPECT_EQ(causeOfAudioError(BASS_ERROR_MIXED), Cause::Mixed);
   EXPECT_EQ(causeOfAudioError(BASS_ERROR_NOTAVAIL), Cause::NoDecoder);
   EXPECT_EQ(causeOfAudioError(BASS_ERROR_FORMAT), Cause::Unreadable);
   EXPECT_EQ(causeOfAudioError(BASS_ERROR_FILEOPEN), Cause::Unreadable);

@@ -157,6 +157,7 @@ BOOL BASS_FXSetParameters(HFX, const void *) {
 BOOL BASS_FXGetParameters(HFX, void *) {
   return FALSE;
 }
+void VareluneBass_SetWaitProc(VARELUNE_WAITPROC *, void *) {}
 DWORD BASS_CD_GetTracks(DWORD) {
   return BASS_DWORD_ERROR;
 }
