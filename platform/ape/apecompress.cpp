@@ -1,6 +1,7 @@
 #include "platform/ape/apecompress.h"
 
 #include <algorithm>
+#include <span>
 #include <vector>
 
 #include "platform/ape/apeformat.h"
@@ -24,12 +25,24 @@ class FrameAreaWriter {
 
   std::uint64_t logicalSize() const { return logical_; }
 
-  bool append(const std::vector<std::uint8_t> &bytes) {
-    for (std::uint8_t b : bytes) {
-      word_[fill_++] = b;
+  bool append(std::span<const std::uint8_t> bytes) {
+    logical_ += bytes.size();
+    // The words are counted from the area's start, not from each frame's.
+    while (fill_ != 0 && !bytes.empty()) {
+      word_[fill_++] = bytes.front();
+      bytes = bytes.subspan(1);
       if (fill_ == 4 && !emitWord()) return false;
     }
-    logical_ += bytes.size();
+    const std::size_t whole = bytes.size() / 4 * 4;
+    swapped_.resize(whole);
+    for (std::size_t i = 0; i < whole; i += 4) {
+      swapped_[i] = bytes[i + 3];
+      swapped_[i + 1] = bytes[i + 2];
+      swapped_[i + 2] = bytes[i + 1];
+      swapped_[i + 3] = bytes[i];
+    }
+    if (!writeOut(swapped_.data(), whole)) return false;
+    for (std::size_t i = whole; i < bytes.size(); ++i) word_[fill_++] = bytes[i];
     return true;
   }
 
@@ -45,15 +58,19 @@ class FrameAreaWriter {
   bool emitWord() {
     const std::uint8_t swapped[4] = {word_[3], word_[2], word_[1], word_[0]};
     fill_ = 0;
-    md5_.update(swapped, 4);
-    return out_.write(swapped, 4);
+    return writeOut(swapped, 4);
+  }
+  bool writeOut(const std::uint8_t *bytes, std::size_t count) {
+    md5_.update(bytes, count);
+    return out_.write(bytes, count);
   }
 
   OutputFile &out_;
   Md5 &md5_;
   std::uint8_t word_[4] = {};
-  int fill_ = 0;
+  std::size_t fill_ = 0;
   std::uint64_t logical_ = 0;
+  std::vector<std::uint8_t> swapped_;
 };
 
 // Copies a part of the input to the output and into the checksum.

@@ -1,7 +1,5 @@
 #include "platform/ape/frameencoder.h"
 
-#include <utility>
-
 namespace varelune::ape {
 namespace {
 
@@ -25,94 +23,102 @@ std::vector<FilterSpec> filtersForLevel(int level) {
   }
 }
 
-void putBigEndian32(std::vector<std::uint8_t> &out, std::uint32_t v) {
-  out.push_back(std::uint8_t(v >> 24));
-  out.push_back(std::uint8_t(v >> 16));
-  out.push_back(std::uint8_t(v >> 8));
-  out.push_back(std::uint8_t(v));
+template <int Bytes>
+std::int32_t sampleAt(const std::uint8_t *p) {
+  if constexpr (Bytes == 1) {
+    return std::int32_t(p[0]) - 128;
+  } else if constexpr (Bytes == 2) {
+    return std::int16_t(std::uint16_t(p[0] | p[1] << 8));
+  } else {
+    const std::uint32_t raw =
+        std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16;
+    return std::int32_t(raw << 8) >> 8;
+  }
+}
+
+template <int Bytes>
+void splitChannels(const std::uint8_t *pcm, int channels, int blocks, std::int32_t *channel0,
+                   std::int32_t *channel1) {
+  if (channels == 1) {
+    for (int t = 0; t < blocks; ++t) channel0[t] = sampleAt<Bytes>(pcm + t * Bytes);
+    return;
+  }
+  for (int t = 0; t < blocks; ++t) {
+    channel0[t] = sampleAt<Bytes>(pcm + 2 * t * Bytes);
+    channel1[t] = sampleAt<Bytes>(pcm + (2 * t + 1) * Bytes);
+  }
 }
 
 }  // namespace
 
 void FrameEncoder::Stream::reset() {
   predictor.reset();
-  for (auto &f : filters) f->reset();
+  for (NNFilter &f : filters) f.reset();
   adaptiveSum = RangeEncoder::kInitialSum;
 }
 
-void FrameEncoder::Stream::filter(int blocks) {
-  for (auto &f : filters) f->compress(values.data(), blocks);
+void FrameEncoder::Stream::predict(const std::int32_t *input, const std::int32_t *cross,
+                                   int blocks) {
+  if (int(values.size()) < blocks) values.resize(blocks);
+  predictor.compress(input, cross, values.data(), blocks);
+  for (NNFilter &f : filters) f.compress(values.data(), blocks);
 }
 
-FrameEncoder::FrameEncoder(int channels, int level) : channels_(channels), coder_(bytes_) {
+FrameEncoder::FrameEncoder(int channels, int level) : channels_(channels) {
   for (const FilterSpec &spec : filtersForLevel(level)) {
-    y_.filters.push_back(std::make_unique<NNFilter>(spec.order, spec.shift));
-    x_.filters.push_back(std::make_unique<NNFilter>(spec.order, spec.shift));
+    y_.filters.emplace_back(spec.order, spec.shift);
+    x_.filters.emplace_back(spec.order, spec.shift);
   }
 }
 
 void FrameEncoder::begin(std::uint32_t pcmCrc) {
   y_.reset();
   x_.reset();
-  previousX_ = 0;
-  bytes_.clear();
-  coder_.reset();
-  putBigEndian32(bytes_, pcmCrc >> 1);
+  const std::uint32_t word = pcmCrc >> 1;
+  const std::uint8_t crcWord[4] = {std::uint8_t(word >> 24), std::uint8_t(word >> 16),
+                                   std::uint8_t(word >> 8), std::uint8_t(word)};
+  coder_.reset(crcWord, 4);
+  previousX_.assign(1, 0);
 }
 
 void FrameEncoder::encode(const std::int32_t *channel0, const std::int32_t *channel1, int blocks) {
-  if (int(y_.values.size()) < blocks) {
-    y_.values.resize(blocks);
-    x_.values.resize(blocks);
-  }
   if (channels_ == 1) {
-    for (int t = 0; t < blocks; ++t) y_.values[t] = y_.predictor.compress(channel0[t], 0);
-    y_.filter(blocks);
-    for (int t = 0; t < blocks; ++t) coder_.encodeValue(y_.values[t], y_.adaptiveSum);
+    y_.predict(channel0, nullptr, blocks);
+    coder_.encode(y_.values.data(), y_.adaptiveSum, blocks);
     return;
   }
+  if (int(yInput_.size()) < blocks) {
+    yInput_.resize(blocks);
+    xInput_.resize(blocks);
+  }
+  // previousX_[t] is X(t - 1); its first entry carries over from the last call.
+  previousX_.resize(std::size_t(blocks) + 1);
   for (int t = 0; t < blocks; ++t) {
     const std::int32_t y = channel1[t] - channel0[t];
     const std::int32_t x = channel0[t] + y / 2;
-    y_.values[t] = y_.predictor.compress(y, previousX_);
-    x_.values[t] = x_.predictor.compress(x, y);
-    previousX_ = x;
+    yInput_[t] = y;
+    xInput_[t] = x;
+    previousX_[t + 1] = x;
   }
-  y_.filter(blocks);
-  x_.filter(blocks);
-  for (int t = 0; t < blocks; ++t) {
-    coder_.encodeValue(y_.values[t], y_.adaptiveSum);
-    coder_.encodeValue(x_.values[t], x_.adaptiveSum);
-  }
+  y_.predict(yInput_.data(), previousX_.data(), blocks);
+  x_.predict(xInput_.data(), yInput_.data(), blocks);
+  previousX_[0] = previousX_[blocks];
+  coder_.encodePairs(y_.values.data(), y_.adaptiveSum, x_.values.data(), x_.adaptiveSum, blocks);
 }
 
-const std::vector<std::uint8_t> &FrameEncoder::finish() {
-  coder_.flush();
-  return bytes_;
+std::span<const std::uint8_t> FrameEncoder::finish() {
+  return coder_.flush();
 }
 
 void pcmToChannels(const std::uint8_t *pcm, int bitsPerSample, int channels, int blocks,
                    std::int32_t *channel0, std::int32_t *channel1) {
-  std::int32_t *out[2] = {channel0, channel1};
-  for (int t = 0; t < blocks; ++t) {
-    for (int c = 0; c < channels; ++c) {
-      std::int32_t v;
-      switch (bitsPerSample) {
-        case 8:
-          v = std::int32_t(pcm[0]) - 128;
-          break;
-        case 16:
-          v = std::int16_t(std::uint16_t(pcm[0] | pcm[1] << 8));
-          break;
-        default: {
-          const std::uint32_t raw =
-              std::uint32_t(pcm[0]) | std::uint32_t(pcm[1]) << 8 | std::uint32_t(pcm[2]) << 16;
-          v = std::int32_t(raw << 8) >> 8;
-        }
-      }
-      out[c][t] = v;
-      pcm += bitsPerSample / 8;
-    }
+  switch (bitsPerSample) {
+    case 8:
+      return splitChannels<1>(pcm, channels, blocks, channel0, channel1);
+    case 16:
+      return splitChannels<2>(pcm, channels, blocks, channel0, channel1);
+    default:
+      return splitChannels<3>(pcm, channels, blocks, channel0, channel1);
   }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
+#include <span>
 #include <vector>
 
 #include "platform/ape/nnfilter.h"
@@ -22,24 +22,27 @@ class FrameEncoder {
   void begin(std::uint32_t pcmCrc);
   // Codes the next blocks of the frame (channel1 is ignored for mono).
   void encode(const std::int32_t *channel0, const std::int32_t *channel1, int blocks);
-  // Ends the frame; its logical bytes are returned.
-  const std::vector<std::uint8_t> &finish();
+  // Ends the frame; its logical bytes are returned, valid until begin().
+  std::span<const std::uint8_t> finish();
 
  private:
   struct Stream {
     StagePredictor predictor;
-    std::vector<std::unique_ptr<NNFilter>> filters;
+    std::vector<NNFilter> filters;
     std::uint32_t adaptiveSum = RangeEncoder::kInitialSum;
     std::vector<std::int32_t> values;
     void reset();
-    void filter(int blocks);
+    // Both prediction stages and the filters: values holds the residues.
+    void predict(const std::int32_t *input, const std::int32_t *cross, int blocks);
   };
 
   int channels_;
   Stream y_;
   Stream x_;
-  std::int32_t previousX_ = 0;
-  std::vector<std::uint8_t> bytes_;
+  // The stereo streams' inputs, and Y's cross input: X one block earlier.
+  std::vector<std::int32_t> yInput_;
+  std::vector<std::int32_t> xInput_;
+  std::vector<std::int32_t> previousX_;
   RangeEncoder coder_;
 };
 

@@ -1,14 +1,15 @@
 #pragma once
 
+#include <QCryptographicHash>
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
 
-struct AVMD5;
-
 namespace varelune::ape {
 
-// CRC-32 as zlib computes it (reflected 0xEDB88320, inverted in and out).
+// CRC-32 as zlib computes it (reflected 0xEDB88320, inverted in and out),
+// eight bytes a step.
 class Crc32 {
  public:
   void update(const void *data, std::size_t count);
@@ -18,19 +19,19 @@ class Crc32 {
   std::uint32_t state_ = 0xFFFFFFFFu;
 };
 
+// Qt's own MD5: the encoder then needs no FFmpeg library loaded at all.
 class Md5 {
  public:
-  Md5();
-  ~Md5();
+  Md5() : hash_(QCryptographicHash::Md5) {}
   Md5(const Md5 &) = delete;
   Md5 &operator=(const Md5 &) = delete;
 
-  bool valid() const { return context_ != nullptr; }
+  bool valid() const { return true; }
   void update(const void *data, std::size_t count);
   std::array<std::uint8_t, 16> finish();
 
  private:
-  AVMD5 *context_;
+  QCryptographicHash hash_;
 };
 
 }  // namespace varelune::ape

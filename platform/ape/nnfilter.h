@@ -5,11 +5,12 @@
 
 namespace varelune::ape {
 
-// The adaptive filter of the higher levels, run forwards: turns a value
-// into its residue so that the decoder's filter of the same order and shift
-// gives the value back. State starts from zero at every frame.
+// The adaptive filter of the higher levels, run forwards: turns values into
+// residues so that the decoder's filter of the same order and shift gives
+// the values back. State starts from zero at every frame.
 class NNFilter {
  public:
+  // order: at least 16; the levels' orders (16, 32, 64, 256) are fastest.
   NNFilter(int order, int shift);
 
   void reset();
@@ -19,16 +20,21 @@ class NNFilter {
   int order() const { return order_; }
 
  private:
-  // Room for this many steps before the windows slide back to the start.
-  static constexpr int kWindowSteps = 512;
+  using Kernel = void (*)(int order, std::int16_t *coefficients, const std::int16_t *history,
+                          const std::int16_t *adapt, std::int32_t *values, int count, int shift);
+
+  void appendInputs(const std::int32_t *values, int count);
+  void keepLastWindow(int count);
 
   int order_;
   int shift_;
+  Kernel kernel_;
   std::vector<std::int16_t> coefficients_;
-  std::vector<std::int16_t> history_;  // saturated inputs
-  std::vector<std::int16_t> adapt_;    // aligned with history_
-  int position_ = 0;                   // next slot; the window is [position - order, position)
-  std::int32_t average_ = 0;
+  // The last `order` inputs (saturated) and their adapt steps, then those of
+  // the values being filtered; entry i + order is value i's.
+  std::vector<std::int16_t> history_;
+  std::vector<std::int16_t> adapt_;
+  std::int32_t average_ = 0;  // of the inputs' magnitudes
 };
 
 }  // namespace varelune::ape
