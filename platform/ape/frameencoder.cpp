@@ -61,7 +61,6 @@ void FrameEncoder::Stream::predict(const std::int32_t *input, const std::int32_t
                                    int blocks) {
   if (int(values.size()) < blocks) values.resize(blocks);
   predictor.compress(input, cross, values.data(), blocks);
-  for (NNFilter &f : filters) f.compress(values.data(), blocks);
 }
 
 FrameEncoder::FrameEncoder(int channels, int level) : channels_(channels) {
@@ -84,6 +83,7 @@ void FrameEncoder::begin(std::uint32_t pcmCrc) {
 void FrameEncoder::encode(const std::int32_t *channel0, const std::int32_t *channel1, int blocks) {
   if (channels_ == 1) {
     y_.predict(channel0, nullptr, blocks);
+    for (NNFilter &f : y_.filters) f.compress(y_.values.data(), blocks);
     coder_.encode(y_.values.data(), y_.adaptiveSum, blocks);
     return;
   }
@@ -103,6 +103,10 @@ void FrameEncoder::encode(const std::int32_t *channel0, const std::int32_t *chan
   y_.predict(yInput_.data(), previousX_.data(), blocks);
   x_.predict(xInput_.data(), yInput_.data(), blocks);
   previousX_[0] = previousX_[blocks];
+  for (std::size_t f = 0; f < y_.filters.size(); ++f) {
+    NNFilter::compressPair(y_.filters[f], y_.values.data(), x_.filters[f], x_.values.data(),
+                           blocks);
+  }
   coder_.encodePairs(y_.values.data(), y_.adaptiveSum, x_.values.data(), x_.adaptiveSum, blocks);
 }
 

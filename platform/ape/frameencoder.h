@@ -32,7 +32,7 @@ class FrameEncoder {
     std::uint32_t adaptiveSum = RangeEncoder::kInitialSum;
     std::vector<std::int32_t> values;
     void reset();
-    // Both prediction stages and the filters: values holds the residues.
+    // Both prediction stages: values holds their residues.
     void predict(const std::int32_t *input, const std::int32_t *cross, int blocks);
   };
 

@@ -9,7 +9,7 @@
 #endif
 
 // This file is the encoder's hot path; it is built with -O3 -fwrapv so that
-// the 16-bit loops vectorise and 32-bit sums wrap as the format wants.
+// 32-bit sums wrap as the format wants.
 
 namespace varelune::ape {
 namespace {
@@ -24,22 +24,21 @@ inline std::int32_t negatedSign(std::int32_t v) {
   return (v < 0) - (v > 0);
 }
 
-// Filters values against a window of `order` past inputs and their adapt
-// steps: each value's residue, then the coefficients learn from its sign.
-// The portable form, for orders that have no vector form here.
-void filterValuesPortable(int order, std::int16_t *__restrict c,
-                          const std::int16_t *__restrict history,
-                          const std::int16_t *__restrict adapt, std::int32_t *__restrict values,
-                          int count, int shift) {
-  const std::int64_t rounding = std::int64_t(1) << (shift - 1);
+// The portable form, for orders that have no vector form here: each value's
+// residue against the window of the last `order` inputs, then the
+// coefficients learn from its sign.
+void filterPortable(const NNFilter::Run &run, int count) {
+  const int order = run.order;
+  std::int16_t *c = run.coefficients;
+  const std::int64_t rounding = std::int64_t(1) << (run.shift - 1);
   for (int i = 0; i < count; ++i) {
-    const std::int16_t *h = history + i;
-    const std::int16_t *g = adapt + i;
+    const std::int16_t *h = run.history + i;
+    const std::int16_t *g = run.adapt + i;
     std::uint32_t dot = 0;
     for (int j = 0; j < order; ++j) dot += std::uint32_t(std::int32_t(c[j]) * std::int32_t(h[j]));
-    const auto prediction = std::int32_t((std::int64_t(std::int32_t(dot)) + rounding) >> shift);
-    const auto residue = std::int32_t(std::uint32_t(values[i]) - std::uint32_t(prediction));
-    values[i] = residue;
+    const auto prediction = std::int32_t((std::int64_t(std::int32_t(dot)) + rounding) >> run.shift);
+    const auto residue = std::int32_t(std::uint32_t(run.values[i]) - std::uint32_t(prediction));
+    run.values[i] = residue;
     const std::int32_t sign = negatedSign(residue);
     for (int j = 0; j < order - 8; ++j) c[j] = std::int16_t(c[j] + g[j] * sign);
     for (int j = 0; j < 8; ++j) {
@@ -49,66 +48,122 @@ void filterValuesPortable(int order, std::int16_t *__restrict c,
   }
 }
 
+void filterPairPortable(const NNFilter::Run &first, const NNFilter::Run &second, int count) {
+  filterPortable(first, count);
+  filterPortable(second, count);
+}
+
 #if defined(__SSE2__)
-// The same with SSE2 (every x86-64 has it), eight coefficients a vector:
-// the coefficients stay in registers, the 32-bit products and their sums
-// wrap as the format's do.
+// The same with SSE2 (every x86-64 has it), eight coefficients a vector,
+// kept in registers. A value's whole path from the dot product to the
+// coefficients' update stays in vector registers: that path is what each
+// next value waits for.
 template <int Order>
-void filterValuesSse2(int, std::int16_t *coefficients, const std::int16_t *history,
-                      const std::int16_t *adapt, std::int32_t *values, int count, int shift) {
+class Sse2Filter {
+ public:
   static_assert(Order % 8 == 0 && Order >= 16);
-  constexpr int kVectors = Order / 8;
-  constexpr int kSums = kVectors < 4 ? kVectors : 4;  // independent sums: a shorter chain
-  const auto load = [](const std::int16_t *p) {
+
+  explicit Sse2Filter(const NNFilter::Run &run)
+      : run_(run),
+        shift_(_mm_cvtsi32_si128(run.shift - 1)),
+        half_(_mm_set1_epi32(1 << (run.shift - 2))),
+        recentScale_(load(kRecentScale)) {
+    for (int k = 0; k < kVectors; ++k) c_[k] = load(run.coefficients + 8 * k);
+  }
+  ~Sse2Filter() {
+    for (int k = 0; k < kVectors; ++k) {
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(run_.coefficients + 8 * k), c_[k]);
+    }
+  }
+  Sse2Filter(const Sse2Filter &) = delete;
+  Sse2Filter &operator=(const Sse2Filter &) = delete;
+
+  void step(int i) {
+    // (dot + 2^(s-1)) >> s, as ((dot >> 1) + 2^(s-2)) >> (s-1) so that it
+    // cannot overflow 32 bits.
+    const __m128i dot = dotInEveryLane(run_.history + i);
+    const __m128i prediction = _mm_sra_epi32(_mm_add_epi32(_mm_srai_epi32(dot, 1), half_), shift_);
+    const __m128i residue = _mm_sub_epi32(_mm_set1_epi32(run_.values[i]), prediction);
+    run_.values[i] = _mm_cvtsi128_si32(residue);
+    // A positive residue subtracts the adapt steps, a negative one adds them.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i positive = _mm_cmpgt_epi32(residue, zero);
+    const __m128i negative = _mm_cmpgt_epi32(zero, residue);
+    const std::int16_t *g = run_.adapt + i;
+    for (int k = 0; k < kVectors; ++k) {
+      __m128i steps = load(g + 8 * k);
+      if (k == kVectors - 1) steps = _mm_mullo_epi16(steps, recentScale_);
+      c_[k] = _mm_sub_epi16(_mm_add_epi16(c_[k], _mm_and_si128(steps, negative)),
+                            _mm_and_si128(steps, positive));
+    }
+  }
+
+ private:
+  static constexpr int kVectors = Order / 8;
+  static constexpr int kSums = kVectors < 4 ? kVectors : 4;  // a shorter chain of adds
+
+  static __m128i load(const std::int16_t *p) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-  };
-  __m128i c[kVectors];
-  for (int k = 0; k < kVectors; ++k) c[k] = load(coefficients + 8 * k);
-  const __m128i recentScale = load(kRecentScale);
-  const std::int64_t rounding = std::int64_t(1) << (shift - 1);
-  for (int i = 0; i < count; ++i) {
-    const std::int16_t *h = history + i;
-    const std::int16_t *g = adapt + i;
+  }
+
+  // The 32-bit products' sum, wrapping as the format's does.
+  __m128i dotInEveryLane(const std::int16_t *h) const {
     __m128i sums[kSums];
-    for (int k = 0; k < kSums; ++k) sums[k] = _mm_madd_epi16(c[k], load(h + 8 * k));
+    for (int k = 0; k < kSums; ++k) sums[k] = _mm_madd_epi16(c_[k], load(h + 8 * k));
     for (int k = kSums; k < kVectors; ++k) {
-      sums[k % kSums] = _mm_add_epi32(sums[k % kSums], _mm_madd_epi16(c[k], load(h + 8 * k)));
+      sums[k % kSums] = _mm_add_epi32(sums[k % kSums], _mm_madd_epi16(c_[k], load(h + 8 * k)));
     }
     __m128i sum = sums[0];
     for (int k = 1; k < kSums; ++k) sum = _mm_add_epi32(sum, sums[k]);
     sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(1, 0, 3, 2)));
-    sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(2, 3, 0, 1)));
-    const std::int32_t dot = _mm_cvtsi128_si32(sum);
-    const auto prediction = std::int32_t((std::int64_t(dot) + rounding) >> shift);
-    const auto residue = std::int32_t(std::uint32_t(values[i]) - std::uint32_t(prediction));
-    values[i] = residue;
-    const __m128i sign = _mm_set1_epi16(std::int16_t(negatedSign(residue)));
-    for (int k = 0; k < kVectors - 1; ++k) {
-      c[k] = _mm_add_epi16(c[k], _mm_mullo_epi16(load(g + 8 * k), sign));
-    }
-    const __m128i recent = _mm_mullo_epi16(load(g + Order - 8), recentScale);
-    c[kVectors - 1] = _mm_add_epi16(c[kVectors - 1], _mm_mullo_epi16(recent, sign));
+    return _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(2, 3, 0, 1)));
   }
-  for (int k = 0; k < kVectors; ++k) {
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(coefficients + 8 * k), c[k]);
+
+  const NNFilter::Run &run_;
+  const __m128i shift_;
+  const __m128i half_;
+  const __m128i recentScale_;
+  __m128i c_[kVectors];
+};
+
+template <int Order>
+void filterSse2(const NNFilter::Run &run, int count) {
+  Sse2Filter<Order> filter(run);
+  for (int i = 0; i < count; ++i) filter.step(i);
+}
+
+// Two streams' filters in one loop: the processor works on one while the
+// other waits.
+template <int Order>
+void filterPairSse2(const NNFilter::Run &first, const NNFilter::Run &second, int count) {
+  Sse2Filter<Order> a(first);
+  Sse2Filter<Order> b(second);
+  for (int i = 0; i < count; ++i) {
+    a.step(i);
+    b.step(i);
   }
 }
 #endif
 
-auto kernelFor(int order) {
+struct Kernels {
+  void (*single)(const NNFilter::Run &, int);
+  void (*pair)(const NNFilter::Run &, const NNFilter::Run &, int);
+};
+
+Kernels kernelsFor(int order) {
 #if defined(__SSE2__)
   switch (order) {
     case 16:
-      return &filterValuesSse2<16>;
+      return {&filterSse2<16>, &filterPairSse2<16>};
     case 32:
-      return &filterValuesSse2<32>;
+      return {&filterSse2<32>, &filterPairSse2<32>};
     case 64:
-      return &filterValuesSse2<64>;
+      return {&filterSse2<64>, &filterPairSse2<64>};
     case 256:
-      return &filterValuesSse2<256>;
+      return {&filterSse2<256>, &filterPairSse2<256>};
   }
 #endif
-  return &filterValuesPortable;
+  return {&filterPortable, &filterPairPortable};
 }
 
 std::int16_t saturate16(std::int32_t value) {
@@ -120,7 +175,8 @@ std::int16_t saturate16(std::int32_t value) {
 NNFilter::NNFilter(int order, int shift)
     : order_(order),
       shift_(shift),
-      kernel_(kernelFor(order)),
+      kernel_(kernelsFor(order).single),
+      pairKernel_(kernelsFor(order).pair),
       coefficients_(order),
       history_(order),
       adapt_(order) {
@@ -135,14 +191,25 @@ void NNFilter::reset() {
 }
 
 void NNFilter::compress(std::int32_t *values, int count) {
-  appendInputs(values, count);
-  kernel_(order_, coefficients_.data(), history_.data(), adapt_.data(), values, count, shift_);
+  kernel_(prepare(values, count), count);
   keepLastWindow(count);
+}
+
+void NNFilter::compressPair(NNFilter &first, std::int32_t *firstValues, NNFilter &second,
+                            std::int32_t *secondValues, int count) {
+  if (first.order_ != second.order_) {
+    first.compress(firstValues, count);
+    second.compress(secondValues, count);
+    return;
+  }
+  first.pairKernel_(first.prepare(firstValues, count), second.prepare(secondValues, count), count);
+  first.keepLastWindow(count);
+  second.keepLastWindow(count);
 }
 
 // The inputs' saturated values and adapt steps depend on the inputs alone,
 // so they are made ahead of the filtering.
-void NNFilter::appendInputs(const std::int32_t *values, int count) {
+NNFilter::Run NNFilter::prepare(std::int32_t *values, int count) {
   const std::size_t needed = std::size_t(order_ + count);
   if (history_.size() < needed) {
     history_.resize(needed);
@@ -161,6 +228,7 @@ void NNFilter::appendInputs(const std::int32_t *values, int count) {
     history[i] = saturate16(input);
   }
   average_ = average;
+  return {order_, shift_, coefficients_.data(), history_.data(), adapt_.data(), values};
 }
 
 void NNFilter::keepLastWindow(int count) {

@@ -1,6 +1,5 @@
 #include "platform/ape/rangeencoder.h"
 
-#include <bit>
 #include <cstring>
 
 namespace varelune::ape {
@@ -10,7 +9,7 @@ constexpr std::uint32_t kTop = 1u << 31;
 constexpr std::uint32_t kEscapeSymbol = 63;
 // More than the bytes one value can add: its five operations at most narrow
 // the range by a little over 80 bits, each output byte takes 8; and the
-// three bytes a normalisation writes whatever it keeps.
+// four bytes a normalisation writes whatever it keeps.
 constexpr std::size_t kMaxBytesPerValue = 16;
 
 // Start and width of each overflow symbol out of 2^16; symbols 21 to 63 have
@@ -32,58 +31,88 @@ struct OverflowModel {
 };
 constexpr OverflowModel kOverflowModel{};
 
+// Division of 32-bit numbers by one divisor through its reciprocal: a
+// multiplication instead of a division where the result is waited for.
+// floor(n * ceil(2^63 / d) / 2^63) is floor(n / d) for every n < 2^32 and
+// d <= 2^31 (the pivot stays below 2^27).
+class Divisor {
+ public:
+  explicit Divisor(std::uint32_t d) : reciprocal_((~std::uint64_t(0) >> 1) / d + 1) {}
+
+  std::uint32_t divide(std::uint32_t n) const {
+    // The 96-bit product n * reciprocal in two halves, shifted by 63; the
+    // sum cannot overflow since the reciprocal is at most 2^63.
+    const std::uint64_t low = std::uint64_t(n) * std::uint32_t(reciprocal_);
+    const std::uint64_t high = std::uint64_t(n) * (reciprocal_ >> 32);
+    return std::uint32_t((high + (low >> 32)) >> 31);
+  }
+
+ private:
+  std::uint64_t reciprocal_;
+};
+
 // The coder's state in locals while a run of values is coded: the output
 // bytes may alias anything, so state reached through `this` would be
-// stored and loaded again around every byte.
+// stored and loaded again around every byte. low stays below 2^31: a carry
+// out of it goes at once into the bytes already written.
 struct Coder {
   std::uint32_t low;
   std::uint32_t range;
   std::uint8_t *out;
 
-  // A carry out of the low end goes into the bytes already written,
-  // through any 0xFF bytes before them.
+  // Into the last byte written, through any 0xFF bytes before it.
   void carry() {
     std::uint8_t *at = out;
     while (++*--at == 0) {
     }
   }
 
-  // Before each operation the range is brought back above 2^23, a byte at a
-  // time: 0 to 3 bytes, counted at once and written without a branch.
-  void normalize() {
-    const int bytes = (std::countl_zero(range - 1) - 1) >> 3;
-    if ((low & kTop) != 0 && bytes != 0) [[unlikely]] {
+  void add(std::uint32_t amount) {
+    low += amount;
+    if (low & kTop) [[unlikely]] {
       carry();
+      low &= kTop - 1;
     }
-    // The bytes are bits 30..23, 22..15 and 14..7 of low.
-    const std::uint32_t next = low << 1;
-    out[0] = std::uint8_t(next >> 24);
-    out[1] = std::uint8_t(next >> 16);
-    out[2] = std::uint8_t(next >> 8);
-    out += bytes;
-    // Without a byte out, a carry stays in low's top bit for the next one.
-    const std::uint32_t keep = bytes != 0 ? kTop - 1 : ~0u;
-    low = (low << (8 * bytes)) & keep;
-    range <<= 8 * bytes;
+  }
+
+  // Before each operation the range is brought back above 2^23, a byte at a
+  // time: 0 to 3 bytes (range - 1 has 1 to 8 leading zero bits when none is
+  // due; it is at least 127), counted at once and written without a branch.
+  void normalize() {
+    const int shift = (__builtin_clz(range - 1) - 1) & ~7;
+    // The bytes are bits 30..23, 22..15 and 14..7 of low, in this order.
+    const std::uint32_t next = __builtin_bswap32(low << 1);
+    std::memcpy(out, &next, 4);
+    out += shift >> 3;
+    low = (low << shift) & (kTop - 1);
+    range <<= shift;
   }
 
   void encodeSymbol(std::uint32_t symbol) {
     normalize();
     const std::uint32_t unit = range >> 16;
-    low += unit * kOverflowModel.starts[symbol];
+    add(unit * kOverflowModel.starts[symbol]);
     range = unit * kOverflowModel.widths[symbol];
   }
 
   void encodeBits16(std::uint32_t bits) {
     normalize();
     range >>= 16;
-    low += range * bits;
+    add(range * bits);
   }
 
   void encodeUniform(std::uint32_t value, std::uint32_t total) {
     normalize();
     const std::uint32_t unit = range / total;
-    low += unit * value;
+    add(unit * value);
+    range = unit;
+  }
+
+  // The same with the division done ahead, off the path through the range.
+  void encodeUniform(std::uint32_t value, const Divisor &total) {
+    normalize();
+    const std::uint32_t unit = total.divide(range);
+    add(unit * value);
     range = unit;
   }
 
@@ -92,7 +121,8 @@ struct Coder {
         value > 0 ? 2 * std::uint32_t(value) - 1 : 0u - 2 * std::uint32_t(value);
     std::uint32_t pivot = adaptiveSum >> 5;
     if (pivot == 0) pivot = 1;
-    const std::uint32_t overflow = folded / pivot;
+    const Divisor divisor(pivot);
+    const std::uint32_t overflow = divisor.divide(folded);
     const std::uint32_t remainder = folded - overflow * pivot;
     adaptiveSum += (folded + 1) / 2 - ((adaptiveSum + 16) >> 5);
 
@@ -104,7 +134,7 @@ struct Coder {
       encodeBits16(overflow & 0xFFFF);
     }
     if (pivot < 0x10000) [[likely]] {
-      encodeUniform(remainder, pivot);
+      encodeUniform(remainder, divisor);
     } else {
       int shift = 0;
       while ((pivot >> shift) & ~0xFFFFu) ++shift;
