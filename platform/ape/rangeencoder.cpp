@@ -117,8 +117,9 @@ struct Coder {
   }
 
   void encodeValue(std::int32_t value, std::uint32_t &adaptiveSum) {
-    const std::uint32_t folded =
-        value > 0 ? 2 * std::uint32_t(value) - 1 : 0u - 2 * std::uint32_t(value);
+    // 2v - 1 for v > 0, -2v otherwise, without a branch on v's sign.
+    const std::uint32_t positive = value > 0;
+    const std::uint32_t folded = ((2 * std::uint32_t(value)) ^ (positive - 1)) + 1 - 2 * positive;
     std::uint32_t pivot = adaptiveSum >> 5;
     if (pivot == 0) pivot = 1;
     const Divisor divisor(pivot);
