@@ -1,5 +1,7 @@
 #include "platform/ape/frameencoder.h"
 
+#include <algorithm>
+
 namespace varelune::ape {
 namespace {
 
@@ -100,8 +102,11 @@ void FrameEncoder::encode(const std::int32_t *channel0, const std::int32_t *chan
     xInput_[t] = x;
     previousX_[t + 1] = x;
   }
-  y_.predict(yInput_.data(), previousX_.data(), blocks);
-  x_.predict(xInput_.data(), yInput_.data(), blocks);
+  y_.values.resize(std::max<std::size_t>(y_.values.size(), blocks));
+  x_.values.resize(std::max<std::size_t>(x_.values.size(), blocks));
+  StagePredictor::compressPair(y_.predictor, {yInput_.data(), previousX_.data(), y_.values.data()},
+                               x_.predictor, {xInput_.data(), yInput_.data(), x_.values.data()},
+                               blocks);
   previousX_[0] = previousX_[blocks];
   for (std::size_t f = 0; f < y_.filters.size(); ++f) {
     NNFilter::compressPair(y_.filters[f], y_.values.data(), x_.filters[f], x_.values.data(),

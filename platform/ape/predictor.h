@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 namespace varelune::ape {
 
@@ -10,7 +11,10 @@ namespace varelune::ape {
 // 32 bits, as the decoder computes it.
 class StagePredictor {
  public:
-  StagePredictor() { reset(); }
+  StagePredictor();
+  ~StagePredictor();
+  StagePredictor(StagePredictor &&) noexcept;
+  StagePredictor &operator=(StagePredictor &&) noexcept;
 
   void reset();
   // Values v(t) with cross inputs u(t) (null: all 0, as for mono) to
@@ -18,7 +22,21 @@ class StagePredictor {
   void compress(const std::int32_t *values, const std::int32_t *cross, std::int32_t *residues,
                 int count);
 
+  // One stream's part of a run over count values.
+  struct Run {
+    const std::int32_t *values;
+    const std::int32_t *cross;
+    std::int32_t *residues;
+  };
+  // Two streams' predictors side by side (the stereo streams, both with a
+  // cross input): the same results as one after the other, in less time.
+  static void compressPair(StagePredictor &first, const Run &firstRun, StagePredictor &second,
+                           const Run &secondRun, int count);
+
  private:
+  struct PairTerms;
+  struct PairCoefficients;
+
   template <bool HasCross>
   void run(const std::int32_t *values, const std::int32_t *cross, std::int32_t *residues,
            int count);
@@ -32,6 +50,7 @@ class StagePredictor {
   std::uint32_t pastB_[4];
   std::int32_t coefficientsA_[4];
   std::int32_t coefficientsB_[5];
+  std::unique_ptr<PairTerms> pairTerms_;  // room for compressPair, made when first used
 };
 
 }  // namespace varelune::ape
