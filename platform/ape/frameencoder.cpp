@@ -5,6 +5,8 @@
 namespace varelune::ape {
 namespace {
 
+constexpr std::size_t kCrcWordBytes = 4;
+
 struct FilterSpec {
   int order;
   int shift;
@@ -72,13 +74,10 @@ FrameEncoder::FrameEncoder(int channels, int level) : channels_(channels) {
   }
 }
 
-void FrameEncoder::begin(std::uint32_t pcmCrc) {
+void FrameEncoder::begin() {
   y_.reset();
   x_.reset();
-  const std::uint32_t word = pcmCrc >> 1;
-  const std::uint8_t crcWord[4] = {std::uint8_t(word >> 24), std::uint8_t(word >> 16),
-                                   std::uint8_t(word >> 8), std::uint8_t(word)};
-  coder_.reset(crcWord, 4);
+  coder_.reset(kCrcWordBytes);
   previousX_.assign(1, 0);
 }
 
@@ -115,8 +114,15 @@ void FrameEncoder::encode(const std::int32_t *channel0, const std::int32_t *chan
   coder_.encodePairs(y_.values.data(), y_.adaptiveSum, x_.values.data(), x_.adaptiveSum, blocks);
 }
 
-std::span<const std::uint8_t> FrameEncoder::finish() {
-  return coder_.flush();
+std::span<const std::uint8_t> FrameEncoder::finish(std::uint32_t pcmCrc) {
+  const std::span<std::uint8_t> bytes = coder_.flush();
+  // The frame starts with the CRC word, big-endian, known only now.
+  const std::uint32_t word = pcmCrc >> 1;
+  bytes[0] = std::uint8_t(word >> 24);
+  bytes[1] = std::uint8_t(word >> 16);
+  bytes[2] = std::uint8_t(word >> 8);
+  bytes[3] = std::uint8_t(word);
+  return bytes;
 }
 
 void pcmToChannels(const std::uint8_t *pcm, int bitsPerSample, int channels, int blocks,

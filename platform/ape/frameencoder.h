@@ -18,12 +18,12 @@ class FrameEncoder {
  public:
   FrameEncoder(int channels, int level);
 
-  // Starts a frame whose PCM bytes have this CRC-32.
-  void begin(std::uint32_t pcmCrc);
+  void begin();
   // Codes the next blocks of the frame (channel1 is ignored for mono).
   void encode(const std::int32_t *channel0, const std::int32_t *channel1, int blocks);
-  // Ends the frame; its logical bytes are returned, valid until begin().
-  std::span<const std::uint8_t> finish();
+  // Ends the frame whose PCM bytes had this CRC-32; its logical bytes are
+  // returned, valid until begin().
+  std::span<const std::uint8_t> finish(std::uint32_t pcmCrc);
 
  private:
   struct Stream {

@@ -1,7 +1,5 @@
 #include "platform/ape/hashing.h"
 
-#include <QByteArrayView>
-
 #include <algorithm>
 #include <cstring>
 
@@ -54,15 +52,94 @@ void Crc32::update(const void *data, std::size_t count) {
   state_ = crc;
 }
 
+namespace {
+
+// Per round: the shift of each of its steps; the constants are
+// floor(2^32 * |sin(i + 1)|).
+constexpr int kShifts[4][4] = {{7, 12, 17, 22}, {5, 9, 14, 20}, {4, 11, 16, 23}, {6, 10, 15, 21}};
+constexpr std::uint32_t kSines[64] = {
+    0xd76aa478, 0xe8c7b756, 0x242070db, 0xc1bdceee, 0xf57c0faf, 0x4787c62a, 0xa8304613, 0xfd469501,
+    0x698098d8, 0x8b44f7af, 0xffff5bb1, 0x895cd7be, 0x6b901122, 0xfd987193, 0xa679438e, 0x49b40821,
+    0xf61e2562, 0xc040b340, 0x265e5a51, 0xe9b6c7aa, 0xd62f105d, 0x02441453, 0xd8a1e681, 0xe7d3fbc8,
+    0x21e1cde6, 0xc33707d6, 0xf4d50d87, 0x455a14ed, 0xa9e3e905, 0xfcefa3f8, 0x676f02d9, 0x8d2a4c8a,
+    0xfffa3942, 0x8771f681, 0x6d9d6122, 0xfde5380c, 0xa4beea44, 0x4bdecfa9, 0xf6bb4b60, 0xbebfbc70,
+    0x289b7ec6, 0xeaa127fa, 0xd4ef3085, 0x04881d05, 0xd9d4d039, 0xe6db99e5, 0x1fa27cf8, 0xc4ac5665,
+    0xf4292244, 0x432aff97, 0xab9423a7, 0xfc93a039, 0x655b59c3, 0x8f0ccc92, 0xffeff47d, 0x85845dd1,
+    0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb, 0xeb86d391};
+
+inline std::uint32_t rotateLeft(std::uint32_t v, int n) {
+  return (v << n) | (v >> (32 - n));
+}
+
+}  // namespace
+
+void Md5::compress(const std::uint8_t *block) {
+  std::uint32_t words[16];
+  for (int i = 0; i < 16; ++i) words[i] = loadLittleEndian32(block + 4 * i);
+  std::uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3];
+  for (int i = 0; i < 64; ++i) {
+    const int round = i / 16;
+    std::uint32_t f;
+    int word;
+    switch (round) {
+      case 0:
+        f = (b & c) | (~b & d);
+        word = i;
+        break;
+      case 1:
+        f = (d & b) | (~d & c);
+        word = (5 * i + 1) % 16;
+        break;
+      case 2:
+        f = b ^ c ^ d;
+        word = (3 * i + 5) % 16;
+        break;
+      default:
+        f = c ^ (b | ~d);
+        word = (7 * i) % 16;
+    }
+    const std::uint32_t next =
+        b + rotateLeft(a + f + kSines[i] + words[word], kShifts[round][i % 4]);
+    a = d;
+    d = c;
+    c = b;
+    b = next;
+  }
+  state_[0] += a;
+  state_[1] += b;
+  state_[2] += c;
+  state_[3] += d;
+}
+
 void Md5::update(const void *data, std::size_t count) {
-  hash_.addData(QByteArrayView(static_cast<const char *>(data), qsizetype(count)));
+  const auto *p = static_cast<const std::uint8_t *>(data);
+  std::size_t held = std::size_t(bytes_ % 64);
+  bytes_ += count;
+  if (held != 0) {
+    const std::size_t take = std::min(count, 64 - held);
+    std::memcpy(pending_ + held, p, take);
+    p += take;
+    count -= take;
+    held += take;
+    if (held < 64) return;
+    compress(pending_);
+  }
+  for (; count >= 64; count -= 64, p += 64) compress(p);
+  std::memcpy(pending_, p, count);
 }
 
 std::array<std::uint8_t, 16> Md5::finish() {
-  const QByteArrayView digest = hash_.resultView();
-  std::array<std::uint8_t, 16> out{};
-  std::memcpy(out.data(), digest.data(), std::min<std::size_t>(out.size(), digest.size()));
-  return out;
+  // 0x80, zeros up to 56 bytes into a block, then the length in bits.
+  const std::uint64_t bits = bytes_ * 8;
+  const std::size_t held = std::size_t(bytes_ % 64);
+  std::uint8_t tail[72] = {0x80};
+  const std::size_t padding = (held < 56 ? 56 : 120) - held;
+  for (int i = 0; i < 8; ++i) tail[padding + std::size_t(i)] = std::uint8_t(bits >> (8 * i));
+  update(tail, padding + 8);
+  std::array<std::uint8_t, 16> digest{};
+  for (int i = 0; i < 16; ++i)
+    digest[std::size_t(i)] = std::uint8_t(state_[i / 4] >> (8 * (i % 4)));
+  return digest;
 }
 
 }  // namespace varelune::ape

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QCryptographicHash>
-
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -19,10 +17,11 @@ class Crc32 {
   std::uint32_t state_ = 0xFFFFFFFFu;
 };
 
-// Qt's own MD5: the encoder then needs no FFmpeg library loaded at all.
+// MD5 (RFC 1321). Our own, like the CRC: the encoder then needs neither
+// FFmpeg nor Qt loaded.
 class Md5 {
  public:
-  Md5() : hash_(QCryptographicHash::Md5) {}
+  Md5() = default;
   Md5(const Md5 &) = delete;
   Md5 &operator=(const Md5 &) = delete;
 
@@ -31,7 +30,11 @@ class Md5 {
   std::array<std::uint8_t, 16> finish();
 
  private:
-  QCryptographicHash hash_;
+  void compress(const std::uint8_t *block);
+
+  std::uint32_t state_[4] = {0x67452301u, 0xEFCDAB89u, 0x98BADCFEu, 0x10325476u};
+  std::uint64_t bytes_ = 0;  // hashed so far
+  std::uint8_t pending_[64] = {};
 };
 
 }  // namespace varelune::ape

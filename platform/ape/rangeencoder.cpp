@@ -147,15 +147,14 @@ struct Coder {
 
 }  // namespace
 
-void RangeEncoder::reset(const std::uint8_t *prefix, std::size_t count) {
+void RangeEncoder::reset(std::size_t prefixBytes) {
   low_ = 0;
   range_ = kTop;
   end_ = 0;
-  reserve(count);
-  std::memcpy(bytes_.data(), prefix, count);
+  reserve(prefixBytes);
   // The first byte out, which the decoder skips; no carry ever reaches it.
-  bytes_[count] = 0;
-  end_ = count + 1;
+  bytes_[prefixBytes] = 0;
+  end_ = prefixBytes + 1;
 }
 
 void RangeEncoder::reserve(std::size_t values) {
@@ -190,7 +189,7 @@ void RangeEncoder::encodePairs(const std::int32_t *first, std::uint32_t &firstSu
   end_ = std::size_t(coder.out - bytes_.data());
 }
 
-std::span<const std::uint8_t> RangeEncoder::flush() {
+std::span<std::uint8_t> RangeEncoder::flush() {
   reserve(0);
   Coder coder{low_, range_, bytes_.data() + end_};
   coder.normalize();

@@ -15,8 +15,9 @@ class RangeEncoder {
   // The adaptive sum each stream starts a frame with.
   static constexpr std::uint32_t kInitialSum = 16384;
 
-  // Starts a new frame whose bytes begin with the given ones.
-  void reset(const std::uint8_t *prefix, std::size_t count);
+  // Starts a new frame whose bytes begin with `prefixBytes` bytes that the
+  // caller fills in after the flush.
+  void reset(std::size_t prefixBytes);
   // Codes count values of one stream.
   void encode(const std::int32_t *values, std::uint32_t &adaptiveSum, int count);
   // Codes count values of each of two streams, in turn: first[0],
@@ -24,7 +25,7 @@ class RangeEncoder {
   void encodePairs(const std::int32_t *first, std::uint32_t &firstSum, const std::int32_t *second,
                    std::uint32_t &secondSum, int count);
   // Ends the frame: its bytes, the prefix first; valid until reset().
-  std::span<const std::uint8_t> flush();
+  std::span<std::uint8_t> flush();
 
  private:
   // Room for `values` more values and the flush.
