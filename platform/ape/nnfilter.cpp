@@ -54,10 +54,12 @@ void filterPairPortable(const NNFilter::Run &first, const NNFilter::Run &second,
 }
 
 #if defined(__SSE2__)
-// The same with SSE2 (every x86-64 has it), eight coefficients a vector,
-// kept in registers. A value's whole path from the dot product to the
-// coefficients' update stays in vector registers: that path is what each
-// next value waits for.
+// The same with SSE2 (every x86-64 has it), eight coefficients a vector.
+// Short filters keep the coefficients in registers and a value's whole path
+// from the dot product to the update in vector registers: that path is what
+// each next value waits for. Long ones are bound by the work per value
+// instead: there the update for the value before and the dot product share
+// one pass over the coefficients.
 template <int Order>
 class Sse2Filter {
  public:
@@ -79,9 +81,16 @@ class Sse2Filter {
   Sse2Filter &operator=(const Sse2Filter &) = delete;
 
   void step(int i) {
+    __m128i dot;
+    if constexpr (kLong) {
+      // The window of the value before (its update is still due), or any
+      // window while there is none: its sign is 0.
+      dot = learnAndDot(run_.adapt + i - (i > 0), run_.history + i);
+    } else {
+      dot = dotInEveryLane(run_.history + i);
+    }
     // (dot + 2^(s-1)) >> s, as ((dot >> 1) + 2^(s-2)) >> (s-1) so that it
     // cannot overflow 32 bits.
-    const __m128i dot = dotInEveryLane(run_.history + i);
     const __m128i prediction = _mm_sra_epi32(_mm_add_epi32(_mm_srai_epi32(dot, 1), half_), shift_);
     const __m128i residue = _mm_sub_epi32(_mm_set1_epi32(run_.values[i]), prediction);
     run_.values[i] = _mm_cvtsi128_si32(residue);
@@ -89,40 +98,95 @@ class Sse2Filter {
     const __m128i zero = _mm_setzero_si128();
     const __m128i positive = _mm_cmpgt_epi32(residue, zero);
     const __m128i negative = _mm_cmpgt_epi32(zero, residue);
-    const std::int16_t *g = run_.adapt + i;
-    for (int k = 0; k < kVectors; ++k) {
-      __m128i steps = load(g + 8 * k);
-      if (k == kVectors - 1) steps = _mm_mullo_epi16(steps, recentScale_);
-      c_[k] = _mm_sub_epi16(_mm_add_epi16(c_[k], _mm_and_si128(steps, negative)),
-                            _mm_and_si128(steps, positive));
+    if constexpr (kLong) {
+      const __m128i sign = _mm_sub_epi32(positive, negative);  // -1 for a positive residue
+      learnSign_ = _mm_packs_epi32(sign, sign);
+    } else {
+      const std::int16_t *g = run_.adapt + i;
+      const auto learn = [&](int k, __m128i steps) {
+        c_[k] = _mm_sub_epi16(_mm_add_epi16(c_[k], _mm_and_si128(steps, negative)),
+                              _mm_and_si128(steps, positive));
+      };
+#pragma GCC unroll 64
+      for (int k = 0; k < kVectors - 1; ++k) learn(k, load(g + 8 * k));
+      learn(kVectors - 1, recent(g));
+    }
+  }
+
+  // After the last of count values: its update, still due in a long filter.
+  void finish(int count) {
+    if constexpr (kLong) {
+      if (count == 0) return;
+      const std::int16_t *g = run_.adapt + count - 1;
+      for (int k = 0; k < kVectors; ++k) c_[k] = learnOne(k, g);
     }
   }
 
  private:
   static constexpr int kVectors = Order / 8;
-  static constexpr int kSums = kVectors < 4 ? kVectors : 4;  // a shorter chain of adds
+
+  static constexpr bool kLong = Order >= 64;
 
   static __m128i load(const std::int16_t *p) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
   }
+  // The newest eight adapt steps of a window, scaled back up.
+  __m128i recent(const std::int16_t *g) const {
+    return _mm_mullo_epi16(load(g + Order - 8), recentScale_);
+  }
+  // Coefficient vector k after the update with the adapt window g.
+  __m128i learnOne(int k, const std::int16_t *g) const {
+    const __m128i steps = k == kVectors - 1 ? recent(g) : load(g + 8 * k);
+    return _mm_add_epi16(c_[k], _mm_mullo_epi16(steps, learnSign_));
+  }
 
-  // The 32-bit products' sum, wrapping as the format's does.
-  __m128i dotInEveryLane(const std::int16_t *h) const {
-    __m128i sums[kSums];
-    for (int k = 0; k < kSums; ++k) sums[k] = _mm_madd_epi16(c_[k], load(h + 8 * k));
-    for (int k = kSums; k < kVectors; ++k) {
-      sums[k % kSums] = _mm_add_epi32(sums[k % kSums], _mm_madd_epi16(c_[k], load(h + 8 * k)));
+  // A long filter's pass: the coefficients updated with the value before's
+  // sign and adapt window g, then their dot product with the window h.
+  __m128i learnAndDot(const std::int16_t *g, const std::int16_t *h) {
+    __m128i sums[4] = {_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128(),
+                       _mm_setzero_si128()};
+#pragma GCC unroll 64
+    for (int k = 0; k < kVectors; ++k) {
+      c_[k] = learnOne(k, g);
+      sums[k % 4] = _mm_add_epi32(sums[k % 4], _mm_madd_epi16(c_[k], load(h + 8 * k)));
     }
-    __m128i sum = sums[0];
-    for (int k = 1; k < kSums; ++k) sum = _mm_add_epi32(sum, sums[k]);
+    return inEveryLane(
+        _mm_add_epi32(_mm_add_epi32(sums[0], sums[1]), _mm_add_epi32(sums[2], sums[3])));
+  }
+
+  static __m128i inEveryLane(__m128i sum) {
     sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(1, 0, 3, 2)));
     return _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(2, 3, 0, 1)));
+  }
+
+  // The 32-bit products' sum, wrapping as the format's does: four sums side
+  // by side for a short chain of adds, unrolled whole.
+  __m128i dotInEveryLane(const std::int16_t *h) const {
+    const auto product = [&](int k) { return _mm_madd_epi16(c_[k], load(h + 8 * k)); };
+    __m128i sum;
+    if constexpr (kVectors < 4) {
+      sum = product(0);
+      for (int k = 1; k < kVectors; ++k) sum = _mm_add_epi32(sum, product(k));
+    } else {
+      static_assert(kVectors % 4 == 0);
+      __m128i s0 = product(0), s1 = product(1), s2 = product(2), s3 = product(3);
+#pragma GCC unroll 64
+      for (int k = 4; k < kVectors; k += 4) {
+        s0 = _mm_add_epi32(s0, product(k));
+        s1 = _mm_add_epi32(s1, product(k + 1));
+        s2 = _mm_add_epi32(s2, product(k + 2));
+        s3 = _mm_add_epi32(s3, product(k + 3));
+      }
+      sum = _mm_add_epi32(_mm_add_epi32(s0, s1), _mm_add_epi32(s2, s3));
+    }
+    return inEveryLane(sum);
   }
 
   const NNFilter::Run &run_;
   const __m128i shift_;
   const __m128i half_;
   const __m128i recentScale_;
+  __m128i learnSign_ = _mm_setzero_si128();  // a long filter's due update
   __m128i c_[kVectors];
 };
 
@@ -130,6 +194,7 @@ template <int Order>
 void filterSse2(const NNFilter::Run &run, int count) {
   Sse2Filter<Order> filter(run);
   for (int i = 0; i < count; ++i) filter.step(i);
+  filter.finish(count);
 }
 
 // Two streams' filters in one loop: the processor works on one while the
@@ -142,6 +207,8 @@ void filterPairSse2(const NNFilter::Run &first, const NNFilter::Run &second, int
     a.step(i);
     b.step(i);
   }
+  a.finish(count);
+  b.finish(count);
 }
 #endif
 
