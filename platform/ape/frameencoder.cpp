@@ -1,7 +1,5 @@
 #include "platform/ape/frameencoder.h"
 
-#include <algorithm>
-
 namespace varelune::ape {
 namespace {
 
@@ -61,10 +59,8 @@ void FrameEncoder::Stream::reset() {
   adaptiveSum = RangeEncoder::kInitialSum;
 }
 
-void FrameEncoder::Stream::predict(const std::int32_t *input, const std::int32_t *cross,
-                                   int blocks) {
+void FrameEncoder::Stream::makeRoom(int blocks) {
   if (int(values.size()) < blocks) values.resize(blocks);
-  predictor.compress(input, cross, values.data(), blocks);
 }
 
 FrameEncoder::FrameEncoder(int channels, int level) : channels_(channels) {
@@ -83,11 +79,24 @@ void FrameEncoder::begin() {
 
 void FrameEncoder::encode(const std::int32_t *channel0, const std::int32_t *channel1, int blocks) {
   if (channels_ == 1) {
-    y_.predict(channel0, nullptr, blocks);
-    for (NNFilter &f : y_.filters) f.compress(y_.values.data(), blocks);
-    coder_.encode(y_.values.data(), y_.adaptiveSum, blocks);
-    return;
+    encodeMono(channel0, blocks);
+  } else {
+    encodeStereo(channel0, channel1, blocks);
   }
+}
+
+void FrameEncoder::encodeMono(const std::int32_t *channel, int blocks) {
+  y_.makeRoom(blocks);
+  y_.predictor.compress(channel, nullptr, y_.values.data(), blocks);
+  for (NNFilter &f : y_.filters) f.compress(y_.values.data(), blocks);
+  coder_.encode(y_.values.data(), y_.adaptiveSum, blocks);
+}
+
+// Each stage runs over the chunk for both streams side by side.
+void FrameEncoder::encodeStereo(const std::int32_t *channel0, const std::int32_t *channel1,
+                                int blocks) {
+  y_.makeRoom(blocks);
+  x_.makeRoom(blocks);
   if (int(yInput_.size()) < blocks) {
     yInput_.resize(blocks);
     xInput_.resize(blocks);
@@ -101,8 +110,6 @@ void FrameEncoder::encode(const std::int32_t *channel0, const std::int32_t *chan
     xInput_[t] = x;
     previousX_[t + 1] = x;
   }
-  y_.values.resize(std::max<std::size_t>(y_.values.size(), blocks));
-  x_.values.resize(std::max<std::size_t>(x_.values.size(), blocks));
   StagePredictor::compressPair(y_.predictor, {yInput_.data(), previousX_.data(), y_.values.data()},
                                x_.predictor, {xInput_.data(), yInput_.data(), x_.values.data()},
                                blocks);

@@ -32,9 +32,11 @@ class FrameEncoder {
     std::uint32_t adaptiveSum = RangeEncoder::kInitialSum;
     std::vector<std::int32_t> values;
     void reset();
-    // Both prediction stages: values holds their residues.
-    void predict(const std::int32_t *input, const std::int32_t *cross, int blocks);
+    void makeRoom(int blocks);
   };
+
+  void encodeMono(const std::int32_t *channel, int blocks);
+  void encodeStereo(const std::int32_t *channel0, const std::int32_t *channel1, int blocks);
 
   int channels_;
   Stream y_;
