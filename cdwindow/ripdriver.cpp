@@ -108,7 +108,8 @@ TrackEnd makeFromWav(TrackRun &run, const TrackFiles &files, RipWavFile &wav) {
   bool made = false;
   if (run.target.kind == RipKind::Ape) {
     run.observer.setProgressBar(0);
-    made = run.encoders.compressApe(wav.path(), files.output, ripApeLevel(run.request.options));
+    made = run.encoders.compressApe(wav.pathForThisProcess(), files.output,
+                                    ripApeLevel(run.request.options));
   } else {
     const CommandLine line = ripCommandLine(run.request.options, files.output, wav.path());
     run.observer.encoderStarting(line);

@@ -1,5 +1,7 @@
 #include "cdwindow/ripfiles.h"
 
+#include <fcntl.h>
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -56,7 +58,15 @@ QString RipWavFile::path() const {
   return QFile::decodeName(QByteArray::fromStdString(file_.path()));
 }
 
+QString RipWavFile::pathForThisProcess() {
+  if (!reader_) reader_.reset(::open(file_.path().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (!reader_) return path();
+  // The open file itself: the name is the descriptor's number.
+  return QStringLiteral("/proc/self/fd/") + QString::number(reader_.get());
+}
+
 void RipWavFile::discard() {
+  reader_.reset();
   file_.discard();
 }
 

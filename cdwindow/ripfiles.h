@@ -7,6 +7,7 @@
 #include "cdwindow/ripformats.h"
 #include "cdwindow/riptypes.h"
 #include "drivers/outputplan.h"
+#include "platform/base/fd.h"
 #include "platform/base/pendingwav.h"
 
 namespace varelune::cdwindow {
@@ -48,10 +49,15 @@ class RipWavFile {
   // Whole: the output under its name, or the temporary closed at path().
   bool finish();
   QString path() const;
+  // The finished temporary under a name no hidden file has, for a reader in
+  // this process that finds no hidden file (the APE codec's wrapper); valid
+  // until discard().
+  QString pathForThisProcess();
   void discard();
 
  private:
   base::PendingWav file_;
+  base::UniqueFd reader_;
   bool temporary_ = false;
 };
 
