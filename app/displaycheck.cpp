@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <QByteArray>
+#include <QList>
 #include <QStringList>
 
+#include <cstdio>
 #include <cstring>
 
 namespace varelune::app {
@@ -54,6 +56,12 @@ Servers serversOf(const QString &platforms) {
       return {};
   }
   return servers;
+}
+
+// The argument takes precedence over the variable, as in Qt.
+Servers serversFor(const Arguments &arguments) {
+  return serversOf(arguments.platform.isEmpty() ? qEnvironmentVariable("QT_QPA_PLATFORM")
+                                                : QString::fromLocal8Bit(arguments.platform));
 }
 
 // libxcb's connection, as Qt's xcb platform makes it (the address forms and
@@ -149,14 +157,9 @@ QString noneAnswers(const QStringList &silent) {
          silent.join(u'\n') % u'\n' % QLatin1String(kAdvice);
 }
 
-}  // namespace
-
-QString missingDisplayMessage(int argc, char **argv) {
-  const Arguments arguments = qtArguments(argc, argv);
-  // The argument takes precedence over the variable, as in Qt.
-  const Servers servers =
-      serversOf(arguments.platform.isEmpty() ? qEnvironmentVariable("QT_QPA_PLATFORM")
-                                             : QString::fromLocal8Bit(arguments.platform));
+// Whether a server named answers, asked only once Qt could not connect.
+QString unreachableMessage(const Arguments &arguments) {
+  const Servers servers = serversFor(arguments);
   if (!servers.x && !servers.wayland) return {};
   const QByteArray xDisplay = arguments.display.isEmpty() ? qgetenv("DISPLAY") : arguments.display;
   const QByteArray waylandDisplay = qgetenv("WAYLAND_DISPLAY");
@@ -176,6 +179,82 @@ QString missingDisplayMessage(int argc, char **argv) {
                   QString::fromLocal8Bit(waylandDisplay);
   }
   return noneAnswers(silent);
+}
+
+// What Qt logged while the application was being made, passed on later.
+struct HeldMessage {
+  QtMsgType type;
+  QByteArray file, function, category;
+  int line;
+  QString text;
+};
+
+struct Watch {
+  Arguments arguments;
+  int exitCode = 0;
+  QtMessageHandler previous = nullptr;
+  QList<HeldMessage> held;
+};
+Watch *gWatch = nullptr;
+
+const char *orNull(const QByteArray &text) {
+  return text.isNull() ? nullptr : text.constData();
+}
+
+void passOn(const Watch &watch) {
+  for (const HeldMessage &message : watch.held) {
+    const QMessageLogContext context(orNull(message.file), message.line, orNull(message.function),
+                                     orNull(message.category));
+    watch.previous(message.type, context, message.text);
+  }
+}
+
+void holdOrTell(QtMsgType type, const QMessageLogContext &context, const QString &text) {
+  Watch &watch = *gWatch;
+  if (type != QtFatalMsg) {
+    watch.held.append({type, QByteArray(context.file), QByteArray(context.function),
+                       QByteArray(context.category), context.line, text});
+    return;
+  }
+  // Qt's platform could not be made: the program ends here one way or the other.
+  const QString unreachable = unreachableMessage(watch.arguments);
+  if (!unreachable.isEmpty()) {
+    std::fputs(unreachable.toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
+    ::_exit(watch.exitCode);
+  }
+  passOn(watch);
+  watch.previous(type, context, text);
+}
+
+}  // namespace
+
+QString missingDisplayMessage(int argc, char **argv) {
+  const Arguments arguments = qtArguments(argc, argv);
+  const Servers servers = serversFor(arguments);
+  if (!servers.x && !servers.wayland) return {};
+  const QByteArray xDisplay = arguments.display.isEmpty() ? qgetenv("DISPLAY") : arguments.display;
+  const bool xNamed = servers.x && !xDisplay.isEmpty();
+  const bool waylandNamed = servers.wayland && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+  return xNamed || waylandNamed ? QString() : noneNamed(servers);
+}
+
+DisplayStartWatch::DisplayStartWatch(int argc, char **argv, int exitCode) {
+  // Read now: Qt takes its own arguments out of argv as it starts.
+  gWatch = new Watch{qtArguments(argc, argv), exitCode, nullptr, {}};
+  gWatch->previous = qInstallMessageHandler(holdOrTell);
+}
+
+DisplayStartWatch::~DisplayStartWatch() {
+  started();
+}
+
+void DisplayStartWatch::started() {
+  if (!gWatch) return;
+  qInstallMessageHandler(gWatch->previous);
+  passOn(*gWatch);
+  delete gWatch;
+  gWatch = nullptr;
 }
 
 }  // namespace varelune::app

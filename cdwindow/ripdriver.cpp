@@ -102,18 +102,20 @@ TrackEnd pipedTrack(TrackRun &run, std::uint32_t stream, const TrackFiles &files
   return TrackEnd::Made;
 }
 
-TrackEnd makeFromWav(TrackRun &run, const TrackFiles &files) {
+// `wav` is the rip's temporary, whole: gone once the output is made from it.
+TrackEnd makeFromWav(TrackRun &run, const TrackFiles &files, RipWavFile &wav) {
   const drivers::OlderOutput older(files.output);
   bool made = false;
   if (run.target.kind == RipKind::Ape) {
     run.observer.setProgressBar(0);
-    made = run.encoders.compressApe(files.wav, files.output, ripApeLevel(run.request.options));
+    made = run.encoders.compressApe(wav.pathForThisProcess(), files.output,
+                                    ripApeLevel(run.request.options));
   } else {
-    const CommandLine line = ripCommandLine(run.request.options, files.output, files.wav);
+    const CommandLine line = ripCommandLine(run.request.options, files.output, wav.path());
     run.observer.encoderStarting(line);
     made = run.encoders.runAndWait(line).succeeded();
   }
-  removeFile(files.wav);
+  wav.discard();
   if (!made || !older.isNew() || !outputMade(files.output))
     return unmade(older, TrackEnd::MakeError);
   return TrackEnd::Made;
@@ -124,8 +126,12 @@ TrackEnd wavTrack(TrackRun &run, std::uint32_t stream, const TrackFiles &files) 
   bool eightBit = false;
   run.source.format(stream, channels, eightBit);
   RipWavFile wav;
-  // The WAV output replaces an older file only once it is whole.
-  if (!wav.open(files.wav, channels, eightBit ? 8 : 16)) {
+  // The WAV output replaces an older file only once it is whole; the WAV
+  // another target is made from is only ever the rip's temporary.
+  const int bits = eightBit ? 8 : 16;
+  const bool wavTarget = run.target.kind == RipKind::Wav;
+  if (!(wavTarget ? wav.open(files.wav, channels, bits)
+                  : wav.openTemporary(files.output, channels, bits))) {
     run.source.free(stream);
     return TrackEnd::MakeError;
   }
@@ -148,7 +154,7 @@ TrackEnd wavTrack(TrackRun &run, std::uint32_t stream, const TrackFiles &files) 
     wav.discard();
     return TrackEnd::MakeError;
   }
-  return run.target.kind == RipKind::Wav ? TrackEnd::Made : makeFromWav(run, files);
+  return wavTarget ? TrackEnd::Made : makeFromWav(run, files, wav);
 }
 
 // False when the tag could not be written.

@@ -331,10 +331,15 @@ TEST_F(RipDriverTest, WavInputTargetsRemoveTheirTemporaryWavAndKeepAUsersWav) {
     }
   }
   EXPECT_EQ(testing_support::readFile(path(QString::fromUtf8("音軌 1.wav"))), "the user's own");
-  // The temporary WAV took a free name, passed to the encoder and gone after.
-  EXPECT_EQ(audio.commandLines.at(0),
-            QStringLiteral("Plugins/TtaEnc -e \"") + path(QString::fromUtf8("音軌 1 (2).wav")) +
-                QStringLiteral("\" -o \"") + path(QString::fromUtf8("音軌 1.Tta")) + u'"');
+  // The WAV file the encoder read is a hidden temporary of the rip's beside
+  // the output, never a name of the user's, and gone after.
+  const QString line = audio.commandLines.at(0);
+  const QString head = QStringLiteral("Plugins/TtaEnc -e \"") + path(QStringLiteral(".vl-"));
+  const QString tail =
+      QStringLiteral(".wav\" -o \"") + path(QString::fromUtf8("音軌 1.Tta")) + u'"';
+  EXPECT_TRUE(line.startsWith(head) && line.endsWith(tail) &&
+              line.size() == head.size() + 6 + tail.size())
+      << line.toStdString();
   EXPECT_EQ(files().size(), 1 + 3 * 3);
 }
 

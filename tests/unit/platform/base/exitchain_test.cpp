@@ -227,6 +227,7 @@ INSTANTIATE_TEST_SUITE_P(Handlers, ExitChain, ::testing::ValuesIn(kCases),
 // moment: it still gets the signal, calls ours as the one under it, and its
 // table runs before the program ends.
 struct sigaction gUnderLater;
+int gLaterSignal = SIGTERM;
 
 void laterTable(int signal, siginfo_t *info, void *context) {
   gUnderLater.sa_sigaction(signal, info, context);
@@ -241,7 +242,7 @@ void installLaterTable() {
   action.sa_sigaction = laterTable;
   action.sa_flags = SA_SIGINFO;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGTERM, &action, &gUnderLater);
+  sigaction(gLaterSignal, &action, &gUnderLater);
 }
 
 TEST(ExitTables, ATableMadeWhileOursRunsStillRunsItsOwn) {
@@ -267,6 +268,43 @@ TEST(ExitTables, ATableMadeWhileOursRunsStillRunsItsOwn) {
   EXPECT_EQ(testing_support::readFile(final), QByteArray("older"));
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
             QStringList{QStringLiteral("song.Wma")});
+}
+
+// A signal that a handler of another kind let the program live through
+// leaves the table as it was before it: a later end that a table made in
+// the meantime is put over ours during still reaches that table, and the
+// writer started in between leaves nothing.
+TEST(ExitTables, AnEndAfterASignalLivedThroughIsAnEndLikeTheFirst) {
+  QTemporaryDir dir;
+  const QString final = dir.filePath(QStringLiteral("song.Ogg"));
+  ASSERT_TRUE(testing_support::writeFile(final, "older"));
+  const auto [told, status] = runInChild([&] {
+    struct sigaction before {};
+    sigaction(SIGTERM, nullptr, &before);
+    if (before.sa_handler != SIG_DFL) _exit(kNotFresh);
+    signal(SIGINT, SIG_DFL);  // as a program started in the foreground has it
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    installEarlier({"", SIGTERM, Earlier::Returns, false, "", End::LivesOn});
+    alarm(120);
+    varelune::base::PendingFile first;
+    if (!first.create(final.toStdString()) || !first.write("new", 3)) _exit(3);
+    raise(SIGTERM);  // told 'e'; the program lives on
+    varelune::base::PendingFile second;
+    if (!second.create(final.toStdString()) || !second.write("newer", 5)) _exit(4);
+    gLaterSignal = SIGINT;
+    varelune::base::addExitCleanup(installLaterTable);
+    raise(SIGINT);  // told 'l' by the later table, then the end
+  });
+  ASSERT_NE(status, -1);
+  ASSERT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == kNotFresh)
+      << "the test program made the table before the child";
+  EXPECT_EQ(told, "el");
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  EXPECT_EQ(WTERMSIG(status), SIGINT);
+  EXPECT_EQ(testing_support::readFile(final), QByteArray("older"));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+            QStringList{QStringLiteral("song.Ogg")});
 }
 
 }  // namespace
