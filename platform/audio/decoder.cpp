@@ -2,6 +2,7 @@
 
 #include "platform/audio/bass.h"
 #include "platform/audio/ffmpeglog.h"
+#include "platform/audio/formatchecks.h"
 #include "platform/audio/integrity.h"
 #include "platform/audio/programfeed.h"
 
@@ -147,6 +148,7 @@ void Decoder::checkWhole() {
   if (signature_ && !signature_->matches()) whole = false;
   if (expectedFrames_ >= 0 && decodedFrames_ != expectedFrames_) whole = false;
   if (feed_ && !feed_->endedWhole()) whole = false;
+  if (formatChecks_ && !formatChecks_->whole()) whole = false;
   if (!whole) markDamaged();
 }
 
@@ -173,6 +175,12 @@ bool Decoder::openFile(const std::string &path, int *error, Depth depth) {
   codec_->pkt_timebase = stream->time_base;
   setUpChecks(stream->codecpar->codec_id);
   if (avcodec_open2(codec_.get(), codec, nullptr) < 0) return false;
+  FormatChecks::Opened opened = FormatChecks::Opened::Fine;
+  formatChecks_ = FormatChecks::open(stream->codecpar->codec_id, path, &opened);
+  if (opened == FormatChecks::Opened::Damaged) {
+    *error = BASS_ERROR_DAMAGED;
+    return false;
+  }
 
   format_.rate = codec_->sample_rate;
   format_.channels = codec_->ch_layout.nb_channels;
@@ -212,6 +220,7 @@ bool Decoder::openFile(const std::string &path, int *error, Depth depth) {
   // A checked stream that gives more or fewer samples than it says is cut
   // or damaged where no CRC looked.
   if (checked_ && lengthExact_) expectedFrames_ = samples;
+  if (formatChecks_ && formatChecks_->samples() >= 0) expectedFrames_ = formatChecks_->samples();
   lengthBytes_ = static_cast<std::uint64_t>(std::max<std::int64_t>(samples, 0)) *
                  static_cast<std::uint64_t>(format_.frameBytes());
   *error = BASS_OK;
@@ -263,6 +272,7 @@ bool Decoder::decodeFrame() {
       }
       decodedFrames_ += frame_->nb_samples;
       if (signature_) signature_->add(*frame_);
+      if (formatChecks_ && !formatChecks_->add(*frame_)) return markDamaged();
       if (frame_->format != inputFormat_ || frame_->sample_rate != inputRate_ ||
           frame_->ch_layout.nb_channels != inputChannels_) {
         if (!setUpConverter()) return false;
