@@ -16,6 +16,7 @@ extern "C" {
 #include "platform/base/damagedsource.h"
 #include "platform/base/ffmpegptr.h"
 #include "platform/base/leadingtags.h"
+#include "plugins/common/shortenheader.h"
 #include "plugins/common/wavformat.h"
 
 namespace varelune::plugins {
@@ -169,6 +170,12 @@ Status decodeToWav(const std::string &inputPath, const char *demuxer,
   if (checked && stated > 0 && frames != stated)
     return damagedSource(inputPath + ": " + std::to_string(frames) + " of " +
                          std::to_string(stated) + " samples decoded");
+  // A Shorten file states its samples only in the WAV header it stores.
+  if (const std::int64_t stored =
+          std::string(demuxer) == "shn" ? shortenStatedSamples(inputPath) : -1;
+      stored >= 0 && frames != stored)
+    return damagedSource(inputPath + ": " + std::to_string(frames) + " of the " +
+                         std::to_string(stored) + " samples its WAV header states decoded");
   if (dataBytes == 0 && damaged > 0)
     return Status::failure(1, inputPath + " is damaged: no audio could be decoded");
   if (damaged > 0)

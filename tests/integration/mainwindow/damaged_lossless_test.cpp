@@ -1,9 +1,9 @@
 // Through the window, its boxes and a mouse click on its start button: an
-// APE, WavPack or TTA source whose data fails its own checks gets one
-// verdict whatever the target. A WavPack copy cut at its start or with a
+// APE, WavPack, TTA or Shorten source whose data fails its own checks gets
+// one verdict whatever the target. A WavPack copy cut at its start or with a
 // changed byte in its first block's header, an APE file cut by one byte or
-// with a header byte that FFmpeg's reader skips, a changed byte in the
-// audio of any of them: each is refused into WAV, into MP3 and into a
+// with a header byte that FFmpeg's reader skips, a Shorten file cut short,
+// a changed byte in the audio of the others: each is refused into WAV, into MP3 and into a
 // target encoded from a WAV file, with a notice that names the file and the
 // damaged-data cause, and nothing is left in the output folder.
 #include <QDir>
@@ -39,7 +39,7 @@ struct Format {
 };
 
 constexpr Format kApeSource{"Ape", 1, ".ape"}, kWvSource{"Wv", 6, ".wv"},
-    kTtaSource{"Tta", 8, ".tta"};
+    kTtaSource{"Tta", 8, ".tta"}, kShnSource{"Shn", 11, ".shn"};
 constexpr Format kWav{"Wav", 14, ".Wav"}, kMp3{"Mp3", 0, ".Mp3"}, kWvTarget{"Wv", 6, ".Wv"},
     kApeTarget{"Ape", 1, ".Ape"};
 
@@ -60,10 +60,14 @@ class Wholes {
     testing_support::ToneSpec spec;
     spec.seconds = 3.0;
     if (!testing_support::makeTone(wav, spec)) return;
-    const auto path = [&](const Format &f) -> QString { return folder_.path() + q("/tone") + q(f.extension); };
+    const auto path = [&](const Format &f) -> QString {
+      return folder_.path() + q("/tone") + q(f.extension);
+    };
     testing_support::run(q("wavpack"), {q("-q"), q("-y"), wav, q("-o"), path(kWvSource)});
     testing_support::run(testing_support::pluginsDir() + q("/TtaEnc"),
                          {q("-e"), wav, q("-o"), path(kTtaSource)});
+    testing_support::run(testing_support::pluginsDir() + q("/Shortn32"), {q("-"), path(kShnSource)},
+                         testing_support::readFile(wav));
     varelune::cMACAudioSimple ape;
     ape.setWavFileName(wav);
     ape.setApeFileName(path(kApeSource));
@@ -110,6 +114,9 @@ const Damage kDamages[] = {
     {"ApeAudioByte", kApeSource, [](const QByteArray &f) { return flip(f, f.size() / 2); }},
     {"TtaHeaderByte", kTtaSource, [](const QByteArray &f) { return flip(f, 11); }},
     {"TtaAudioByte", kTtaSource, [](const QByteArray &f) { return flip(f, f.size() / 2); }},
+    // Shorten carries no CRC: the samples its stored WAV header states.
+    {"ShnCutInItsBlocks", kShnSource,
+     [](const QByteArray &f) -> QByteArray { return f.left(f.size() / 2); }},
 };
 
 struct Road {

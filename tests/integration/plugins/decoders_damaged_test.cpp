@@ -1,4 +1,4 @@
-// The decoders of Plugins/ (wvunpack, TtaEnc -d) on damaged and on tagged
+// The decoders of Plugins/ (wvunpack, TtaEnc -d, Shortn32 -x) on damaged and tagged
 // sources: a source whose data fails its own checks ends with the status
 // that says so (3) and leaves no output, an older file untouched; a whole
 // one with tags around its audio comes out sample for sample.
@@ -25,14 +25,15 @@ QString q(const char *text) {
   return QString::fromUtf8(text);
 }
 
-// Two tones, made once: as WavPack by the real wavpack, as TTA by TtaEnc.
+// One tone, made once: as WavPack by the real wavpack, as TTA by TtaEnc,
+// as Shorten by Shortn32.
 class Sources {
  public:
   static const Sources &get() {
     static const Sources made;
     return made;
   }
-  QByteArray pcm, wv, tta;
+  QByteArray pcm, wv, tta, shn;
 
  private:
   Sources() {
@@ -46,6 +47,9 @@ class Sources {
     if (runIn(folder_.path(), plugin(q("TtaEnc")), {q("-e"), wav, q("-o"), q("tone.tta")})
             .exitCode == 0)
       tta = readFile(folder_.filePath(q("tone.tta")));
+    if (runIn(folder_.path(), plugin(q("Shortn32")), {q("-"), q("tone.shn")}, makeWav(spec, pcm))
+            .exitCode == 0)
+      shn = readFile(folder_.filePath(q("tone.shn")));
   }
   QTemporaryDir folder_;
 };
@@ -72,6 +76,7 @@ struct Decoder {
 
 const Decoder kWvunpack{"wvunpack", "in.wv", {q("-y"), q("in.wv"), q("out.Wav")}};
 const Decoder kTtaDecoder{"TtaEnc", "in.tta", {q("-d"), q("in.tta"), q("-o"), q("out.Wav")}};
+const Decoder kShnDecoder{"Shortn32", "in.shn", {q("-x"), q("in.shn"), q("out.Wav")}};
 
 struct Damaged {
   std::string name;
@@ -104,6 +109,9 @@ std::vector<Damaged> damagedCases() {
       {"tta_header_byte", kTtaDecoder, []() -> QByteArray { return flip(Sources::get().tta, 9); }},
       {"tta_seek_table_byte", kTtaDecoder,
        []() -> QByteArray { return flip(Sources::get().tta, 23); }},
+      // Shorten has no CRC: the samples its stored WAV header states.
+      {"shn_cut_in_its_blocks", kShnDecoder,
+       []() -> QByteArray { return Sources::get().shn.left(Sources::get().shn.size() / 2); }},
       {"tta_cut_in_its_frames", kTtaDecoder,
        []() -> QByteArray { return Sources::get().tta.left(Sources::get().tta.size() / 2); }},
   };
@@ -118,7 +126,8 @@ class DamagedSource : public ::testing::TestWithParam<Damaged> {};
 
 TEST_P(DamagedSource, SaysSoAndLeavesNoOutput) {
   const Damaged &c = GetParam();
-  ASSERT_FALSE(Sources::get().wv.isEmpty() || Sources::get().tta.isEmpty());
+  ASSERT_FALSE(Sources::get().wv.isEmpty() || Sources::get().tta.isEmpty() ||
+               Sources::get().shn.isEmpty());
   QTemporaryDir dir;
   const QString input = q(c.decoder.input);
   ASSERT_TRUE(writeFile(dir.filePath(input), c.source()));
@@ -155,6 +164,7 @@ const Whole kWhole[] = {
        const qsizetype second = blockEnd(wv, 0);
        return wv.left(second) + QByteArray(64, 'x') + wv.mid(second);
      }},
+    {"shn", kShnDecoder, []() -> QByteArray { return Sources::get().shn; }},
     {"tta_after_an_id3v2_tag", kTtaDecoder,
      []() -> QByteArray { return id3v2Tag() + Sources::get().tta; }},
 };
