@@ -176,7 +176,9 @@ bool Decoder::openFile(const std::string &path, int *error, Depth depth) {
   setUpChecks(stream->codecpar->codec_id);
   if (avcodec_open2(codec_.get(), codec, nullptr) < 0) return false;
   FormatChecks::Opened opened = FormatChecks::Opened::Fine;
-  formatChecks_ = FormatChecks::open(stream->codecpar->codec_id, path, &opened);
+  formatChecks_ = FormatChecks::open(
+      stream->codecpar->codec_id,
+      format_context_->iformat ? format_context_->iformat->name : nullptr, path, &opened);
   if (opened == FormatChecks::Opened::Damaged) {
     *error = BASS_ERROR_DAMAGED;
     return false;

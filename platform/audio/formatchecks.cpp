@@ -17,17 +17,20 @@ namespace varelune::audio {
 
 namespace {
 
+// The APE library's own checks; the MD5, which reads the file once more,
+// at the end.
 class ApeChecks final : public FormatChecks {
  public:
-  ape::ApeFileCheck check;
-
+  // kSuccess or the library's code.
+  int open(const std::string &path) { return check_.open(path); }
   std::int64_t samples() const override {
-    return static_cast<std::int64_t>(check.layout().totalBlocks());
+    return static_cast<std::int64_t>(check_.layout().totalBlocks());
   }
-  bool add(const AVFrame &frame) override { return check.add(frame, pcm_); }
-  bool whole() override { return check.complete() && check.checkMd5() == ape::kSuccess; }
+  bool add(const AVFrame &frame) override { return check_.add(frame, pcm_); }
+  bool whole() override { return check_.complete() && check_.checkMd5() == ape::kSuccess; }
 
  private:
+  ape::ApeFileCheck check_;
   std::vector<std::uint8_t> pcm_;
 };
 
@@ -46,7 +49,7 @@ class WavPackChecks final : public FormatChecks {
 
 std::unique_ptr<FormatChecks> apeChecks(const std::string &path, FormatChecks::Opened *opened) {
   auto checks = std::make_unique<ApeChecks>();
-  const int code = checks->check.open(path);
+  const int code = checks->open(path);
   if (code == ape::kSuccess) return checks;
   // Figures that do not fit are damage; another version or format is left
   // to FFmpeg's own checks.
@@ -74,17 +77,14 @@ std::unique_ptr<FormatChecks> wavPackChecks(const std::string &path, FormatCheck
 
 }  // namespace
 
-std::unique_ptr<FormatChecks> FormatChecks::open(int codecId, const std::string &path,
-                                                 Opened *opened) {
+std::unique_ptr<FormatChecks> FormatChecks::open(int codecId, const char *container,
+                                                 const std::string &path, Opened *opened) {
   *opened = Opened::Fine;
-  switch (static_cast<AVCodecID>(codecId)) {
-    case AV_CODEC_ID_APE:
-      return apeChecks(path, opened);
-    case AV_CODEC_ID_WAVPACK:
-      return wavPackChecks(path, opened);
-    default:
-      return nullptr;
-  }
+  const std::string demuxer = container ? container : "";
+  const auto id = static_cast<AVCodecID>(codecId);
+  if (id == AV_CODEC_ID_APE && demuxer == "ape") return apeChecks(path, opened);
+  if (id == AV_CODEC_ID_WAVPACK && demuxer == "wv") return wavPackChecks(path, opened);
+  return nullptr;
 }
 
 }  // namespace varelune::audio

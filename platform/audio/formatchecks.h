@@ -21,9 +21,12 @@ class FormatChecks {
     Fine,     // checked as it decodes (or nothing to check: nullptr)
     Damaged,  // refused before a sample: its own figures do not fit
   };
-  // nullptr for other formats, or an APE file of another version, which
+  // `container`: the name of FFmpeg's demuxer that opened `path`; only
+  // the formats' own files ("ape", "wv") are walked. nullptr for other
+  // formats and containers, or an APE file of another version, which
   // FFmpeg's own checks serve alone.
-  static std::unique_ptr<FormatChecks> open(int codecId, const std::string &path, Opened *opened);
+  static std::unique_ptr<FormatChecks> open(int codecId, const char *container,
+                                            const std::string &path, Opened *opened);
   virtual ~FormatChecks() = default;
 
   // The samples the file holds by its own account; -1 where it does not

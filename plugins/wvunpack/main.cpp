@@ -60,8 +60,12 @@ int main(int argc, char **argv) {
   // A file that is no WavPack at all is wvunpack's to report.
   const bool counted = blocks.verdict == WavPackBlocks::Verdict::Whole && !blocks.dsd;
   const auto verdict = [&](int status) {
+    // Its own failure or the data's (a CRC): its verification tells. One
+    // ended by a signal (a stop) was not judging the data.
     if (status != 0)
-      return counted && !verifies(input) ? kWvunpack.damaged("a block fails its CRC") : status;
+      return counted && status < 128 && !verifies(input)
+                 ? kWvunpack.damaged("a block fails its CRC")
+                 : status;
     if (!counted) return 0;
     const std::int64_t written = samplesWritten(output.path());
     if (written >= 0 && static_cast<std::uint64_t>(written) != blocks.samples)
