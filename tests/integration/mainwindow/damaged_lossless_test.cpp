@@ -161,6 +161,27 @@ std::vector<Road> allRoads() {
   return roads;
 }
 
+// A WavPack that lost its first block, and one whose first header has a
+// changed byte, into each of the window's fifteen targets.
+std::vector<Road> everyTarget() {
+  const char *names[] = {"Mp3", "Ape", "Mpc", "Ogg", "Flac", "Aac", "Wv", "Tta",
+                         "Ofr", "Wma", "Mp4", "M4a", "Shn",  "Pac", "Wav"};
+  std::vector<Road> roads;
+  for (const Damage &damage : kDamages) {
+    const std::string name = damage.name;
+    if (name != "WvWithoutItsFirstBlock" && name != "WvFirstHeaderIndex") continue;
+    for (int position = 0; position < 15; ++position)
+      roads.push_back({damage, Format{names[position], position, ""}});
+  }
+  return roads;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryTarget, DamagedLossless, ::testing::ValuesIn(everyTarget()),
+                         [](const ::testing::TestParamInfo<Road> &info) {
+                           return std::string(info.param.damage.name) + "To" +
+                                  info.param.target.name;
+                         });
+
 INSTANTIATE_TEST_SUITE_P(Window, DamagedLossless, ::testing::ValuesIn(allRoads()),
                          [](const ::testing::TestParamInfo<Road> &info) {
                            return std::string(info.param.damage.name) + "To" +
