@@ -26,6 +26,7 @@ struct PcmFormat {
 enum class Depth { Designed, Source };
 
 class FlacSignature;
+class FormatChecks;
 struct FlacStreamInfo;
 
 // One audio file decoded by FFmpeg into PcmFormat. Reads are exact: every
@@ -101,7 +102,8 @@ class Decoder {
   bool damaged_ = false;
   bool wholeChecked_ = false;
   std::unique_ptr<FlacSignature> signature_;
-  std::unique_ptr<FlacStreamInfo> flacInfo_;  // a FLAC's STREAMINFO
+  std::unique_ptr<FlacStreamInfo> flacInfo_;    // a FLAC's STREAMINFO
+  std::unique_ptr<FormatChecks> formatChecks_;  // APE and WavPack
   bool formatChanged_ = false;
   bool afterStatedSamples_ = false;
   bool signsOutput_ = false;          // 24-bit output of a 24-bit FLAC
