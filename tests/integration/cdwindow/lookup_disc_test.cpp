@@ -113,6 +113,8 @@ class CdLookupDisc : public ::testing::Test {
     ASSERT_TRUE(db.isValid() && out.isValid());
     plainCue = testing_support::readFile(discs().plain.cuePath);
     ASSERT_FALSE(plainCue.isEmpty());
+    plainBin = testing_support::readFile(discs().plain.binPath);
+    ASSERT_FALSE(plainBin.isEmpty());
     ASSERT_TRUE(server->start()) << server->error().toStdString();
     window = openWindow(discs().plainDrive);
     window->show();
@@ -129,6 +131,7 @@ class CdLookupDisc : public ::testing::Test {
     window.reset();
     varelune::cdrom::setTrayOpen(discs().plainDrive, false);
     EXPECT_TRUE(testing_support::writeFile(discs().plain.cuePath, plainCue));
+    EXPECT_TRUE(testing_support::writeFile(discs().plain.binPath, plainBin));
   }
 
   bool writeEntry(const QString &category, const QString &title, const QStringList &tracks) const {
@@ -209,6 +212,7 @@ class CdLookupDisc : public ::testing::Test {
   QTemporaryDir db;
   QTemporaryDir out;
   QByteArray plainCue;
+  QByteArray plainBin;
   std::unique_ptr<CddbServer> server = std::make_unique<CddbServer>(db.path());
   std::unique_ptr<frmConvert> window;
 };
@@ -371,6 +375,9 @@ TEST_P(CdLookupNextDisc, AnotherDiscReadAfterALookupClearsTheTagsItFilled) {
   EXPECT_EQ(tagBoxes(), (QStringList{QString(), QString(), row.typedYear, QString()}));
 
   // The new disc's first track into MP3: its tag has nothing of the old album.
+  // (The image's audio is read from the bin named after its cue.)
+  ASSERT_TRUE(testing_support::writeFile(discs().plain.binPath,
+                                         testing_support::readFile(other->binPath)));
   box("FilePath")->setText(out.path() + QLatin1Char('/'));
   for (int i = 0; i < list()->topLevelItemCount(); ++i)
     list()->topLevelItem(i)->setCheckState(0, i == 0 ? Qt::Checked : Qt::Unchecked);
@@ -378,8 +385,10 @@ TEST_P(CdLookupNextDisc, AnotherDiscReadAfterALookupClearsTheTagsItFilled) {
   QTest::mouseClick(window->CmdConvert, Qt::LeftButton);
   ASSERT_TRUE(waitUntil([&] { return window->CmdConvert->text() == QString::fromUtf8("轉 換"); },
                         120000));
-  const QByteArray mp3 = testing_support::readFile(out.filePath(QString::fromUtf8("音軌 1.mp3")));
+  const QString ripped = out.filePath(QString::fromUtf8("音軌 1.mp3"));
+  const QByteArray mp3 = testing_support::readFile(ripped);
   ASSERT_GT(mp3.size(), 128) << tray().messages().join(u'|').toStdString();
+  EXPECT_NEAR(testing_support::probeDuration(ripped), 8.0, 0.2);  // the new disc's track
   const QByteArray tag = mp3.right(128);
   ASSERT_TRUE(tag.startsWith("TAG"));
   // Fields are padded; the comment's last bytes may hold a track number.

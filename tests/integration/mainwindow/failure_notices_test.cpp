@@ -47,10 +47,21 @@ bool ffmpeg(const QStringList &arguments) {
   return testing_support::run(q("ffmpeg"), all).exitCode == 0;
 }
 
-// A second of a tone in every channel, at the rate, as 16-bit PCM WAV.
+// A second of a tone in every channel, at the rate, as 16-bit PCM WAV
+// (more than 8 channels only by merging copies).
 bool makeWav(const QString &path, int channels, int rate) {
-  return ffmpeg({q("-f"), q("lavfi"), q("-i"), q("sine=frequency=441:duration=1:sample_rate=%1").arg(rate),
-                 q("-ac"), QString::number(channels), q("-c:a"), q("pcm_s16le"), path});
+  QStringList arguments = {q("-f"), q("lavfi"), q("-i"),
+                           q("sine=frequency=441:duration=1:sample_rate=%1").arg(rate)};
+  if (channels <= 8) {
+    arguments << q("-ac") << QString::number(channels);
+  } else {
+    QString copies;
+    for (int i = 0; i < channels; ++i) copies += q("[c%1]").arg(i);
+    arguments << q("-filter_complex")
+              << q("asplit=%1").arg(channels) + copies + q(";") + copies +
+                     q("amerge=inputs=%1").arg(channels);
+  }
+  return ffmpeg(arguments << q("-c:a") << q("pcm_s16le") << path);
 }
 
 bool makeFlac(const QString &path, int channels) {

@@ -34,12 +34,22 @@ constexpr int kWavSource = 0, kFlacSource = 4, kWvSource = 6, kOfrSource = 9, kP
               kMp4Source = 13;
 constexpr int kMp3 = 0, kApe = 1, kMpc = 2, kFlac = 4, kWv = 6, kTta = 7, kShn = 12, kWav = 14;
 
+// How ffmpeg makes `channels` of one tone: more than 8 only by merging copies.
+QStringList channelArguments(int channels) {
+  if (channels <= 8) return {q("-ac"), QString::number(channels)};
+  QString copies;
+  for (int i = 0; i < channels; ++i) copies += q("[c%1]").arg(i);
+  return {q("-filter_complex"),
+          q("asplit=%1").arg(channels) + copies + q(";") + copies + q("amerge=inputs=%1").arg(channels)};
+}
+
 // A WAV of ffmpeg's in the codec's encoding.
 bool makeWav(const QString &path, const char *codec, int channels, int rate) {
-  return testing_support::run(
-             q("ffmpeg"), {q("-v"), q("error"), q("-y"), q("-f"), q("lavfi"), q("-i"),
-                           q("sine=frequency=441:duration=1:sample_rate=%1").arg(rate), q("-ac"),
-                           QString::number(channels), q("-c:a"), q(codec), path})
+  return testing_support::run(q("ffmpeg"),
+                              QStringList{q("-v"), q("error"), q("-y"), q("-f"), q("lavfi"), q("-i"),
+                                          q("sine=frequency=441:duration=1:sample_rate=%1").arg(rate)}
+                                  << channelArguments(channels)
+                                  << QStringList{q("-c:a"), q(codec), path})
              .exitCode == 0;
 }
 
