@@ -136,7 +136,7 @@ class EncoderEngine : public drivers::Encoders {
   bool stopped_ = false;  // set by StopEncoders during the current file
   // The current output's name held a file when the item began.
   bool replacesOlder_ = false;
-  QString itemSource_;  // the drivers' source of the current item
+  QString itemSource_;   // the drivers' source of the current item
   QString pumpedInput_;  // the input RunEncoder pumps, for its notice
   const char *itemTarget_ = nullptr;
   int readError_ = 0;  // audio library code of a failed read

@@ -35,8 +35,8 @@ const char *decodedFormatName(const QString &source) {
   static constexpr struct {
     const char *ending;
     const char *name;
-  } kNames[] = {{".PAC", "LPAC (PAC)"}, {".WV", "WavPack (WV)"}, {".TTA", "TTA"},
-                {".SHN", "Shorten (SHN)"}};
+  } kNames[] = {
+      {".PAC", "LPAC (PAC)"}, {".WV", "WavPack (WV)"}, {".TTA", "TTA"}, {".SHN", "Shorten (SHN)"}};
   for (const auto &row : kNames)
     if (source.endsWith(QLatin1String(row.ending), Qt::CaseInsensitive)) return row.name;
   return nullptr;

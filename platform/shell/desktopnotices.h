@@ -31,7 +31,7 @@ class DesktopNotices {
 
  private:
   std::uint32_t lastId_ = 0;
-  std::uint32_t statusId_ = 0;       // the notice the next one replaces; 0: none
+  std::uint32_t statusId_ = 0;        // the notice the next one replaces; 0: none
   std::vector<std::uint32_t> shown_;  // every id not closed yet, for close()
   QString appName_;
   std::optional<bool> markup_;

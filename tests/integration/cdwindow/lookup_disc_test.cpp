@@ -376,15 +376,15 @@ TEST_P(CdLookupNextDisc, AnotherDiscReadAfterALookupClearsTheTagsItFilled) {
 
   // The new disc's first track into MP3: its tag has nothing of the old album.
   // (The image's audio is read from the bin named after its cue.)
-  ASSERT_TRUE(testing_support::writeFile(discs().plain.binPath,
-                                         testing_support::readFile(other->binPath)));
+  ASSERT_TRUE(
+      testing_support::writeFile(discs().plain.binPath, testing_support::readFile(other->binPath)));
   box("FilePath")->setText(out.path() + QLatin1Char('/'));
   for (int i = 0; i < list()->topLevelItemCount(); ++i)
     list()->topLevelItem(i)->setCheckState(0, i == 0 ? Qt::Checked : Qt::Unchecked);
   tray().notices.clear();
   QTest::mouseClick(window->CmdConvert, Qt::LeftButton);
-  ASSERT_TRUE(waitUntil([&] { return window->CmdConvert->text() == QString::fromUtf8("轉 換"); },
-                        120000));
+  ASSERT_TRUE(
+      waitUntil([&] { return window->CmdConvert->text() == QString::fromUtf8("轉 換"); }, 120000));
   const QString ripped = out.filePath(QString::fromUtf8("音軌 1.mp3"));
   const QByteArray mp3 = testing_support::readFile(ripped);
   ASSERT_GT(mp3.size(), 128) << tray().messages().join(u'|').toStdString();
@@ -392,7 +392,9 @@ TEST_P(CdLookupNextDisc, AnotherDiscReadAfterALookupClearsTheTagsItFilled) {
   const QByteArray tag = mp3.right(128);
   ASSERT_TRUE(tag.startsWith("TAG"));
   // Fields are padded; the comment's last bytes may hold a track number.
-  const auto field = [&](int at, int size) { return tag.mid(at, size).replace('\0', ' ').trimmed(); };
+  const auto field = [&](int at, int size) {
+    return tag.mid(at, size).replace('\0', ' ').trimmed();
+  };
   EXPECT_EQ(field(33, 30), QByteArray()) << "artist";
   EXPECT_EQ(field(63, 30), QByteArray()) << "album";
   EXPECT_EQ(field(93, 4), row.typedYear.toLatin1()) << "year";
@@ -416,7 +418,7 @@ INSTANTIATE_TEST_SUITE_P(
         NextDiscRow{"long",
                     kLongArtist,
                     kLongAlbum,
-                    QStringLiteral("19\x02" "99"),
+                    QStringLiteral("19") + QChar(2) + QStringLiteral("99"),
                     {kLongArtist.left(30), kLongAlbum.left(30), QStringLiteral("1999"),
                      QString::fromUtf8("本專輯共有 3 首歌曲")},
                     QString()},

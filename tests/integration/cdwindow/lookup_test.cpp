@@ -344,7 +344,8 @@ TEST_F(CdLookup, AnEntryWhoseTitleIsWhiteSpaceIsToldAsNoData) {
     QStringList tracks;
   } rows[] = {
       {"blanks", QStringLiteral("   "), {}},
-      {"TAB and U+3000, the tracks named", QString::fromUtf8("\t\u3000"),
+      {"TAB and U+3000, the tracks named",
+       QString::fromUtf8("\t\u3000"),
        {QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")}},
       {"blanks and a slash", QStringLiteral("  /  "), {QString(), QStringLiteral(" ")}},
   };

@@ -319,9 +319,9 @@ TEST_F(RipPage, ATargetWithoutItsProgramNamesEveryTrackAndTheCause) {
     varelune::setProgramFolder(testing_support::buildDir());
     QStringList told = {kBegin};
     for (const int track : {1, 3})
-      told << varelune::encoding::failureLeadIn() + QString::fromUtf8("\n檔案：音軌 %1").arg(track) +
-                  QLatin1String(row.extension) + QString::fromUtf8("\n原因：") +
-                  QString::fromUtf8(row.cause);
+      told << varelune::encoding::failureLeadIn() +
+                  QString::fromUtf8("\n檔案：音軌 %1").arg(track) + QLatin1String(row.extension) +
+                  QString::fromUtf8("\n原因：") + QString::fromUtf8(row.cause);
     EXPECT_EQ(tray.messages, told);
     EXPECT_TRUE(made().isEmpty()) << made().join(u',').toStdString();
     EXPECT_EQ(window->CmdConvert->text(), QString::fromUtf8("轉 換"));

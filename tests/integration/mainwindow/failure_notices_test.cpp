@@ -41,33 +41,21 @@ const QString kReadLeadIn = q("Varelune 2005 無法讀取來源檔案，請確�
 constexpr int kWavSource = 0, kFlacSource = 4;
 constexpr int kMp3 = 0, kFlac = 4;
 
-bool ffmpeg(const QStringList &arguments) {
-  QStringList all = {q("-v"), q("error"), q("-y")};
-  all << arguments;
-  return testing_support::run(q("ffmpeg"), all).exitCode == 0;
-}
-
-// A second of a tone in every channel, at the rate, as 16-bit PCM WAV
-// (more than 8 channels only by merging copies).
+// A second of a tone in every channel, at the rate, as 16-bit PCM WAV.
 bool makeWav(const QString &path, int channels, int rate) {
-  QStringList arguments = {q("-f"), q("lavfi"), q("-i"),
-                           q("sine=frequency=441:duration=1:sample_rate=%1").arg(rate)};
-  if (channels <= 8) {
-    arguments << q("-ac") << QString::number(channels);
-  } else {
-    QString copies;
-    for (int i = 0; i < channels; ++i) copies += q("[c%1]").arg(i);
-    arguments << q("-filter_complex")
-              << q("asplit=%1").arg(channels) + copies + q(";") + copies +
-                     q("amerge=inputs=%1").arg(channels);
-  }
-  return ffmpeg(arguments << q("-c:a") << q("pcm_s16le") << path);
+  testing_support::ToneSpec spec;
+  spec.channels = channels;
+  spec.rate = rate;
+  spec.seconds = 1.0;
+  spec.frequency = 441.0;
+  return testing_support::makeTone(path, spec);
 }
 
 bool makeFlac(const QString &path, int channels) {
   const QString wav = path + q(".in.wav");
-  const bool made = makeWav(wav, channels, 44100) &&
-                    testing_support::run(q("flac"), {q("-s"), q("-f"), q("-o"), path, wav}).exitCode == 0;
+  const bool made =
+      makeWav(wav, channels, 44100) &&
+      testing_support::run(q("flac"), {q("-s"), q("-f"), q("-o"), path, wav}).exitCode == 0;
   QFile::remove(wav);
   return made;
 }
@@ -86,8 +74,8 @@ bool makeDamagedFlac(const QString &path) {
 }
 
 bool makeGarbage(const QString &path) {
-  return testing_support::writeFile(path, QByteArray("RIFF and then nothing a decoder reads") +
-                                              QByteArray(4096, '\x7f'));
+  return testing_support::writeFile(
+      path, QByteArray("RIFF and then nothing a decoder reads") + QByteArray(4096, '\x7f'));
 }
 
 struct Item {
@@ -124,19 +112,13 @@ class FailureNotices : public testing_support::PrivateBusTest,
     varelune::TrayIconData = {};
     varelune::TrayIconData.id = 1;
     varelune::TrayIconData.tip = q("Varelune 2005");
-    ASSERT_TRUE(varelune::Shell_NotifyIconA(varelune::NotifyIconMessage::Add,
-                                            varelune::TrayIconData));
+    ASSERT_TRUE(
+        varelune::Shell_NotifyIconA(varelune::NotifyIconMessage::Add, varelune::TrayIconData));
   }
   void TearDown() override {
     varelune::Shell_NotifyIconA(varelune::NotifyIconMessage::Delete, varelune::TrayIconData);
     varelune::setTrayShell(nullptr);
     PrivateBusTest::TearDown();
-  }
-  // The bodies the service shows.
-  static QStringList shownBodies() {
-    QStringList bodies;
-    for (const QString &shown : PrivateBus::shown()) bodies << shown.section(QLatin1Char('\t'), 2);
-    return bodies;
   }
 
   varelune::QtTrayShell shell;
@@ -159,7 +141,7 @@ TEST_P(FailureNotices, EachFailedFileAndItsCauseStayAfterTheRun) {
   QTest::mouseClick(window.CmdWavStart, Qt::LeftButton);
   ASSERT_TRUE(window.CmdWavStart->isEnabled());
 
-  const QStringList shown = shownBodies();
+  const QStringList shown = PrivateBus::shownBodies();
   const std::string all = shown.join(q("\n----\n")).toStdString();
   EXPECT_TRUE(shown.filter(endNotice()).isEmpty()) << all;
   int failed = 0;
@@ -169,8 +151,9 @@ TEST_P(FailureNotices, EachFailedFileAndItsCauseStayAfterTheRun) {
     const QStringList about = shown.filter(q("檔案：") + q(item.file));
     ASSERT_EQ(about.size(), 1) << item.file << "\n" << all;
     EXPECT_TRUE(about.first().startsWith(kLeadIn) || about.first().startsWith(kReadLeadIn)) << all;
-    EXPECT_TRUE(about.first().contains(q(item.told))) << item.file << " wanted: " << item.told << "\n"
-                                                      << all;
+    EXPECT_TRUE(about.first().contains(q(item.told)))
+        << item.file << " wanted: " << item.told << "\n"
+        << all;
   }
   // Nothing else is left shown: one notice per failed file.
   EXPECT_EQ(shown.size(), failed) << all;

@@ -34,22 +34,13 @@ constexpr int kWavSource = 0, kFlacSource = 4, kWvSource = 6, kOfrSource = 9, kP
               kMp4Source = 13;
 constexpr int kMp3 = 0, kApe = 1, kMpc = 2, kFlac = 4, kWv = 6, kTta = 7, kShn = 12, kWav = 14;
 
-// How ffmpeg makes `channels` of one tone: more than 8 only by merging copies.
-QStringList channelArguments(int channels) {
-  if (channels <= 8) return {q("-ac"), QString::number(channels)};
-  QString copies;
-  for (int i = 0; i < channels; ++i) copies += q("[c%1]").arg(i);
-  return {q("-filter_complex"),
-          q("asplit=%1").arg(channels) + copies + q(";") + copies + q("amerge=inputs=%1").arg(channels)};
-}
-
 // A WAV of ffmpeg's in the codec's encoding.
 bool makeWav(const QString &path, const char *codec, int channels, int rate) {
-  return testing_support::run(q("ffmpeg"),
-                              QStringList{q("-v"), q("error"), q("-y"), q("-f"), q("lavfi"), q("-i"),
-                                          q("sine=frequency=441:duration=1:sample_rate=%1").arg(rate)}
-                                  << channelArguments(channels)
-                                  << QStringList{q("-c:a"), q(codec), path})
+  return testing_support::run(
+             q("ffmpeg"), QStringList{q("-v"), q("error"), q("-y"), q("-f"), q("lavfi"), q("-i"),
+                                      q("sine=frequency=441:duration=1:sample_rate=%1").arg(rate)}
+                              << testing_support::channelArguments(channels)
+                              << QStringList{q("-c:a"), q(codec), path})
              .exitCode == 0;
 }
 
@@ -260,18 +251,17 @@ TEST_F(Limits, EveryChannelCountUpToEightGoesIntoFlacExactly) {
   const struct {
     const char *layout;  // FFmpeg's name, which sets the WAV's channel mask
     int channels;
-  } rows[] = {{"mono", 1},     {"stereo", 2},    {"2.1", 3},          {"quad", 4},
-              {"5.0", 5},      {"5.1", 6},       {"6.1(back)", 7},    {"7.1", 8},
-              {"3.0", 3},      {"4.0", 4},       {"7.1(wide)", 8}};
+  } rows[] = {{"mono", 1},      {"stereo", 2}, {"2.1", 3}, {"quad", 4}, {"5.0", 5},      {"5.1", 6},
+              {"6.1(back)", 7}, {"7.1", 8},    {"3.0", 3}, {"4.0", 4},  {"7.1(wide)", 8}};
   for (const char *codec : {"pcm_s16le", "pcm_s24le"}) {
     for (const auto &row : rows) {
       SCOPED_TRACE(std::string(codec) + " " + row.layout);
       const QString source = path("layout.wav");
       ASSERT_TRUE(testing_support::run(
-                      q("ffmpeg"), {q("-v"), q("error"), q("-y"), q("-f"), q("lavfi"), q("-i"),
-                                    q("sine=frequency=441:duration=1"), q("-af"),
-                                    q("aformat=channel_layouts=") + q(row.layout), q("-c:a"),
-                                    q(codec), source})
+                      q("ffmpeg"),
+                      {q("-v"), q("error"), q("-y"), q("-f"), q("lavfi"), q("-i"),
+                       q("sine=frequency=441:duration=1"), q("-af"),
+                       q("aformat=channel_layouts=") + q(row.layout), q("-c:a"), q(codec), source})
                       .exitCode == 0);
       ASSERT_EQ(testing_support::probeStream(source).channels, row.channels);
       runOne(kWavSource, kFlac, source);
@@ -294,11 +284,11 @@ TEST_F(Limits, EveryChannelCountUpToEightGoesIntoFlacExactly) {
 TEST_F(Limits, FloatSamplesTheDecodingHereWouldRoundAreRefused) {
   const QString source = path("float.mp4");
   // A QuickTime file of float PCM, under the name the MP4 source reads.
-  ASSERT_TRUE(testing_support::run(q("ffmpeg"), {q("-v"), q("error"), q("-y"), q("-f"), q("lavfi"),
-                                                 q("-i"), q("sine=frequency=441:duration=1"),
-                                                 q("-c:a"), q("pcm_f32be"), q("-f"), q("mov"),
-                                                 source})
-                  .exitCode == 0);
+  ASSERT_TRUE(
+      testing_support::run(q("ffmpeg"), {q("-v"), q("error"), q("-y"), q("-f"), q("lavfi"), q("-i"),
+                                         q("sine=frequency=441:duration=1"), q("-c:a"),
+                                         q("pcm_f32be"), q("-f"), q("mov"), source})
+          .exitCode == 0);
   for (const int target : {kWav, kWv}) {
     SCOPED_TRACE(target);
     runOne(kMp4Source, target, source);

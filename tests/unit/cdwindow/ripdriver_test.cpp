@@ -19,9 +19,9 @@
 #include "tests/support/fixtures.h"
 
 using namespace varelune::cdwindow;
-using varelune::encoding::failureNotice;
 using varelune::CommandLine;
 using varelune::ExitStatus;
+using varelune::encoding::failureNotice;
 
 namespace {
 
@@ -386,7 +386,8 @@ TEST_F(RipDriverTest, AMissingProgramIsNamedAsTheCauseBeforeTheDiscIsRead) {
     for (int i = 0; i < 2; ++i) {
       const QString file = QString::fromUtf8("音軌 %1").arg(i == 0 ? 1 : 3) + ext;
       EXPECT_EQ(recorder.notices[i], ripErrorNotice() + QString::fromUtf8("\n檔案：") + file +
-                                         QString::fromUtf8("\n原因：") + QString::fromUtf8(row.cause));
+                                         QString::fromUtf8("\n原因：") +
+                                         QString::fromUtf8(row.cause));
     }
     EXPECT_TRUE(audio.opened.empty());
     EXPECT_EQ(files(), QStringList());
@@ -427,11 +428,10 @@ TEST_F(RipDriverTest, AnOlderOutputSurvivesEveryEndButAWholeTrack) {
       }
       const RipOutcome outcome = rip(c.target);
       EXPECT_EQ(outcome, c.end == Stop ? RipOutcome::Cancelled : RipOutcome::Failed);
-      EXPECT_EQ(recorder.notices, c.end == Stop
-                                      ? QStringList()
-                                      : QStringList{c.end == ReadError
-                                                        ? cannotReadDeviceNotice()
-                                                        : failureNotice(output, {})});
+      EXPECT_EQ(recorder.notices,
+                c.end == Stop ? QStringList()
+                              : QStringList{c.end == ReadError ? cannotReadDeviceNotice()
+                                                               : failureNotice(output, {})});
       const QString name = QFileInfo(output).fileName();
       if (hadOlder) {
         EXPECT_EQ(files(), QStringList{name});

@@ -122,7 +122,8 @@ TEST(FailureNotice, WhatTellsOfAFileNotMadeIsAFailure) {
       {q("檔案轉換成功，您可以開啟轉換後的檔案並聆聽轉換後的效果！"), NoticeKind::Status},
       {q("很抱歉，清單並沒有音樂可供轉換！"), NoticeKind::Status},
   };
-  for (const auto &row : rows) EXPECT_EQ(noticeKind(row.message), row.kind) << row.message.toStdString();
+  for (const auto &row : rows)
+    EXPECT_EQ(noticeKind(row.message), row.kind) << row.message.toStdString();
   EXPECT_EQ(sourceReadNotice(q("/in/a b.wav")),
             q("Varelune 2005 無法讀取來源檔案，請確定清單中是否有載入檔案...\n檔案：a b.wav"));
 }

@@ -1,8 +1,8 @@
 #include "platform/base/codepage.h"
 #include "platform/shell/desktopnotices.h"
 #include "platform/shell/notifyicon.h"
-#include "tests/support/recordingtray.h"
 #include "tests/support/privatebus.h"
+#include "tests/support/recordingtray.h"
 
 #include <QObject>
 
@@ -195,13 +195,11 @@ TEST_F(DesktopNoticesTest, FailuresStayWhileStatusesReplaceEachOther) {
     ASSERT_TRUE(bus->startService());
     DesktopNotices notices;
     for (const auto &[kind, body] : row.sent)
-      ASSERT_TRUE(notices.show(
-          {QStringLiteral("Varelune 2005"), QString::fromUtf8(body), NoticeIcon::Information, kind}));
-    QStringList bodies;
-    for (const QString &shown : PrivateBus::shown()) bodies << shown.section(QLatin1Char('\t'), 2);
+      ASSERT_TRUE(notices.show({QStringLiteral("Varelune 2005"), QString::fromUtf8(body),
+                                NoticeIcon::Information, kind}));
     QStringList expected;
     for (const char *body : row.shown) expected << QString::fromUtf8(body);
-    EXPECT_EQ(bodies, expected);
+    EXPECT_EQ(PrivateBus::shownBodies(), expected);
     // Closing (the icon goes) takes every one of them.
     notices.close();
     EXPECT_TRUE(PrivateBus::shown().isEmpty());

@@ -56,34 +56,18 @@ TEST_F(QtTrayTest, TheIconCarriesTheTipAndNoticesReachTheDesktop) {
   ASSERT_EQ(shown.size(), 1);
   EXPECT_TRUE(shown[0].endsWith(QStringLiteral("\tVarelune 2005\t檔案轉換成功")));
 
-  ASSERT_TRUE(Shell_NotifyIconA(NotifyIconMessage::Delete, data));
-  EXPECT_EQ(shell.icon(), nullptr);
-  EXPECT_TRUE(PrivateBus::shown().isEmpty());  // no notice outlives the icon
-}
-
-// A run's failures reach the desktop as notices of their own: after the
-// run each is there, and none outlives the icon.
-TEST_F(QtTrayTest, EveryFailureStaysOnTheDesktopUntilTheIconGoes) {
-  ASSERT_TRUE(bus->startService());
-  QtTrayShell shell;
-  setTrayShell(&shell);
-  QObject owner;
-  NotifyIconData data = trayRecord(&owner);
-  ASSERT_TRUE(Shell_NotifyIconA(NotifyIconMessage::Add, data));
-  data.noticeTitle = QStringLiteral("Varelune 2005");
-  data.noticeText = QStringLiteral("轉檔中..請稍後");
-  ASSERT_TRUE(Shell_NotifyIconA(NotifyIconMessage::Modify, data));
+  // Failures come as notices of their own: each stays to be read.
   data.noticeKind = NoticeKind::Failure;
   for (const char *file : {"a.wav", "b.wav"}) {
     data.noticeText = QStringLiteral("錯誤\n檔案：") + QLatin1String(file);
     ASSERT_TRUE(Shell_NotifyIconA(NotifyIconMessage::Modify, data));
   }
-  QStringList bodies;
-  for (const QString &shown : PrivateBus::shown()) bodies << shown.section(QLatin1Char('\t'), 2);
-  EXPECT_EQ(bodies, (QStringList{QStringLiteral("錯誤\n檔案：a.wav"),
-                                 QStringLiteral("錯誤\n檔案：b.wav")}));
+  EXPECT_EQ(PrivateBus::shownBodies(), (QStringList{QStringLiteral("錯誤\n檔案：a.wav"),
+                                                    QStringLiteral("錯誤\n檔案：b.wav")}));
+
   ASSERT_TRUE(Shell_NotifyIconA(NotifyIconMessage::Delete, data));
-  EXPECT_TRUE(PrivateBus::shown().isEmpty());
+  EXPECT_EQ(shell.icon(), nullptr);
+  EXPECT_TRUE(PrivateBus::shown().isEmpty());  // no notice outlives the icon
 }
 
 TEST_F(QtTrayTest, WithoutANoticeServiceTheIconsOwnBalloonIsUsed) {
