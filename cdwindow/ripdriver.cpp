@@ -176,11 +176,11 @@ bool itemDone(RipObserver &observer) {
 }  // namespace
 
 QString cannotReadDeviceNotice() {
-  return QString::fromUtf8("Varelune 2005 無法讀取來源裝置，請確定是否已經就緒...");
+  return encoding::deviceReadLeadIn();
 }
 
 QString ripErrorNotice() {
-  return QString::fromUtf8("Varelune 2005 在轉換檔案時發生錯誤，可能原始檔案有問題或毀損...");
+  return encoding::failureLeadIn();
 }
 
 namespace {
@@ -242,6 +242,19 @@ encoding::Failure trackRefusal(TrackRun &run, std::uint32_t stream) {
   return limits ? encoding::limitFailure(*limits, shape) : encoding::Failure{};
 }
 
+// A target whose outside program is not here (LPAC has none) can make no
+// track: told before the disc is read.
+encoding::Failure missingProgram(TrackRun &run, const TrackFiles &files) {
+  if (run.target.kind != RipKind::Piped && run.target.kind != RipKind::WavProgram) return {};
+  if (run.encoders.programPresent(ripCommandLine(run.request.options, files.output, files.wav)))
+    return {};
+  encoding::Failure failure;
+  failure.cause = encoding::Cause::NoEncoder;
+  const encoding::TargetLimits *limits = encoding::targetLimits(run.target.extension + 1);
+  failure.target = limits ? limits->name : run.target.extension + 1;
+  return failure;
+}
+
 RipOutcome ripLoop(TrackRun &run, TrackMaker make) {
   // What an earlier rip that ended the hard way left there, before this one writes.
   const std::string folder = QFile::encodeName(folderPrefix(run.request.folder)).toStdString();
@@ -251,14 +264,21 @@ RipOutcome ripLoop(TrackRun &run, TrackMaker make) {
   RipNames names(run.request.folder);
   const bool wma = run.target.kind == RipKind::Wma;
   bool failed = false;
-  // The first failed track says so; the rip goes on with the next one.
-  auto trackFailed = [&] {
-    if (!failed) run.observer.notice(ripErrorNotice());
+  // Every failed track is told, with its file and what is known of why, as
+  // the main window tells its items; the rip goes on with the next one.
+  auto trackFailed = [&](const TrackFiles &files, const encoding::Failure &why) {
+    run.observer.notice(encoding::failureNotice(files.output, why));
     failed = true;
   };
   for (const RipTrack &track : run.request.tracks) {
     if (track.checked) {
       const TrackFiles files = names.plan(run.target, track);
+      if (const encoding::Failure missing = missingProgram(run, files);
+          missing.cause != encoding::Cause::Unknown) {
+        trackFailed(files, missing);
+        if (!itemDone(run.observer)) break;
+        continue;
+      }
       const std::uint32_t stream = run.source.open(run.request.drive, track.trackNumber);
       if (wma) run.observer.ripStreamChanged(stream);
       if (stream == 0) {
@@ -282,7 +302,7 @@ RipOutcome ripLoop(TrackRun &run, TrackMaker make) {
       }
       if (end == TrackEnd::MakeError ||
           (end == TrackEnd::Made && !writeTag(run.request, run.target, files.output)))
-        trackFailed();
+        trackFailed(files, {});
     }
     if (!itemDone(run.observer)) break;
   }

@@ -30,8 +30,9 @@ enum class SampleDepth { Designed, Source };
 // The notices of the encoder routines. Every failure of an item says the
 // designed lead-in, then names its file and, where it is known, the cause
 // (encoding::failureNotice).
-QString cannotReadSourceNotice();  // "Varelune 2005 無法讀取來源檔案..."
-QString conversionErrorNotice();   // "Varelune 2005 在轉換檔案時發生錯誤..."
+// "Varelune 2005 無法讀取來源檔案...", then the file's name.
+QString cannotReadSourceNotice(const QString &file);
+QString conversionErrorNotice();  // "Varelune 2005 在轉換檔案時發生錯誤..."
 
 // The main window's encoder routines and their shared state: the current
 // decode stream, the current encoder and the read buffer. One file at a
@@ -115,8 +116,12 @@ class EncoderEngine : public drivers::Encoders {
   // and the cause.
   StepResult failedItem(const QString &input, const encoding::Failure &failure = {});
   // A source the audio library did not open: the cause it gave, where it
-  // names one (true), the designed read notice otherwise.
-  bool sourceNotOpened(const QString &input);
+  // names one, the designed read notice otherwise; either names the file.
+  void sourceNotOpened(const QString &input);
+  // The file an item's notice names: the drivers' source, else `input`.
+  QString itemFile(const QString &input) const {
+    return itemSource_.isEmpty() ? input : itemSource_;
+  }
   // The cause of a read of EncStream that failed mid-stream (0: none).
   int readErrorCode() const { return readError_; }
   void noteReadFailure();
@@ -134,6 +139,7 @@ class EncoderEngine : public drivers::Encoders {
   EncoderOptions options_;
   bool stopped_ = false;  // set by StopEncoders during the current file
   QString itemSource_;    // the drivers' source of the current item
+  QString pumpedInput_;   // the input RunEncoder pumps, for its notice
   const char *itemTarget_ = nullptr;
   int readError_ = 0;  // audio library code of a failed read
 };

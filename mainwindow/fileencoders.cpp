@@ -45,6 +45,19 @@ encoding::Failure damagedSource() {
   return failure;
 }
 
+// The formats read through an outside decoder, by the source's ending, for
+// the notice when that decoder is not here.
+const char *decodedFormatName(const QString &source) {
+  static constexpr struct {
+    const char *ending;
+    const char *name;
+  } kNames[] = {
+      {".PAC", "LPAC (PAC)"}, {".WV", "WavPack (WV)"}, {".TTA", "TTA"}, {".SHN", "Shorten (SHN)"}};
+  for (const auto &row : kNames)
+    if (source.endsWith(QLatin1String(row.ending), Qt::CaseInsensitive)) return row.name;
+  return nullptr;
+}
+
 }  // namespace
 
 StepResult EncoderEngine::EncodeApe(const QString &wav, const QString &ape) {
@@ -84,6 +97,13 @@ StepResult EncoderEngine::DecompressApe(const QString &apeFile, const QString &w
 }
 
 StepResult EncoderEngine::RunAndWait(const CommandLine &commandLine) {
+  // A decoder that is not here (LPAC has none) is the cause to name.
+  if (!QFileInfo(commandLine.resolvedProgram()).isExecutable()) {
+    encoding::Failure failure;
+    failure.cause = encoding::Cause::NoDecoder;
+    failure.format = decodedFormatName(itemSource_);
+    return failedItem(QString(), failure);
+  }
   // Waited for as the encoders are: the window is served meanwhile and a
   // stop ends the decoder, which then keeps nothing. One ended by a signal
   // has not made its file either.

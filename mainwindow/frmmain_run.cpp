@@ -18,6 +18,7 @@
 #include "common/tray.h"
 #include "controls/xp_progressbar.h"
 #include "drivers/conversiondrivers.h"
+#include "encoding/failurenotice.h"
 #include "encoding/formattables.h"
 #include "mainwindow/frmmain.h"
 #include "platform/shell/programfolder.h"
@@ -150,7 +151,8 @@ void FrmMain::notice(const QString &message) {
 }
 
 void FrmMain::ShowTrayBalloon(const QString &message, const QString &title) {
-  varelune::ShowTrayBalloon(message, title);
+  // A file's failure stays to be read after the run.
+  varelune::ShowTrayBalloon(message, title, varelune::encoding::noticeKind(message));
 }
 
 void FrmMain::pumpMessages() {

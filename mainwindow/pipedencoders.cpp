@@ -45,7 +45,7 @@ StepResult EncoderEngine::failed(const QString &notice) {
 }
 
 StepResult EncoderEngine::failedItem(const QString &input, const encoding::Failure &failure) {
-  return failed(encoding::failureNotice(itemSource_.isEmpty() ? input : itemSource_, failure));
+  return failed(encoding::failureNotice(itemFile(input), failure));
 }
 
 void EncoderEngine::beginItem(const QString &source, const char *target) {
@@ -90,6 +90,7 @@ StepResult EncoderEngine::pipedEncode(const CommandLine &commandLine, const QStr
                                       SampleDepth depth) {
   if (!startPipedItem(input, output)) return failedItem(input);
   EncHandle = 0;
+  pumpedInput_ = input;
   OpenDecodeStream(input, depth);
   const bool opened = EncStream != 0;
   if (opened) {
@@ -101,14 +102,12 @@ StepResult EncoderEngine::pipedEncode(const CommandLine &commandLine, const QStr
     }
   }
   if (!opened) {
-    const bool named = sourceNotOpened(input);
+    sourceNotOpened(input);
     observer_.setProgressLabel(QStringLiteral("0 %"));
     observer_.setProgressBar(0);
-    // A named cause is the whole story: no second notice that asks for files.
-    if (named) {
-      observer_.setStopEnabled(false);
-      return StepResult::failed(true);
-    }
+    // One notice names the file: no second one from the pump.
+    observer_.setStopEnabled(false);
+    return StepResult::failed(true);
   }
   if (opened && !commandLine.empty()) {
     observer_.encoderStarting(commandLine);
@@ -168,7 +167,7 @@ StepResult EncoderEngine::pipedFileEncode(const CommandLine &commandLine, const 
   if (!startPipedItem(input, output)) return failedItem(input);
   QFile file(input);
   if (!file.open(QIODevice::ReadOnly)) {
-    observer_.notice(cannotReadSourceNotice());
+    observer_.notice(cannotReadSourceNotice(itemFile(input)));
     resetDisplays();
     observer_.setStopEnabled(false);
     return StepResult::failed(true);

@@ -57,7 +57,7 @@ StepResult EncoderEngine::EncodeWma(const QString &input, const QString &output)
       observer_.setStopEnabled(false);
       return StepResult::failed(true);
     }
-    return failed(cannotReadSourceNotice());
+    return failed(cannotReadSourceNotice(itemFile(input)));
   }
   // The file is declared 44100 Hz stereo; other inputs are converted to it
   // rather than written as they come, which would play at the wrong speed.
@@ -80,7 +80,7 @@ StepResult EncoderEngine::EncodeWma(const QString &input, const QString &output)
       break;
     }
     if (!bass().BASS_WMA_EncodeWrite(EncHandle, EncBuffer.data(), n)) {
-      observer_.notice(encoding::failureNotice(itemSource_.isEmpty() ? input : itemSource_, {}));
+      observer_.notice(encoding::failureNotice(itemFile(input), {}));
       writeFailed = true;
       break;
     }

@@ -33,6 +33,7 @@
 #include "common/id3v1.h"
 #include "common/tray.h"
 #include "controls/xp_progressbar.h"
+#include "encoding/failurenotice.h"
 #include "platform/shell/programfolder.h"
 #include "tests/integration/cdwindow/riphelpers.h"
 #include "tests/integration/cdwindow/ripwindow.h"
@@ -187,10 +188,15 @@ TEST_P(EveryEnd, TheOlderFileStaysAndNothingElseIsLeft) {
       if (c.older) expected << name(2, c.target);
       EXPECT_TRUE(whole(1, c.target));
       break;
-    case End::FullDisk:
-      EXPECT_EQ(tray.messages, (QStringList{begin, ripErrorNotice()}));
+    case End::FullDisk: {
+      // Each track that did not fit is named.
+      QStringList told = {begin};
+      for (int track = 1; track <= 3; ++track)
+        told << varelune::encoding::failureNotice(output(track, c.target), {});
+      EXPECT_EQ(tray.messages, told);
       if (c.older) expected << name(2, c.target);
       break;
+    }
     case End::Close:
       // The window closes only through its quit button: the rip goes on.
       EXPECT_TRUE(acted);
@@ -245,14 +251,22 @@ TEST_F(RipEnds, GoesOnAfterAFailedTrack) {
       if (killed) return;
       if (QFile::exists(output(1, 1)) && !removed)
         removed = own.removePlugin(QStringLiteral("LAME"));
-      if (removed && !restored && tray.messages.contains(ripErrorNotice()))
+      if (removed && !restored && tray.messages.size() > 1 &&
+          tray.messages.last().startsWith(ripErrorNotice()))
         restored = QFile::link(QDir(testing_support::pluginsDir()).filePath(QStringLiteral("LAME")),
                                folder.filePath(QStringLiteral("Plugins/LAME")));
     });
     varelune::setProgramFolder(programs->path);
     EXPECT_TRUE(killed ? acted : restored);
     expectNoProcessLeft();
-    EXPECT_EQ(tray.messages, (QStringList{beginNotice(1), ripErrorNotice()}));
+    // The failed track is named; a program that is not there is the cause.
+    varelune::encoding::Failure why;
+    if (!killed) {
+      why.cause = varelune::encoding::Cause::NoEncoder;
+      why.target = "MP3";
+    }
+    EXPECT_EQ(tray.messages,
+              (QStringList{beginNotice(1), varelune::encoding::failureNotice(output(2, 1), why)}));
     EXPECT_EQ(filesIn(out.path()), (QStringList{name(1, 1), name(2, 1), name(3, 1)}));
     EXPECT_EQ(testing_support::readFile(output(2, 1)), older);
     EXPECT_TRUE(whole(1, 1));
@@ -280,7 +294,8 @@ TEST_F(RipEnds, TagWriteFailureIsReported) {
     const testing_support::FileSizeLimit full(rlim_t(untagged.size()));
     rip(1);
   }
-  EXPECT_EQ(tray.messages, (QStringList{beginNotice(1), ripErrorNotice()}));
+  EXPECT_EQ(tray.messages,
+            (QStringList{beginNotice(1), varelune::encoding::failureNotice(output(2, 1), {})}));
   // The same encoder bytes, whole; the tag is not there.
   EXPECT_EQ(testing_support::readFile(output(2, 1)), untagged);
   EXPECT_EQ(varelune::HasID3v1Tag(output(2, 1)), 0);

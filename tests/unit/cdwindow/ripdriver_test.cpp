@@ -14,12 +14,14 @@
 #include "cdwindow/ripcommandlines.h"
 #include "cdwindow/ripdriver.h"
 #include "common/id3v1.h"
+#include "encoding/failurenotice.h"
 #include "platform/shell/commandline.h"
 #include "tests/support/fixtures.h"
 
 using namespace varelune::cdwindow;
 using varelune::CommandLine;
 using varelune::ExitStatus;
+using varelune::encoding::failureNotice;
 
 namespace {
 
@@ -51,6 +53,7 @@ class FakeAudio final : public RipSource, public RipEncoders {
   std::vector<FakeTrack> tracks;
   QSet<int> missingEncoderAt;  // 1-based count of encoder starts that fail
   bool programsSucceed = true;
+  QSet<QString> absentPrograms;  // "Plugins/lpac": not there to be run
   std::vector<QString> commandLines;
   std::vector<int> opened;
   int frees = 0;
@@ -128,6 +131,9 @@ class FakeAudio final : public RipSource, public RipEncoders {
       if (a.endsWith(QStringLiteral(".wav")))
         replaceFile(args.last(), testing_support::readFile(a));
     return ExitStatus{ExitStatus::Kind::Exited, 0, {}};
+  }
+  bool programPresent(const CommandLine &line) override {
+    return !absentPrograms.contains(line.program());
   }
   bool compressApe(const QString &wav, const QString &ape, int level) override {
     commandLines.push_back(QStringLiteral("APE %1").arg(level));
@@ -263,7 +269,7 @@ TEST_F(RipDriverTest, StopDuringTheSecondTrack) {
 TEST_F(RipDriverTest, AMissingEncoderFailsItsTrackAndTheRipGoesOn) {
   audio.missingEncoderAt = {2};
   EXPECT_EQ(rip(5), RipOutcome::Failed);
-  EXPECT_EQ(recorder.notices, QStringList{ripErrorNotice()});
+  EXPECT_EQ(recorder.notices, QStringList{failureNotice(QString::fromUtf8("音軌 2.Flac"), {})});
   EXPECT_EQ(files(),
             (QStringList{QString::fromUtf8("音軌 1.Flac"), QString::fromUtf8("音軌 3.Flac")}));
   EXPECT_EQ(audio.opened, (std::vector<int>{0, 1, 2}));
@@ -343,17 +349,51 @@ TEST_F(RipDriverTest, WavInputTargetsRemoveTheirTemporaryWavAndKeepAUsersWav) {
   EXPECT_EQ(files().size(), 1 + 3 * 3);
 }
 
-TEST_F(RipDriverTest, FailingProgramsFailEachTrackOnceSaidAndLeaveNothing) {
+TEST_F(RipDriverTest, FailingProgramsFailEachTrackWithItsFileAndLeaveNothing) {
   audio.programsSucceed = false;
   for (int target : {13, 1, 7}) {
     recorder = Recorder();
     audio.opened.clear();
     EXPECT_EQ(rip(target), RipOutcome::Failed) << target;
-    // Said once; every ticked track was tried.
-    EXPECT_EQ(recorder.notices, QStringList{ripErrorNotice()}) << target;
+    // Every ticked track was tried, and each one that failed is named.
+    const QString ext = QString::fromLatin1(ripTarget(target)->extension);
+    QStringList told;
+    for (int t = 1; t <= 3; ++t)
+      told << failureNotice(QString::fromUtf8("音軌 %1").arg(t) + ext, {});
+    EXPECT_EQ(recorder.notices, told) << target;
     EXPECT_EQ(audio.opened, (std::vector<int>{0, 1, 2})) << target;
   }
   EXPECT_EQ(files(), QStringList());
+}
+
+// A target whose program is not here is told for each ticked track, with
+// the cause, before the disc is read for it.
+TEST_F(RipDriverTest, AMissingProgramIsNamedAsTheCauseBeforeTheDiscIsRead) {
+  const struct {
+    int target;
+    const char *program;
+    const char *cause;
+  } rows[] = {{13, "Plugins/lpac", "此系統沒有 PAC 格式的編碼器。"},
+              {1, "Plugins/LAME", "此系統沒有 MP3 格式的編碼器。"},
+              {8, "Plugins/TtaEnc", "此系統沒有 TTA 格式的編碼器。"}};
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.target);
+    recorder = Recorder();
+    audio.opened.clear();
+    audio.absentPrograms = {QLatin1String(row.program)};
+    request.tracks[1].checked = false;
+    EXPECT_EQ(rip(row.target), RipOutcome::Failed);
+    const QString ext = QString::fromLatin1(ripTarget(row.target)->extension);
+    ASSERT_EQ(recorder.notices.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+      const QString file = QString::fromUtf8("音軌 %1").arg(i == 0 ? 1 : 3) + ext;
+      EXPECT_EQ(recorder.notices[i], ripErrorNotice() + QString::fromUtf8("\n檔案：") + file +
+                                         QString::fromUtf8("\n原因：") +
+                                         QString::fromUtf8(row.cause));
+    }
+    EXPECT_TRUE(audio.opened.empty());
+    EXPECT_EQ(files(), QStringList());
+  }
 }
 
 // Track 2 alone, with or without an older output of its name, ends in a
@@ -390,10 +430,10 @@ TEST_F(RipDriverTest, AnOlderOutputSurvivesEveryEndButAWholeTrack) {
       }
       const RipOutcome outcome = rip(c.target);
       EXPECT_EQ(outcome, c.end == Stop ? RipOutcome::Cancelled : RipOutcome::Failed);
-      EXPECT_EQ(recorder.notices, c.end == Stop
-                                      ? QStringList()
-                                      : QStringList{c.end == ReadError ? cannotReadDeviceNotice()
-                                                                       : ripErrorNotice()});
+      EXPECT_EQ(recorder.notices,
+                c.end == Stop ? QStringList()
+                              : QStringList{c.end == ReadError ? cannotReadDeviceNotice()
+                                                               : failureNotice(output, {})});
       const QString name = QFileInfo(output).fileName();
       if (hadOlder) {
         EXPECT_EQ(files(), QStringList{name});
