@@ -201,9 +201,9 @@ TEST_P(OlderOutput, AnItemThatDidNotFinishReplacesNothing) {
     ASSERT_TRUE(QDir().mkpath(outFolder()));
   }
   // The press action clicks 100 ms after it is given: the encode must last.
-  const double length = endsTheProgram(end.end)           ? kEndedSeconds
+  const double length = endsTheProgram(end.end)          ? kEndedSeconds
                         : end.end == End::AccessibleStop ? kPressedSeconds
-                                                          : kLongSeconds;
+                                                         : kLongSeconds;
   ASSERT_TRUE(testing_support::makeTone(source, {44100, 2, t.bits, length, 440.0}));
   tray.notices.clear();
 
