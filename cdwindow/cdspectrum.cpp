@@ -27,6 +27,11 @@ SpectrumBox::SpectrumBox(QWidget *parent, std::uint32_t backColor, std::uint32_t
       back_(controls::colorFromBgr(backColor)),
       fore_(controls::colorFromBgr(foreColor)) {
   setAttribute(Qt::WA_OpaquePaintEvent);
+  DirectScreen::prepare(this);
+}
+
+void SpectrumBox::showChanged(const QRect &changed) {
+  if (!screen_.write(this, image_, changed)) update(changed);
 }
 
 void SpectrumBox::Cls() {

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "cdwindow/cdspectrum_logic.h"
+#include "cdwindow/cdspectrum_screen.h"
 #include "cdwindow/cdwindowparts.h"
 
 class QLabel;
@@ -26,8 +27,9 @@ class SpectrumBox : public QWidget {
   void Cls();
   // Counts the clearings (Cls, a new size): a drawing made since the last one is still shown.
   int clearings() const { return clearings_; }
-  // The part of the image that changed goes to the screen (nothing else is painted).
-  void showChanged(const QRect &changed) { update(changed); }
+  // The part of the image that changed goes to the screen (nothing else is
+  // painted): straight to the box's window on an X server, else by Qt.
+  void showChanged(const QRect &changed);
 
  signals:
   void clicked();
@@ -42,6 +44,7 @@ class SpectrumBox : public QWidget {
   QColor back_;
   QColor fore_;
   int clearings_ = 0;
+  DirectScreen screen_;
 };
 
 // Draws the bars of the state's style from the bar picture into box (after
