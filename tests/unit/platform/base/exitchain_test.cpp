@@ -15,6 +15,7 @@
 #include <string>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "platform/base/exitcleanup.h"
@@ -245,6 +246,20 @@ void installLaterTable() {
   sigaction(gLaterSignal, &action, &gUnderLater);
 }
 
+// A child of runInChild that said `told`, ended by `signal` and left the
+// older file at `final` alone in its folder.
+void expectEndedBySignal(const ChildEnd &end, const char *told, int signal, const QString &final) {
+  ASSERT_NE(end.status, -1);
+  ASSERT_FALSE(WIFEXITED(end.status) && WEXITSTATUS(end.status) == kNotFresh)
+      << "the test program made the table before the child";
+  EXPECT_EQ(end.told, told);
+  ASSERT_TRUE(WIFSIGNALED(end.status)) << end.status;
+  EXPECT_EQ(WTERMSIG(end.status), signal);
+  EXPECT_EQ(testing_support::readFile(final), QByteArray("older"));
+  const QFileInfo older(final);
+  EXPECT_EQ(older.dir().entryList(QDir::Files | QDir::Hidden), QStringList{older.fileName()});
+}
+
 TEST(ExitTables, ATableMadeWhileOursRunsStillRunsItsOwn) {
   QTemporaryDir dir;
   const QString final = dir.filePath(QStringLiteral("song.Wma"));
@@ -259,15 +274,7 @@ TEST(ExitTables, ATableMadeWhileOursRunsStillRunsItsOwn) {
     varelune::base::addExitCleanup(installLaterTable);
     raise(SIGTERM);
   });
-  ASSERT_NE(status, -1);
-  ASSERT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == kNotFresh)
-      << "the test program made the table before the child";
-  EXPECT_EQ(told, "l");
-  ASSERT_TRUE(WIFSIGNALED(status)) << status;
-  EXPECT_EQ(WTERMSIG(status), SIGTERM);
-  EXPECT_EQ(testing_support::readFile(final), QByteArray("older"));
-  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
-            QStringList{QStringLiteral("song.Wma")});
+  expectEndedBySignal({told, status}, "l", SIGTERM, final);
 }
 
 // A signal that a handler of another kind let the program live through
@@ -296,15 +303,7 @@ TEST(ExitTables, AnEndAfterASignalLivedThroughIsAnEndLikeTheFirst) {
     varelune::base::addExitCleanup(installLaterTable);
     raise(SIGINT);  // told 'l' by the later table, then the end
   });
-  ASSERT_NE(status, -1);
-  ASSERT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == kNotFresh)
-      << "the test program made the table before the child";
-  EXPECT_EQ(told, "el");
-  ASSERT_TRUE(WIFSIGNALED(status)) << status;
-  EXPECT_EQ(WTERMSIG(status), SIGINT);
-  EXPECT_EQ(testing_support::readFile(final), QByteArray("older"));
-  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
-            QStringList{QStringLiteral("song.Ogg")});
+  expectEndedBySignal({told, status}, "el", SIGINT, final);
 }
 
 }  // namespace
