@@ -80,6 +80,13 @@ void PrintTo(const ChainCase &c, std::ostream *out) {
 constexpr int kLivedOn = 10;
 constexpr int kNotFresh = 11;
 
+// A child whose test program made the table before it tests nothing.
+void exitUnlessFresh(int signal) {
+  struct sigaction before {};
+  sigaction(signal, nullptr, &before);
+  if (before.sa_handler != SIG_DFL) _exit(kNotFresh);
+}
+
 void installEarlier(const ChainCase &c) {
   struct sigaction action {};
   sigemptyset(&action.sa_mask);
@@ -120,9 +127,7 @@ void sendSignal(const ChainCase &c) {
 // two signals, and when it is still alive a commit, or a new writer where
 // the first one's temporary went.
 [[noreturn]] void runChild(const ChainCase &c, const std::string &output) {
-  struct sigaction before {};
-  sigaction(c.signal, nullptr, &before);
-  if (before.sa_handler != SIG_DFL) _exit(kNotFresh);
+  exitUnlessFresh(c.signal);
   const rlimit noCore{0, 0};
   setrlimit(RLIMIT_CORE, &noCore);
   installEarlier(c);
@@ -265,9 +270,7 @@ TEST(ExitTables, ATableMadeWhileOursRunsStillRunsItsOwn) {
   const QString final = dir.filePath(QStringLiteral("song.Wma"));
   ASSERT_TRUE(testing_support::writeFile(final, "older"));
   const auto [told, status] = runInChild([&] {
-    struct sigaction before {};
-    sigaction(SIGTERM, nullptr, &before);
-    if (before.sa_handler != SIG_DFL) _exit(kNotFresh);
+    exitUnlessFresh(SIGTERM);
     varelune::base::PendingFile file;
     if (!file.create(final.toStdString()) || !file.write("new", 3)) _exit(3);
     // Run by our table: the other one is made just then.
@@ -286,9 +289,7 @@ TEST(ExitTables, AnEndAfterASignalLivedThroughIsAnEndLikeTheFirst) {
   const QString final = dir.filePath(QStringLiteral("song.Ogg"));
   ASSERT_TRUE(testing_support::writeFile(final, "older"));
   const auto [told, status] = runInChild([&] {
-    struct sigaction before {};
-    sigaction(SIGTERM, nullptr, &before);
-    if (before.sa_handler != SIG_DFL) _exit(kNotFresh);
+    exitUnlessFresh(SIGTERM);
     signal(SIGINT, SIG_DFL);  // as a program started in the foreground has it
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
