@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 namespace varelune::app {
 
@@ -157,26 +158,34 @@ QString noneAnswers(const QStringList &silent) {
          silent.join(u'\n') % u'\n' % QLatin1String(kAdvice);
 }
 
+// The servers the arguments and the environment name for the platforms.
+struct Named {
+  Servers servers;
+  QByteArray x, wayland;  // empty where none is named for a platform asked for
+};
+
+Named namedServers(const Arguments &arguments) {
+  Named named{serversFor(arguments), {}, {}};
+  if (named.servers.x)
+    named.x = arguments.display.isEmpty() ? qgetenv("DISPLAY") : arguments.display;
+  if (named.servers.wayland) named.wayland = qgetenv("WAYLAND_DISPLAY");
+  return named;
+}
+
 // Whether a server named answers, asked only once Qt could not connect.
 QString unreachableMessage(const Arguments &arguments) {
-  const Servers servers = serversFor(arguments);
-  if (!servers.x && !servers.wayland) return {};
-  const QByteArray xDisplay = arguments.display.isEmpty() ? qgetenv("DISPLAY") : arguments.display;
-  const QByteArray waylandDisplay = qgetenv("WAYLAND_DISPLAY");
-  const bool xNamed = servers.x && !xDisplay.isEmpty();
-  const bool waylandNamed = servers.wayland && !waylandDisplay.isEmpty();
-  if (!xNamed && !waylandNamed) return noneNamed(servers);
-
+  const Named named = namedServers(arguments);
+  if (named.x.isEmpty() && named.wayland.isEmpty()) return {};
   QStringList silent;
-  if (xNamed) {
-    const Reach reach = xServerReach(xDisplay);
+  if (!named.x.isEmpty()) {
+    const Reach reach = xServerReach(named.x);
     if (reach != Reach::Silent) return {};
-    silent << QLatin1String("  no X server answers at ") % QString::fromLocal8Bit(xDisplay);
+    silent << QLatin1String("  no X server answers at ") % QString::fromLocal8Bit(named.x);
   }
-  if (waylandNamed) {
-    if (waylandAnswers(waylandDisplay)) return {};
+  if (!named.wayland.isEmpty()) {
+    if (waylandAnswers(named.wayland)) return {};
     silent << QLatin1String("  no Wayland compositor answers at ") %
-                  QString::fromLocal8Bit(waylandDisplay);
+                  QString::fromLocal8Bit(named.wayland);
   }
   return noneAnswers(silent);
 }
@@ -196,6 +205,8 @@ struct Watch {
   QList<HeldMessage> held;
 };
 Watch *gWatch = nullptr;
+// Qt may log from a thread of its own meanwhile.
+std::mutex gWatchLock;
 
 const char *orNull(const QByteArray &text) {
   return text.isNull() ? nullptr : text.constData();
@@ -210,6 +221,8 @@ void passOn(const Watch &watch) {
 }
 
 void holdOrTell(QtMsgType type, const QMessageLogContext &context, const QString &text) {
+  const std::lock_guard<std::mutex> hold(gWatchLock);
+  if (!gWatch) return qt_message_output(type, context, text);
   Watch &watch = *gWatch;
   if (type != QtFatalMsg) {
     watch.held.append({type, QByteArray(context.file), QByteArray(context.function),
@@ -230,13 +243,9 @@ void holdOrTell(QtMsgType type, const QMessageLogContext &context, const QString
 }  // namespace
 
 QString missingDisplayMessage(int argc, char **argv) {
-  const Arguments arguments = qtArguments(argc, argv);
-  const Servers servers = serversFor(arguments);
-  if (!servers.x && !servers.wayland) return {};
-  const QByteArray xDisplay = arguments.display.isEmpty() ? qgetenv("DISPLAY") : arguments.display;
-  const bool xNamed = servers.x && !xDisplay.isEmpty();
-  const bool waylandNamed = servers.wayland && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-  return xNamed || waylandNamed ? QString() : noneNamed(servers);
+  const Named named = namedServers(qtArguments(argc, argv));
+  if (!named.servers.x && !named.servers.wayland) return {};
+  return named.x.isEmpty() && named.wayland.isEmpty() ? noneNamed(named.servers) : QString();
 }
 
 DisplayStartWatch::DisplayStartWatch(int argc, char **argv, int exitCode) {
@@ -250,6 +259,7 @@ DisplayStartWatch::~DisplayStartWatch() {
 }
 
 void DisplayStartWatch::started() {
+  const std::lock_guard<std::mutex> hold(gWatchLock);
   if (!gWatch) return;
   qInstallMessageHandler(gWatch->previous);
   passOn(*gWatch);

@@ -25,6 +25,13 @@ bool isLetterOrDigit(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
+// What follows the stem in the name of a group's other files: a temporary
+// suffix, or ".tmp" and one (an outside program's own).
+bool isGroupSuffix(const std::string &rest) {
+  return isTemporarySuffix(rest) ||
+         (rest.compare(0, 4, ".tmp") == 0 && isTemporarySuffix(rest.substr(4)));
+}
+
 bool isStemName(const std::string &name) {
   if (name.size() < kTemporaryStemLength || name.compare(0, 4, kTemporaryPrefix) != 0) return false;
   for (std::size_t i = 4; i < kTemporaryStemLength; ++i)
@@ -131,8 +138,10 @@ bool isOwnName(int folder, const std::string &folderPath, const std::string &nam
 }
 
 // The suffixes a stem records for outside programs, "/" between them.
+constexpr std::size_t kLargestRecord = 512;
+
 std::vector<std::string> recordedNames(int stem) {
-  char value[512];
+  char value[kLargestRecord];
   const ssize_t size = ::fgetxattr(stem, kProgramNames, value, sizeof value);
   std::vector<std::string> names;
   for (std::size_t start = 0; size > 0 && start <= static_cast<std::size_t>(size);) {
@@ -209,21 +218,13 @@ bool markTemporary(int fd) {
 }
 
 bool recordProgramName(int fd, const std::string &suffix) {
-  const bool fits = isTemporarySuffix(suffix) ||
-                    (suffix.compare(0, 4, ".tmp") == 0 && isTemporarySuffix(suffix.substr(4)));
-  if (!fits) return false;
-  char value[512];
-  ssize_t size = ::fgetxattr(fd, kProgramNames, value, sizeof value);
-  if (size < 0) size = 0;
-  std::string names(value, static_cast<std::size_t>(size));
-  for (std::size_t start = 0; start <= names.size();) {
-    const std::size_t end = std::min(names.find('/', start), names.size());
-    if (names.compare(start, end - start, suffix) == 0) return true;
-    start = end + 1;
-  }
-  names += (names.empty() ? "" : "/") + suffix;
-  return names.size() <= sizeof value &&
-         ::fsetxattr(fd, kProgramNames, names.data(), names.size(), 0) == 0;
+  if (!isGroupSuffix(suffix)) return false;
+  const std::vector<std::string> names = recordedNames(fd);
+  if (std::find(names.begin(), names.end(), suffix) != names.end()) return true;
+  std::string value = suffix;
+  for (const std::string &name : names) value += "/" + name;
+  return value.size() <= kLargestRecord &&
+         ::fsetxattr(fd, kProgramNames, value.data(), value.size(), 0) == 0;
 }
 
 bool isMarkedTemporary(const std::string &path) {
@@ -241,8 +242,7 @@ bool isTemporarySuffix(const std::string &suffix) {
 bool isTemporaryName(const std::string &name) {
   if (!isStemName(name)) return false;
   const std::string rest = name.substr(kTemporaryStemLength);
-  if (rest.empty() || isTemporarySuffix(rest)) return true;
-  return rest.compare(0, 4, ".tmp") == 0 && isTemporarySuffix(rest.substr(4));
+  return rest.empty() || isGroupSuffix(rest);
 }
 
 std::string temporaryStem(const std::string &temporaryPath) {
