@@ -16,8 +16,11 @@
 #include <QSet>
 #include <QThread>
 
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 
 #include "cdwindow/ripformats.h"
@@ -53,6 +56,21 @@ bool anyProcessNaming(const QString &folder) {
       return true;
   }
   return false;
+}
+
+// Every process the ended program left behind has ended. The test process
+// is their subreaper: an encoder the program was starting at the kill execs
+// only after it, and becomes our child then, so none is missed by looking
+// too early; none is left when we have no child at all.
+bool everyOrphanEnded(int milliseconds) {
+  QDeadlineTimer deadline(milliseconds);
+  for (;;) {
+    const pid_t pid = ::waitpid(-1, nullptr, WNOHANG);
+    if (pid < 0 && errno == ECHILD) return true;
+    if (pid > 0) continue;
+    if (deadline.hasExpired()) return false;
+    QThread::msleep(20);
+  }
 }
 
 class HardEnds : public RipWindow {
@@ -119,6 +137,7 @@ TEST_P(EveryHardEnd, TheOlderFileKeepsItsNameAndTheNextRipRemovesWhatWasLeft) {
     ASSERT_TRUE(testing_support::writeFile(output(1, c.target), older));
   }
 
+  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
   QProcess program;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QString::fromLatin1(kHelperVariable),
@@ -142,9 +161,8 @@ TEST_P(EveryHardEnd, TheOlderFileKeepsItsNameAndTheNextRipRemovesWhatWasLeft) {
   ::kill(c.tree ? -pid : pid, SIGKILL);
   ASSERT_TRUE(program.waitForFinished(60000));
   EXPECT_EQ(program.exitStatus(), QProcess::CrashExit);
-  QDeadlineTimer gone(60000);
-  while (anyProcessNaming(out.path()) && !gone.hasExpired()) QThread::msleep(20);
-  EXPECT_FALSE(anyProcessNaming(out.path())) << "an encoder of the ended rip is still there";
+  EXPECT_TRUE(everyOrphanEnded(60000)) << "an encoder of the ended rip is still there";
+  EXPECT_FALSE(anyProcessNaming(out.path())) << "an encoder of the ended rip left the tree";
 
   // At once, before anything else runs: the older file never left its name.
   const QStringList visible = QDir(out.path()).entryList(QDir::Files);
