@@ -12,11 +12,15 @@ export PULSE_SERVER=unix:$test_runtime/pulse/native
 export QT_QPA_PLATFORM=offscreen
 
 stop_test_services() {
-  [[ -n ${pulse_pid:-} ]] && kill "$pulse_pid" 2>/dev/null
-  [[ -n ${a11y_pid:-} ]] && kill "$a11y_pid" 2>/dev/null
-  [[ -n ${xvfb_pid:-} ]] && kill "$xvfb_pid" 2>/dev/null
+  [[ -n ${services_pulse_pid:-} ]] && kill "$services_pulse_pid" 2>/dev/null
+  [[ -n ${services_a11y_pid:-} ]] && kill "$services_a11y_pid" 2>/dev/null
+  [[ -n ${services_xvfb_pid:-} ]] && kill "$services_xvfb_pid" 2>/dev/null
   [[ -n ${DBUS_SESSION_BUS_PID:-} ]] && kill "$DBUS_SESSION_BUS_PID" 2>/dev/null
-  wait 2>/dev/null
+  # Only our own: a sourcing script may have children of its own running.
+  local pid
+  for pid in ${services_pulse_pid:-} ${services_a11y_pid:-} ${services_xvfb_pid:-}; do
+    wait "$pid" 2>/dev/null || true
+  done
   rm -rf "$test_runtime"
 }
 trap stop_test_services EXIT
@@ -28,14 +32,14 @@ if command -v dbus-daemon >/dev/null; then
   # The accessibility bus of this session (its registry starts on demand).
   if [[ -x /usr/libexec/at-spi-bus-launcher ]]; then
     /usr/libexec/at-spi-bus-launcher >"$test_runtime/a11y.log" 2>&1 &
-    a11y_pid=$!
+    services_a11y_pid=$!
   fi
 fi
 
 if command -v Xvfb >/dev/null; then
   Xvfb -displayfd 1 -nolisten tcp -screen 0 1280x1024x24 >"$test_runtime/xvfb.display" \
     2>"$test_runtime/xvfb.log" &
-  xvfb_pid=$!
+  services_xvfb_pid=$!
   for _ in $(seq 100); do
     [[ -s $test_runtime/xvfb.display ]] && break
     sleep 0.05
@@ -49,7 +53,7 @@ pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --use-pid-file=
   --load="module-native-protocol-unix socket=$test_runtime/pulse/native auth-anonymous=1" \
   --load="module-null-sink sink_name=varelune_null" \
   --load="module-always-sink" >"$test_runtime/pulse.log" 2>&1 &
-pulse_pid=$!
+services_pulse_pid=$!
 for _ in $(seq 50); do
   pactl info >/dev/null 2>&1 && break
   sleep 0.1
