@@ -25,6 +25,8 @@ int main(int argc, char **argv) {
     std::fputs(noDisplay.toLocal8Bit().constData(), stderr);
     return kNoDisplayExitCode;
   }
+  // fontconfig is read on a thread of its own while the application is
+  // made: the window's first text needs it.
   varelune::app::EarlyStart early;
   early.beginFontConfiguration();
   // Qt's own connection tells whether the server named answers: no second
