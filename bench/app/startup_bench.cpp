@@ -2,9 +2,9 @@
 // both as whole processes on a private X server: the time from starting the
 // process to the X server mapping its first top-level window. Median of
 // alternating pairs. The goal is at most 1.2 times the bare window; it is
-// not met: about 1.75 to 1.85 at a load of 3 to 4 on 8 cores (1.25 against
-// the same window showing a line in the program's face, itself about 1.4
-// times the bare window). The start opens no connection to the server but
+// not met: about 1.6 to 1.85 at a load of 2 to 4 on 8 cores (1.2 to 1.25
+// against the same window showing a line in the program's face, itself
+// about 1.3 to 1.4 times the bare window). The start opens no connection to the server but
 // Qt's, fontconfig is read while the application is made, the bold face
 // and the sweep of the last runs' folders wait for the window, and the
 // icon comes painted by the build. What is left before the map is the
