@@ -1,20 +1,20 @@
-// Start-up of Media to its main window against a bare Qt window program,
-// both as whole processes on a private X server: the time from starting the
+// Start-up of Media to its main window against a bare Qt window program, both
+// as whole processes on a private X server: the time from starting the
 // process to the X server mapping its first top-level window. Median of
-// alternating pairs. The goal is at most 1.2 times the bare window; it is
-// not met: about 1.6 to 1.85 at a load of 2 to 4 on 8 cores (1.2 to 1.25
-// against the same window showing a line in the program's face, itself
-// about 1.3 to 1.4 times the bare window). The start opens no connection to the server but
-// Qt's, fontconfig is read while the application is made, the bold face
-// and the sweep of the last runs' folders wait for the window, and the
-// icon comes painted by the build. What is left before the map is the
-// window itself, on the main thread: the regular CJK face (about 11 ms of
-// processor time), making its 55 controls (about 15 ms), and waiting for
-// the session bus that Qt's accessibility bridge connects to when the first
-// control gets its text (about 10 ms), where the bare window makes one
-// widget and needs no text. The limits sit just above today's figures, so
-// that they do not grow. A start of Media counts only when the window it
-// mapped is its main window (a message box in its place fails the run).
+// alternating pairs. The goal is at most 1.2 times the bare window; it is not
+// met: about 1.6 to 1.85 at a load of 2 to 4 on 8 cores (1.2 to 1.25 against
+// the same window showing a line in the program's face, itself about 1.3 to
+// 1.4 times the bare window). The start opens no connection to the server but
+// Qt's, fontconfig is read while the application is made, the bold face and
+// the sweep of the last runs' folders wait for the window, and the icon comes
+// painted by the build. What is left before the map is the window itself, on
+// the main thread: the regular CJK face (about 11 ms of processor time),
+// making its 55 controls (about 15 ms), and waiting for the session bus that
+// Qt's accessibility bridge connects to when the first control gets its text
+// (about 10 ms), where the bare window makes one widget and needs no text.
+// The limits sit just above today's figures, so that they do not grow. A
+// start of Media counts only when the window it mapped is its main window (a
+// message box in its place fails the run).
 //   app_startup_bench [pairs]
 #include <xcb/xcb.h>
 
