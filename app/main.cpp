@@ -6,6 +6,7 @@
 
 #include "app/cdwindowlauncher.h"
 #include "app/displaycheck.h"
+#include "app/earlystart.h"
 #include "app/qttranslations.h"
 #include "controls/programicon.h"
 #include "mainwindow/audiostart.h"
@@ -24,6 +25,10 @@ int main(int argc, char **argv) {
     std::fputs(noDisplay.toLocal8Bit().constData(), stderr);
     return kNoDisplayExitCode;
   }
+  // fontconfig is read on a thread of its own while the application is
+  // made: the window's first text needs it.
+  varelune::app::EarlyStart early;
+  early.beginFontConfiguration();
   // Qt's own connection tells whether the server named answers: no second
   // one is made ahead of it.
   varelune::app::DisplayStartWatch displayWatch(argc, argv, kNoDisplayExitCode);
@@ -45,6 +50,7 @@ int main(int argc, char **argv) {
   // The APE codec's information dialog (cMACAudioSimple::ShowInfoDialog).
   varelune::ape::installApeInfoDialog();
 
+  early.finish();
   varelune::mainwindow::FrmMain window;
   varelune::app::connectWindows(window);
   window.Form_Load();

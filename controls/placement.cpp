@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -50,8 +51,14 @@ QLabel *makeHeading(QWidget *parent, const char *name, const QString &text, int 
   bold.setBold(true);
   label->setFont(bold);
   label->setText(text);
-  label->adjustSize();
-  label->move(tw(left), tw(top));
+  // Drawn from its top-left corner, the text stands where it stands in a
+  // label of its own size, so the label is sized to it only once the window
+  // is up: the bold face it needs is then loaded after the window shows.
+  // Until then it reaches to its parent's far corner.
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  label->setGeometry(tw(left), tw(top), std::max(parent->width() - tw(left), 1),
+                     std::max(parent->height() - tw(top), 1));
+  QTimer::singleShot(0, label, [label] { label->adjustSize(); });
   return label;
 }
 

@@ -50,8 +50,8 @@ QPushButton *makeButton(QWidget *parent, const char *name, const QString &captio
                         const TwipsRect &rect, const QString &toolTip = QString());
 QLabel *makeLabel(QWidget *parent, const char *name, const QString &caption, const TwipsRect &rect);
 
-// A window's bold heading, sized to its text, at its designed top-left
-// corner.
+// A window's bold heading at its designed top-left corner, sized to its
+// text in the first round of events.
 QLabel *makeHeading(QWidget *parent, const char *name, const QString &text, int left, int top);
 
 }  // namespace varelune::controls

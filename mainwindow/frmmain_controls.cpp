@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyleOptionHeaderV2>
 #include <QTextLayout>
 #include <QTreeWidget>
 
@@ -116,6 +117,42 @@ class WrappedLabel : public QLabel {
   }
 };
 
+// The list's header, measured in the face it is drawn in. Qt measures a
+// header's sections in the bold face of highlighted sections, which this
+// header never shows (nor does the design's list): that face then had to be
+// loaded before the window could show, for nothing drawn.
+class ListHeader : public QHeaderView {
+ public:
+  explicit ListHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent) {
+    // As a tree view's own header and a tree widget's start.
+    setSectionsMovable(true);
+    setStretchLastSection(true);
+    setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    setSectionsClickable(false);
+  }
+
+ protected:
+  QSize sectionSizeFromContents(int logicalIndex) const override {
+    if (highlightSections() || !model()) return QHeaderView::sectionSizeFromContents(logicalIndex);
+    ensurePolished();
+    const QVariant size = model()->headerData(logicalIndex, orientation(), Qt::SizeHintRole);
+    if (size.isValid()) return size.toSize();
+    QStyleOptionHeaderV2 option;
+    initStyleOption(&option);
+    option.section = logicalIndex;
+    const QVariant face = model()->headerData(logicalIndex, orientation(), Qt::FontRole);
+    option.fontMetrics =
+        QFontMetrics(face.canConvert<QFont>() ? qvariant_cast<QFont>(face) : font());
+    option.text = model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString();
+    const QVariant decoration =
+        model()->headerData(logicalIndex, orientation(), Qt::DecorationRole);
+    option.icon = qvariant_cast<QIcon>(decoration);
+    if (option.icon.isNull()) option.icon = qvariant_cast<QPixmap>(decoration);
+    if (isSortIndicatorShown()) option.sortIndicator = QStyleOptionHeader::SortDown;
+    return style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), this);
+  }
+};
+
 // Labels and images are windowless in the design: drawn beneath the
 // windowed controls of their container, never taking their clicks. Lowered
 // last first, they keep their order among themselves.
@@ -207,6 +244,7 @@ void FrmMain::createListAndButtons() {
   ImageList1->setObjectName(QStringLiteral("ImageList1"));
 
   LvEn = makeControl<QTreeWidget>(this, "LvEn");
+  LvEn->setHeader(new ListHeader(LvEn));
   place(LvEn, 90, 1410, 8250, 3630);
   LvEn->setColumnCount(3);
   LvEn->setHeaderLabels({text("歌曲名稱"), QString(), text("檔案大小")});

@@ -1,18 +1,20 @@
-// Start-up of Media to its main window against a bare Qt window program,
-// both as whole processes on a private X server: the time from starting the
+// Start-up of Media to its main window against a bare Qt window program, both
+// as whole processes on a private X server: the time from starting the
 // process to the X server mapping its first top-level window. Median of
-// alternating pairs. The goal is at most 1.2 times the bare window; it is
-// not met: about 1.7 to 2.2 at a load of 9 to 23 on 8 cores (1.35 to 1.75
-// against the same window showing a line in the program's face). The start
-// opens no connection to the server but Qt's, and the sweep of the last
-// runs' folders waits for the window; what is left before the map is the
-// window itself: its main thread spends about 60 to 90 ms of processor time
-// making the controls, most of it loading the two CJK faces (regular and the
-// heading's bold) and measuring the texts the controls are sized to, where
-// the bare window makes one widget. The limits sit just above today's
-// figures, so that they do not grow. A start of Media counts only when the
-// window it mapped is its main window (a message box in its place fails the
-// run).
+// alternating pairs. The goal is at most 1.2 times the bare window; it is not
+// met: about 1.6 to 1.85 at a load of 2 to 4 on 8 cores (1.2 to 1.25 against
+// the same window showing a line in the program's face, itself about 1.3 to
+// 1.4 times the bare window). The start opens no connection to the server but
+// Qt's, fontconfig is read while the application is made, the bold face and
+// the sweep of the last runs' folders wait for the window, and the icon comes
+// painted by the build. What is left before the map is the window itself, on
+// the main thread: the regular CJK face (about 11 ms of processor time),
+// making its 55 controls (about 15 ms), and waiting for the session bus that
+// Qt's accessibility bridge connects to when the first control gets its text
+// (about 10 ms), where the bare window makes one widget and needs no text.
+// The limits sit just above today's figures, so that they do not grow. A
+// start of Media counts only when the window it mapped is its main window (a
+// message box in its place fails the run).
 //   app_startup_bench [pairs]
 #include <xcb/xcb.h>
 
@@ -30,8 +32,8 @@
 
 namespace {
 
-constexpr double kLimit = 2.4;
-constexpr double kTextLimit = 1.7;
+constexpr double kLimit = 2.1;
+constexpr double kTextLimit = 1.5;
 constexpr int kTimeoutMs = 60000;
 const QByteArray kMainWindowTitle = "Varelune 2005 V1.2";
 

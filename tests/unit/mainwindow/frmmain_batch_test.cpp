@@ -6,6 +6,8 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QFont>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLineEdit>
@@ -290,6 +292,34 @@ TEST_F(BatchList, HostRowsAreBoundsChecked) {
   EXPECT_EQ(window.tag(0), QStringLiteral("/o/r.Tag"));
   EXPECT_EQ(window.itemText(-1), QString());
   EXPECT_EQ(window.tag(3), QString());
+}
+
+// The list's header is measured in the face it is drawn in, as high and, for
+// its Chinese captions, as wide as Qt's own header measures it: the list
+// looks as before, and the column sized to the header stays as wide.
+TEST(BatchListHeader, IsSizedAsQtsOwnHeader) {
+  const QFont before = QApplication::font();
+  QFont face(QStringLiteral("Noto Sans CJK TC"));
+  face.setPointSize(9);
+  QApplication::setFont(face);
+  {
+    FrmMain window;
+    QTreeWidget plain;
+    plain.setColumnCount(3);
+    for (int column = 0; column < 3; ++column)
+      plain.headerItem()->setText(column, window.LvEn->headerItem()->text(column));
+    window.show();
+    plain.show();
+    QApplication::processEvents();
+    EXPECT_EQ(window.LvEn->header()->sizeHint().height(), plain.header()->sizeHint().height());
+    EXPECT_EQ(window.LvEn->header()->height(), plain.header()->height());
+    for (int column : {0, 2})
+      EXPECT_EQ(window.LvEn->header()->sectionSizeHint(column),
+                plain.header()->sectionSizeHint(column))
+          << column;
+    EXPECT_FALSE(window.LvEn->header()->sectionsClickable());
+  }
+  QApplication::setFont(before);
 }
 
 }  // namespace
