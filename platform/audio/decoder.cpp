@@ -201,7 +201,8 @@ bool Decoder::openFile(const std::string &path, int *error, Depth depth) {
   }
   if (id == AV_CODEC_ID_MUSEPACK8 && samples <= 0) samples = musepackSamples(path);
   // A 24-bit FLAC delivered at 24 bits is signed by its output as it is.
-  signsOutput_ = signature_ && flacInfo_ && flacInfo_->bits == 24 && format_.bits == 24;
+  if (signature_ && flacInfo_ && flacInfo_->bits == 24 && format_.bits == 24)
+    signature_->signDelivered();
   // A checked stream that gives more or fewer samples than it says is cut
   // or damaged where no CRC looked.
   if (checked_ && lengthExact_) expectedFrames_ = samples;
@@ -255,11 +256,11 @@ bool Decoder::decodeFrame() {
         continue;
       }
       decodedFrames_ += frame_->nb_samples;
+      if (signature_) signature_->add(*frame_);
       if (frame_->format != inputFormat_ || frame_->sample_rate != inputRate_ ||
           frame_->ch_layout.nb_channels != inputChannels_) {
         if (!setUpConverter()) return false;
       }
-      if (signature_ && !signsOutput()) signature_->add(*frame_);
       return true;
     }
     if (result == AVERROR_EOF || (flushing_ && result == AVERROR(EAGAIN))) {
@@ -321,7 +322,7 @@ int Decoder::convert(std::uint8_t *out, int capacityFrames, const std::uint8_t *
   if (frames <= 0) return frames;
   const std::size_t count = static_cast<std::size_t>(frames) * format_.channels;
   packHigh24(wide, count, out);
-  if (signature_ && signsOutput()) signature_->addBytes(out, count * 3);
+  if (signature_) signature_->addDelivered(out, count * 3);
   return frames;
 }
 

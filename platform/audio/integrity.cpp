@@ -194,6 +194,7 @@ void FlacSignature::addLeftAligned(const std::int32_t *samples, std::size_t coun
 }
 
 void FlacSignature::add(const AVFrame &frame) {
+  if (delivered_) return;
   const auto format = static_cast<AVSampleFormat>(frame.format);
   const int width = (format == AV_SAMPLE_FMT_S16 || format == AV_SAMPLE_FMT_S16P) ? 2 : 4;
   const bool planar = format == AV_SAMPLE_FMT_S16P || format == AV_SAMPLE_FMT_S32P;

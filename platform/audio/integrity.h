@@ -57,8 +57,14 @@ class FlacSignature {
   FlacSignature &operator=(const FlacSignature &) = delete;
 
   // A frame as FFmpeg decodes FLAC or PCM: 16 or 32 bits, packed or
-  // planar, the samples left-aligned.
+  // planar, the samples left-aligned. Ignored once signDelivered().
   void add(const AVFrame &frame);
+  // From now on the samples are signed as delivered (addDelivered), in the
+  // form the signature takes: 24-bit samples at 24 bits.
+  void signDelivered() { delivered_ = true; }
+  void addDelivered(const std::uint8_t *bytes, std::size_t size) {
+    if (delivered_) addBytes(bytes, size);
+  }
   // Samples already in the signature's form.
   void addBytes(const std::uint8_t *bytes, std::size_t size);
   // Interleaved 32-bit samples, left-aligned.
@@ -72,6 +78,7 @@ class FlacSignature {
 
   std::array<std::uint8_t, 16> stored_{};
   int bits_ = 0;
+  bool delivered_ = false;
   AVMD5 *md5_ = nullptr;
   std::unique_ptr<std::uint8_t[]> bytes_;
   std::size_t capacity_ = 0;
