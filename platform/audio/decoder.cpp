@@ -289,6 +289,14 @@ bool Decoder::decodeFrame() {
         formatChanged_ = true;
         return markDamaged();
       }
+      // A FLAC frame whose CRC holds here spares the decoder its slower
+      // look; any other packet it checks itself.
+      if (flacInfo_) {
+        const bool holds =
+            flacFrameCrcHolds(packet_->data, static_cast<std::size_t>(packet_->size));
+        codec_->err_recognition = holds ? codec_->err_recognition & ~AV_EF_CRCCHECK
+                                        : codec_->err_recognition | AV_EF_CRCCHECK;
+      }
       result = avcodec_send_packet(codec_.get(), packet_.get());
       av_packet_unref(packet_.get());
       if (result < 0 && checked_) return endAtFailure();

@@ -37,6 +37,23 @@ std::uint8_t crc8(const std::uint8_t *bytes, std::size_t size) {
   return crc;
 }
 
+// Eight bytes at a time: table k holds a byte's CRC followed by k zeros.
+struct Crc16Tables {
+  std::uint16_t t[8][256];
+  constexpr Crc16Tables() : t{} {
+    for (int i = 0; i < 256; ++i) {
+      std::uint16_t crc = static_cast<std::uint16_t>(i << 8);
+      for (int bit = 0; bit < 8; ++bit)
+        crc = static_cast<std::uint16_t>((crc & 0x8000) ? (crc << 1) ^ 0x8005 : crc << 1);
+      t[0][i] = crc;
+    }
+    for (int k = 1; k < 8; ++k)
+      for (int i = 0; i < 256; ++i)
+        t[k][i] = static_cast<std::uint16_t>((t[k - 1][i] << 8) ^ t[0][t[k - 1][i] >> 8]);
+  }
+};
+constexpr Crc16Tables kCrc16;
+
 // The rates a frame header names by code (0: STREAMINFO's, 12-14: stated
 // after the header's number, 15: invalid).
 constexpr int kFrameRates[12] = {0,     88200, 176400, 192000, 8000,  16000,
@@ -81,6 +98,23 @@ std::optional<FlacStreamInfo> flacStreamInfo(const std::string &path) {
   // "fLaC", then the first block: STREAMINFO (type 0).
   if (std::memcmp(head, "fLaC", 4) != 0 || (head[4] & 0x7F) != 0) return std::nullopt;
   return parseFlacStreamInfo(head, sizeof head);
+}
+
+std::uint16_t flacCrc16(const std::uint8_t *bytes, std::size_t size) {
+  const auto &t = kCrc16.t;
+  std::uint16_t crc = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    const std::uint8_t *b = bytes + i;
+    crc = t[7][b[0] ^ (crc >> 8)] ^ t[6][b[1] ^ (crc & 0xFF)] ^ t[5][b[2]] ^ t[4][b[3]] ^
+          t[3][b[4]] ^ t[2][b[5]] ^ t[1][b[6]] ^ t[0][b[7]];
+  }
+  for (; i < size; ++i) crc = static_cast<std::uint16_t>((crc << 8) ^ t[0][(crc >> 8) ^ bytes[i]]);
+  return crc;
+}
+
+bool flacFrameCrcHolds(const std::uint8_t *frame, std::size_t size) {
+  return size > 2 && flacCrc16(frame, size) == 0;
 }
 
 bool flacFrameDisagrees(const std::uint8_t *frame, std::size_t size, const FlacStreamInfo &info) {

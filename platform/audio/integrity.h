@@ -40,6 +40,14 @@ std::optional<FlacStreamInfo> flacStreamInfo(const std::string &path);
 // packet as FFmpeg's parser cuts it; bytes that are no frame header agree.
 bool flacFrameDisagrees(const std::uint8_t *frame, std::size_t size, const FlacStreamInfo &info);
 
+// A FLAC frame's own check: its CRC-16 (x^16 + x^15 + x^2 + 1), taken
+// over the whole frame, its stored CRC included, comes to 0. `frame` is a
+// packet as FFmpeg's parser cuts it; one that holds more than its frame
+// (the last, with a tag behind it) does not pass.
+bool flacFrameCrcHolds(const std::uint8_t *frame, std::size_t size);
+// The CRC itself, of any bytes.
+std::uint16_t flacCrc16(const std::uint8_t *bytes, std::size_t size);
+
 // The high three bytes of each 32-bit sample, little-endian: 24-bit
 // samples as WAV files and FLAC's signature hold them.
 void packHigh24(const std::int32_t *samples, std::size_t count, std::uint8_t *out);
