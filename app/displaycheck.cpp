@@ -6,9 +6,12 @@
 #include <unistd.h>
 
 #include <QByteArray>
+#include <QList>
 #include <QStringList>
 
+#include <cstdio>
 #include <cstring>
+#include <mutex>
 
 namespace varelune::app {
 
@@ -54,6 +57,12 @@ Servers serversOf(const QString &platforms) {
       return {};
   }
   return servers;
+}
+
+// The argument takes precedence over the variable, as in Qt.
+Servers serversFor(const Arguments &arguments) {
+  return serversOf(arguments.platform.isEmpty() ? qEnvironmentVariable("QT_QPA_PLATFORM")
+                                                : QString::fromLocal8Bit(arguments.platform));
 }
 
 // libxcb's connection, as Qt's xcb platform makes it (the address forms and
@@ -149,33 +158,113 @@ QString noneAnswers(const QStringList &silent) {
          silent.join(u'\n') % u'\n' % QLatin1String(kAdvice);
 }
 
+// The servers the arguments and the environment name for the platforms.
+struct Named {
+  Servers servers;
+  QByteArray x, wayland;  // empty where none is named for a platform asked for
+};
+
+Named namedServers(const Arguments &arguments) {
+  Named named{serversFor(arguments), {}, {}};
+  if (named.servers.x)
+    named.x = arguments.display.isEmpty() ? qgetenv("DISPLAY") : arguments.display;
+  if (named.servers.wayland) named.wayland = qgetenv("WAYLAND_DISPLAY");
+  return named;
+}
+
+// Whether a server named answers, asked only once Qt could not connect.
+QString unreachableMessage(const Arguments &arguments) {
+  const Named named = namedServers(arguments);
+  if (named.x.isEmpty() && named.wayland.isEmpty()) return {};
+  QStringList silent;
+  if (!named.x.isEmpty()) {
+    const Reach reach = xServerReach(named.x);
+    if (reach != Reach::Silent) return {};
+    silent << QLatin1String("  no X server answers at ") % QString::fromLocal8Bit(named.x);
+  }
+  if (!named.wayland.isEmpty()) {
+    if (waylandAnswers(named.wayland)) return {};
+    silent << QLatin1String("  no Wayland compositor answers at ") %
+                  QString::fromLocal8Bit(named.wayland);
+  }
+  return noneAnswers(silent);
+}
+
+// What Qt logged while the application was being made, passed on later.
+struct HeldMessage {
+  QtMsgType type;
+  QByteArray file, function, category;
+  int line;
+  QString text;
+};
+
+struct Watch {
+  Arguments arguments;
+  int exitCode = 0;
+  QtMessageHandler previous = nullptr;
+  QList<HeldMessage> held;
+};
+Watch *gWatch = nullptr;
+// Qt may log from a thread of its own meanwhile.
+std::mutex gWatchLock;
+
+const char *orNull(const QByteArray &text) {
+  return text.isNull() ? nullptr : text.constData();
+}
+
+void passOn(const Watch &watch) {
+  for (const HeldMessage &message : watch.held) {
+    const QMessageLogContext context(orNull(message.file), message.line, orNull(message.function),
+                                     orNull(message.category));
+    watch.previous(message.type, context, message.text);
+  }
+}
+
+void holdOrTell(QtMsgType type, const QMessageLogContext &context, const QString &text) {
+  const std::lock_guard<std::mutex> hold(gWatchLock);
+  if (!gWatch) return qt_message_output(type, context, text);
+  Watch &watch = *gWatch;
+  if (type != QtFatalMsg) {
+    watch.held.append({type, QByteArray(context.file), QByteArray(context.function),
+                       QByteArray(context.category), context.line, text});
+    return;
+  }
+  // Qt's platform could not be made: the program ends here one way or the other.
+  const QString unreachable = unreachableMessage(watch.arguments);
+  if (!unreachable.isEmpty()) {
+    std::fputs(unreachable.toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
+    ::_exit(watch.exitCode);
+  }
+  passOn(watch);
+  watch.previous(type, context, text);
+}
+
 }  // namespace
 
 QString missingDisplayMessage(int argc, char **argv) {
-  const Arguments arguments = qtArguments(argc, argv);
-  // The argument takes precedence over the variable, as in Qt.
-  const Servers servers =
-      serversOf(arguments.platform.isEmpty() ? qEnvironmentVariable("QT_QPA_PLATFORM")
-                                             : QString::fromLocal8Bit(arguments.platform));
-  if (!servers.x && !servers.wayland) return {};
-  const QByteArray xDisplay = arguments.display.isEmpty() ? qgetenv("DISPLAY") : arguments.display;
-  const QByteArray waylandDisplay = qgetenv("WAYLAND_DISPLAY");
-  const bool xNamed = servers.x && !xDisplay.isEmpty();
-  const bool waylandNamed = servers.wayland && !waylandDisplay.isEmpty();
-  if (!xNamed && !waylandNamed) return noneNamed(servers);
+  const Named named = namedServers(qtArguments(argc, argv));
+  if (!named.servers.x && !named.servers.wayland) return {};
+  return named.x.isEmpty() && named.wayland.isEmpty() ? noneNamed(named.servers) : QString();
+}
 
-  QStringList silent;
-  if (xNamed) {
-    const Reach reach = xServerReach(xDisplay);
-    if (reach != Reach::Silent) return {};
-    silent << QLatin1String("  no X server answers at ") % QString::fromLocal8Bit(xDisplay);
-  }
-  if (waylandNamed) {
-    if (waylandAnswers(waylandDisplay)) return {};
-    silent << QLatin1String("  no Wayland compositor answers at ") %
-                  QString::fromLocal8Bit(waylandDisplay);
-  }
-  return noneAnswers(silent);
+DisplayStartWatch::DisplayStartWatch(int argc, char **argv, int exitCode) {
+  // Read now: Qt takes its own arguments out of argv as it starts.
+  gWatch = new Watch{qtArguments(argc, argv), exitCode, nullptr, {}};
+  gWatch->previous = qInstallMessageHandler(holdOrTell);
+}
+
+DisplayStartWatch::~DisplayStartWatch() {
+  started();
+}
+
+void DisplayStartWatch::started() {
+  const std::lock_guard<std::mutex> hold(gWatchLock);
+  if (!gWatch) return;
+  qInstallMessageHandler(gWatch->previous);
+  passOn(*gWatch);
+  delete gWatch;
+  gWatch = nullptr;
 }
 
 }  // namespace varelune::app

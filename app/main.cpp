@@ -24,7 +24,11 @@ int main(int argc, char **argv) {
     std::fputs(noDisplay.toLocal8Bit().constData(), stderr);
     return kNoDisplayExitCode;
   }
+  // Qt's own connection tells whether the server named answers: no second
+  // one is made ahead of it.
+  varelune::app::DisplayStartWatch displayWatch(argc, argv, kNoDisplayExitCode);
   QApplication app(argc, argv);
+  displayWatch.started();
   // The audio device waits on the sound server: it opens while the window
   // is made, and the window's load takes its answer in its turn. Begun once
   // the application is there, so that Qt knows this thread as the main one.

@@ -119,7 +119,9 @@ void CdEqualiserPart::createSliders() {
 void CdEqualiserPart::wireHandlers() {
   for (int b = 0; b < kEqBandCount; ++b)
     connect(Eq[b], &velSlider::ValueChanged, this, [this, b] { Eq_ValueChanged(b); });
-  connect(EQPower, &QCheckBox::clicked, this, &CdEqualiserPart::EQPower_Click);
+  // Any toggle switches it: a click, Space, or a screen reader's toggle action
+  // (which toggles the box without clicking it).
+  connect(EQPower, &QCheckBox::toggled, this, &CdEqualiserPart::EQPower_Click);
   connect(CmdDefEQ, &QPushButton::clicked, this, &CdEqualiserPart::CmdDefEQ_Click);
   connect(ComEQSet, &QComboBox::activated, this, &CdEqualiserPart::ComEQSet_Click);
   connect(CmdEQ, &QPushButton::clicked, this, &CdEqualiserPart::CmdEQ_Click);

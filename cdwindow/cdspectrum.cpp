@@ -6,6 +6,9 @@
 #include <QPixmap>
 #include <QTimer>
 
+#include <algorithm>
+#include <cstring>
+
 #include "cdwindow/cdeqspectrum_pictures.h"
 #include "cdwindow/frmconvert_layout.h"
 #include "controls/bgrcolor.h"
@@ -24,6 +27,11 @@ SpectrumBox::SpectrumBox(QWidget *parent, std::uint32_t backColor, std::uint32_t
       back_(controls::colorFromBgr(backColor)),
       fore_(controls::colorFromBgr(foreColor)) {
   setAttribute(Qt::WA_OpaquePaintEvent);
+  DirectScreen::prepare(this);
+}
+
+void SpectrumBox::showChanged(const QRect &changed) {
+  if (!screen_.write(this, image_, changed)) update(changed);
 }
 
 void SpectrumBox::Cls() {
@@ -41,9 +49,10 @@ void SpectrumBox::resizeEvent(QResizeEvent *event) {
   ++clearings_;
 }
 
-void SpectrumBox::paintEvent(QPaintEvent *) {
+void SpectrumBox::paintEvent(QPaintEvent *event) {
   QPainter painter(this);
-  painter.drawImage(0, 0, image_);
+  const QRect asked = event->rect();
+  painter.drawImage(asked.topLeft(), image_, asked);
 }
 
 void SpectrumBox::mouseReleaseEvent(QMouseEvent *event) {
@@ -79,6 +88,63 @@ void drawSpectrum(QImage &box, const QImage &barPicture, const std::vector<BarCo
   }
 }
 
+namespace {
+
+// The pixels of one bar copy, as QPainter::drawImage copies them (the same
+// 32-bit format on both sides, so a plain copy), clipped to both images.
+void copyBar(QImage &box, const QImage &barPicture, const BarCopy &copy) {
+  if (copy.height <= 0) return;
+  const QRect source =
+      QRect(copy.sourceX, copy.sourceY, copy.width, copy.height).intersected(barPicture.rect());
+  const QRect target = QRect(QPoint(copy.x, copy.y), source.size()).intersected(box.rect());
+  if (target.isEmpty()) return;
+  const QPoint from = source.topLeft() + (target.topLeft() - QPoint(copy.x, copy.y));
+  const auto bytes = static_cast<std::size_t>(target.width()) * 4;
+  for (int row = 0; row < target.height(); ++row)
+    std::memcpy(box.scanLine(target.y() + row) + target.x() * 4,
+                barPicture.constScanLine(from.y() + row) + from.x() * 4, bytes);
+}
+
+// The columns a copy can draw in: as wide as the picture has pixels there.
+int drawnWidth(const QImage &barPicture, const BarCopy &copy) {
+  return QRect(copy.sourceX, 0, copy.width, 1).intersected(barPicture.rect()).width();
+}
+
+bool sameLayout(const std::vector<BarCopy> &a, const std::vector<BarCopy> &b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i].x != b[i].x || a[i].sourceX != b[i].sourceX || a[i].width != b[i].width) return false;
+  return true;
+}
+
+}  // namespace
+
+QRect redrawChangedBars(QImage &box, const QImage &barPicture, const std::vector<BarCopy> &shown,
+                        const std::vector<BarCopy> &copies, const QColor &back) {
+  QRect changed;
+  const std::size_t n = std::min(shown.size(), copies.size());
+  const QRgb backPixel = back.rgb();
+  for (std::size_t i = 0; i < n; ++i) {
+    const BarCopy &was = shown[i], &now = copies[i];
+    if (was == now) continue;
+    // The bars of a style never share a column: the column from the higher
+    // top of the two down to the base line is the old bar's and the new one's.
+    const int top = std::min(was.height > 0 ? was.y : kSpectrumBaseLine,
+                             now.height > 0 ? now.y : kSpectrumBaseLine);
+    const int bottom = std::max(was.y + std::max(was.height, 0), now.y + std::max(now.height, 0));
+    const QRect column =
+        QRect(now.x, top, drawnWidth(barPicture, now), bottom - top).intersected(box.rect());
+    if (column.isEmpty()) continue;
+    for (int y = column.top(); y <= column.bottom(); ++y) {
+      auto *line = reinterpret_cast<QRgb *>(box.scanLine(y));
+      std::fill(line + column.left(), line + column.right() + 1, backPixel);
+    }
+    copyBar(box, barPicture, now);
+    changed |= column;
+  }
+  return changed;
+}
+
 CdSpectrumPart::CdSpectrumPart(QWidget *page, CdWindowState &state, SpectrumSource *source)
     : state_(state),
       source_(source ? source : &bassSpectrumSource()),
@@ -106,7 +172,9 @@ CdSpectrumPart::CdSpectrumPart(QWidget *page, CdWindowState &state, SpectrumSour
 }
 
 void CdSpectrumPart::TmeVisCode_Timer() {
-  if (Visbox->window()->isMinimized() || state_.currentStream() == 0) return;
+  // Nothing to show on a minimised window or another page: nothing is read or drawn.
+  if (Visbox->window()->isMinimized() || !Visbox->isVisible() || state_.currentStream() == 0)
+    return;
   float buffer[kSpectrumBufferFloats] = {};
   const std::uint32_t result = source_->readSpectrum(state_.currentStream(), buffer);
   if (static_cast<std::int32_t>(result) <= 0) return;
@@ -119,17 +187,25 @@ void CdSpectrumPart::DrawSpectrum() {
   std::vector<BarCopy> copies = spectrumBarCopies(spectrum_);
   std::vector<LinePoint> points = spectrumLinePoints(spectrum_);
   // The box keeps its drawing: the same picture again needs no drawing and
-  // no repaint (a quiet or steady sound gives the same bars tick after tick).
-  if (shownAfterClearing_ == Visbox->clearings() && copies == shownCopies_ &&
-      points == shownPoints_)
-    return;
-  // Style 4 starts its line from the box's own left position, below the box.
-  drawSpectrum(Visbox->image(), barPicture_, copies, points, Visbox->x(), Visbox->backColor(),
-               Visbox->foreColor());
+  // no repaint (a quiet or steady sound gives the same bars tick after tick),
+  // and the bars of the style it shows need only those that moved.
+  const bool kept = shownAfterClearing_ == Visbox->clearings() && shownStyle_ == spectrum_.style;
+  if (kept && copies == shownCopies_ && points == shownPoints_) return;
+  QRect changed;
+  if (kept && points.empty() && shownPoints_.empty() && sameLayout(copies, shownCopies_)) {
+    changed =
+        redrawChangedBars(Visbox->image(), barPicture_, shownCopies_, copies, Visbox->backColor());
+  } else {
+    // Style 4 starts its line from the box's own left position, below the box.
+    drawSpectrum(Visbox->image(), barPicture_, copies, points, Visbox->x(), Visbox->backColor(),
+                 Visbox->foreColor());
+    changed = Visbox->image().rect();
+  }
   shownCopies_ = std::move(copies);
   shownPoints_ = std::move(points);
+  shownStyle_ = spectrum_.style;
   shownAfterClearing_ = Visbox->clearings();
-  Visbox->update();
+  if (!changed.isEmpty()) Visbox->showChanged(changed);
 }
 
 void CdSpectrumPart::Visbox_Click() {

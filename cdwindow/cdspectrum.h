@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "cdwindow/cdspectrum_logic.h"
+#include "cdwindow/cdspectrum_screen.h"
 #include "cdwindow/cdwindowparts.h"
 
 class QLabel;
@@ -26,6 +27,9 @@ class SpectrumBox : public QWidget {
   void Cls();
   // Counts the clearings (Cls, a new size): a drawing made since the last one is still shown.
   int clearings() const { return clearings_; }
+  // The part of the image that changed goes to the screen (nothing else is
+  // painted): straight to the box's window on an X server, else by Qt.
+  void showChanged(const QRect &changed);
 
  signals:
   void clicked();
@@ -40,6 +44,7 @@ class SpectrumBox : public QWidget {
   QColor back_;
   QColor fore_;
   int clearings_ = 0;
+  DirectScreen screen_;
 };
 
 // Draws the bars of the state's style from the bar picture into box (after
@@ -50,6 +55,11 @@ void drawSpectrum(QImage &box, const QImage &barPicture, const SpectrumState &st
 void drawSpectrum(QImage &box, const QImage &barPicture, const std::vector<BarCopy> &copies,
                   const std::vector<LinePoint> &points, int penStartY, const QColor &back,
                   const QColor &line);
+// Box shows the bars `shown` (drawn as above, of the same style as `copies`):
+// redraws only the bars that differ, so that it shows what drawing `copies`
+// whole would. Returns the rectangle that changed (empty: none).
+QRect redrawChangedBars(QImage &box, const QImage &barPicture, const std::vector<BarCopy> &shown,
+                        const std::vector<BarCopy> &copies, const QColor &back);
 
 // The spectrum display of the CD window's track page.
 class CdSpectrumPart : public QObject, public CdWindowPart {
@@ -85,9 +95,11 @@ class CdSpectrumPart : public QObject, public CdWindowPart {
   SpectrumState spectrum_;
   QImage barPicture_;
   int drawCount_ = 0;
-  // What the box shows now, and the box's clearing count when it was drawn.
+  // What the box shows now, of which style, and the box's clearing count
+  // when it was drawn.
   std::vector<BarCopy> shownCopies_;
   std::vector<LinePoint> shownPoints_;
+  int shownStyle_ = 0;
   int shownAfterClearing_ = -1;
 };
 

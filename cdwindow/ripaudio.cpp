@@ -1,6 +1,7 @@
 #include "cdwindow/ripaudio.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include "common/cmacaudiosimple.h"
 #include "common/modbass.h"
@@ -68,6 +69,10 @@ bool BassRipAudio::pipedSucceeded(std::uint32_t encoder) {
 ExitStatus BassRipAudio::runAndWait(const CommandLine &line) {
   // The WAV file it reads is whole; a rip that dies meanwhile keeps nothing.
   return runFileEncoderAndWait(line);
+}
+
+bool BassRipAudio::programPresent(const CommandLine &line) {
+  return QFileInfo(line.resolvedProgram()).isExecutable();
 }
 
 bool BassRipAudio::compressApe(const QString &wav, const QString &ape, int level) {

@@ -32,6 +32,7 @@ class BassRipAudio final : public RipSource, public RipEncoders {
   void abandonPiped(std::uint32_t stream, std::uint32_t encoder) override;
   bool pipedSucceeded(std::uint32_t encoder) override;
   ExitStatus runAndWait(const CommandLine &line) override;
+  bool programPresent(const CommandLine &line) override;
   bool compressApe(const QString &wav, const QString &ape, int level) override;
   std::uint32_t openWma(int bitRate, const QString &path) override;
   bool writeWma(std::uint32_t encoder, const char *buffer, std::uint32_t length) override;

@@ -42,8 +42,8 @@ bool endedShort(RipSource &source, std::uint32_t stream) {
   return source.position(stream) < source.length(stream);
 }
 
-// Made: the output is whole under its name. Dropped: a stop over an older
-// file, which stays; nothing was made. RateRefused: the WMA encoder here
+// Made: the output is whole under its name. Dropped: a stop cut the track,
+// which leaves nothing (an older file stays as it was). RateRefused: the WMA encoder here
 // cannot take the chosen bit rate (no track can be made).
 enum class TrackEnd { Made, Dropped, ReadError, MakeError, RateRefused };
 
@@ -92,7 +92,7 @@ TrackEnd pipedTrack(TrackRun &run, std::uint32_t stream, const TrackFiles &files
   }
   const Pumped pumped = pump(run, stream, kWavBlock, nullptr);
   // The end of its input would read as a whole track to the encoder.
-  const bool drop = pumped.stopped && older.existed();
+  const bool drop = pumped.stopped;
   if (pumped.readError || drop) run.encoders.abandonPiped(stream, encoder);
   run.source.free(stream);
   if (pumped.readError) return unmade(older, TrackEnd::ReadError);
@@ -102,18 +102,20 @@ TrackEnd pipedTrack(TrackRun &run, std::uint32_t stream, const TrackFiles &files
   return TrackEnd::Made;
 }
 
-TrackEnd makeFromWav(TrackRun &run, const TrackFiles &files) {
+// `wav` is the rip's temporary, whole: gone once the output is made from it.
+TrackEnd makeFromWav(TrackRun &run, const TrackFiles &files, RipWavFile &wav) {
   const drivers::OlderOutput older(files.output);
   bool made = false;
   if (run.target.kind == RipKind::Ape) {
     run.observer.setProgressBar(0);
-    made = run.encoders.compressApe(files.wav, files.output, ripApeLevel(run.request.options));
+    made = run.encoders.compressApe(wav.pathForThisProcess(), files.output,
+                                    ripApeLevel(run.request.options));
   } else {
-    const CommandLine line = ripCommandLine(run.request.options, files.output, files.wav);
+    const CommandLine line = ripCommandLine(run.request.options, files.output, wav.path());
     run.observer.encoderStarting(line);
     made = run.encoders.runAndWait(line).succeeded();
   }
-  removeFile(files.wav);
+  wav.discard();
   if (!made || !older.isNew() || !outputMade(files.output))
     return unmade(older, TrackEnd::MakeError);
   return TrackEnd::Made;
@@ -124,8 +126,12 @@ TrackEnd wavTrack(TrackRun &run, std::uint32_t stream, const TrackFiles &files) 
   bool eightBit = false;
   run.source.format(stream, channels, eightBit);
   RipWavFile wav;
-  // The WAV output replaces an older file only once it is whole.
-  if (!wav.open(files.wav, channels, eightBit ? 8 : 16)) {
+  // The WAV output replaces an older file only once it is whole; the WAV
+  // another target is made from is only ever the rip's temporary.
+  const int bits = eightBit ? 8 : 16;
+  const bool wavTarget = run.target.kind == RipKind::Wav;
+  if (!(wavTarget ? wav.open(files.wav, channels, bits)
+                  : wav.openTemporary(files.output, channels, bits))) {
     run.source.free(stream);
     return TrackEnd::MakeError;
   }
@@ -139,9 +145,8 @@ TrackEnd wavTrack(TrackRun &run, std::uint32_t stream, const TrackFiles &files) 
     wav.discard();
     return TrackEnd::MakeError;
   }
-  // A stopped track is made from what was read, unless that would replace
-  // an older output.
-  if (pumped.stopped && drivers::OlderOutput(files.output).existed()) {
+  // A stopped track is cut: nothing is made of what was read.
+  if (pumped.stopped) {
     wav.discard();
     return TrackEnd::Dropped;
   }
@@ -149,7 +154,7 @@ TrackEnd wavTrack(TrackRun &run, std::uint32_t stream, const TrackFiles &files) 
     wav.discard();
     return TrackEnd::MakeError;
   }
-  return run.target.kind == RipKind::Wav ? TrackEnd::Made : makeFromWav(run, files);
+  return wavTarget ? TrackEnd::Made : makeFromWav(run, files, wav);
 }
 
 // False when the tag could not be written.
@@ -171,11 +176,11 @@ bool itemDone(RipObserver &observer) {
 }  // namespace
 
 QString cannotReadDeviceNotice() {
-  return QString::fromUtf8("Varelune 2005 無法讀取來源裝置，請確定是否已經就緒...");
+  return encoding::deviceReadLeadIn();
 }
 
 QString ripErrorNotice() {
-  return QString::fromUtf8("Varelune 2005 在轉換檔案時發生錯誤，可能原始檔案有問題或毀損...");
+  return encoding::failureLeadIn();
 }
 
 namespace {
@@ -208,7 +213,7 @@ TrackEnd wmaTrack(TrackRun &run, std::uint32_t stream, const TrackFiles &files) 
   const bool shortEnd = !readError && !writeFailed && endedShort(run.source, stream);
   const bool stopped = shortEnd && run.observer.stopAsked();
   readError = readError || (shortEnd && !stopped);
-  const bool drop = stopped && older.existed();
+  const bool drop = stopped;
   bool closed = false;
   if (readError || writeFailed || drop)
     run.encoders.abandonWma(encoder);
@@ -237,6 +242,19 @@ encoding::Failure trackRefusal(TrackRun &run, std::uint32_t stream) {
   return limits ? encoding::limitFailure(*limits, shape) : encoding::Failure{};
 }
 
+// A target whose outside program is not here (LPAC has none) can make no
+// track: told before the disc is read.
+encoding::Failure missingProgram(TrackRun &run, const TrackFiles &files) {
+  if (run.target.kind != RipKind::Piped && run.target.kind != RipKind::WavProgram) return {};
+  if (run.encoders.programPresent(ripCommandLine(run.request.options, files.output, files.wav)))
+    return {};
+  encoding::Failure failure;
+  failure.cause = encoding::Cause::NoEncoder;
+  const encoding::TargetLimits *limits = encoding::targetLimits(run.target.extension + 1);
+  failure.target = limits ? limits->name : run.target.extension + 1;
+  return failure;
+}
+
 RipOutcome ripLoop(TrackRun &run, TrackMaker make) {
   // What an earlier rip that ended the hard way left there, before this one writes.
   const std::string folder = QFile::encodeName(folderPrefix(run.request.folder)).toStdString();
@@ -246,14 +264,21 @@ RipOutcome ripLoop(TrackRun &run, TrackMaker make) {
   RipNames names(run.request.folder);
   const bool wma = run.target.kind == RipKind::Wma;
   bool failed = false;
-  // The first failed track says so; the rip goes on with the next one.
-  auto trackFailed = [&] {
-    if (!failed) run.observer.notice(ripErrorNotice());
+  // Every failed track is told, with its file and what is known of why, as
+  // the main window tells its items; the rip goes on with the next one.
+  auto trackFailed = [&](const TrackFiles &files, const encoding::Failure &why) {
+    run.observer.notice(encoding::failureNotice(files.output, why));
     failed = true;
   };
   for (const RipTrack &track : run.request.tracks) {
     if (track.checked) {
       const TrackFiles files = names.plan(run.target, track);
+      if (const encoding::Failure missing = missingProgram(run, files);
+          missing.cause != encoding::Cause::Unknown) {
+        trackFailed(files, missing);
+        if (!itemDone(run.observer)) break;
+        continue;
+      }
       const std::uint32_t stream = run.source.open(run.request.drive, track.trackNumber);
       if (wma) run.observer.ripStreamChanged(stream);
       if (stream == 0) {
@@ -277,7 +302,7 @@ RipOutcome ripLoop(TrackRun &run, TrackMaker make) {
       }
       if (end == TrackEnd::MakeError ||
           (end == TrackEnd::Made && !writeTag(run.request, run.target, files.output)))
-        trackFailed();
+        trackFailed(files, {});
     }
     if (!itemDone(run.observer)) break;
   }

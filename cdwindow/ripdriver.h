@@ -61,6 +61,8 @@ class RipEncoders {
   // After the stream was freed: the program ended with success.
   virtual bool pipedSucceeded(std::uint32_t encoder) = 0;
   virtual ExitStatus runAndWait(const CommandLine &line) = 0;
+  // The line's program is there to be run.
+  virtual bool programPresent(const CommandLine &line) = 0;
   // Replaces an older `ape` only with a whole new file.
   virtual bool compressApe(const QString &wav, const QString &ape, int level) = 0;
   virtual std::uint32_t openWma(int bitRate, const QString &path) = 0;
@@ -94,10 +96,10 @@ QString ripErrorNotice();          // "Varelune 2005 在轉換檔案時發生錯
 // The rip of the ticked tracks into every target but WMA (CmdConvert), and
 // into WMA (CmdConvertWma). The form does the checks and the brackets
 // around it; the outcome chooses the end. A read error ends the rip; a
-// track that cannot be made is reported, leaves nothing, and the rip goes
-// on: its end is then Failed, never Finished. An older output is replaced
-// only by a whole new one (a stopped track keeps its shorter output only
-// where no older file had the name).
+// track that cannot be made is reported with its file (and the cause where
+// it is known), leaves nothing, and the rip goes on: its end is then
+// Failed, never Finished. An older output is replaced only by a whole new
+// one; a stopped track leaves nothing, and an older file of its name stays.
 RipOutcome ripTracks(const RipRequest &request, RipSource &source, RipEncoders &encoders,
                      RipObserver &observer);
 RipOutcome ripTracksToWma(const RipRequest &request, RipSource &source, RipEncoders &encoders,

@@ -1,5 +1,7 @@
 #include "cdwindow/ripfiles.h"
 
+#include <fcntl.h>
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -23,13 +25,7 @@ TrackFiles RipNames::plan(const RipTarget &target, const RipTrack &track) {
   const QString extension = QString::fromLatin1(target.extension);
   TrackFiles files;
   files.output = planner_.claim(prefix_, name + extension, drivers::OutputPlanner::Use::Output);
-  if (target.kind == RipKind::Wav) {
-    files.wav = files.output;
-  } else if (target.kind == RipKind::Ape || target.kind == RipKind::WavProgram) {
-    const QString base = files.output.mid(prefix_.size()).chopped(extension.size());
-    files.wav = planner_.claim(prefix_, base + QStringLiteral(".wav"),
-                               drivers::OutputPlanner::Use::Temporary);
-  }
+  if (target.kind == RipKind::Wav) files.wav = files.output;
   return files;
 }
 
@@ -37,7 +33,17 @@ bool RipWavFile::open(const QString &path, int channels, int bits) {
   base::WavFormat format;
   format.channels = channels;
   format.bits = bits;
+  temporary_ = false;
   return static_cast<bool>(file_.create(QFile::encodeName(path).toStdString(), format));
+}
+
+bool RipWavFile::openTemporary(const QString &output, int channels, int bits) {
+  base::WavFormat format;
+  format.channels = channels;
+  format.bits = bits;
+  temporary_ = true;
+  // Named like a WAV file for the programs that read it.
+  return static_cast<bool>(file_.create(QFile::encodeName(output).toStdString(), format, ".wav"));
 }
 
 bool RipWavFile::write(const char *data, std::uint32_t length) {
@@ -45,20 +51,28 @@ bool RipWavFile::write(const char *data, std::uint32_t length) {
 }
 
 bool RipWavFile::finish() {
-  return static_cast<bool>(file_.commit());
+  return static_cast<bool>(temporary_ ? file_.close() : file_.commit());
+}
+
+QString RipWavFile::path() const {
+  return QFile::decodeName(QByteArray::fromStdString(file_.path()));
+}
+
+QString RipWavFile::pathForThisProcess() {
+  if (!reader_) reader_.reset(::open(file_.path().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (!reader_) return path();
+  // The open file itself: the name is the descriptor's number.
+  return QStringLiteral("/proc/self/fd/") + QString::number(reader_.get());
 }
 
 void RipWavFile::discard() {
+  reader_.reset();
   file_.discard();
 }
 
 bool outputMade(const QString &path) {
   const QFileInfo info(path);
   return info.isFile() && info.size() > 0;
-}
-
-void removeFile(const QString &path) {
-  if (!path.isEmpty() && QFileInfo(path).isFile()) QFile::remove(path);
 }
 
 }  // namespace varelune::cdwindow

@@ -20,6 +20,7 @@
 #include "common/cmacaudiosimple.h"
 #include "common/genres.h"
 #include "common/tray.h"
+#include "encoding/failurenotice.h"
 
 namespace varelune::cdwindow {
 
@@ -206,6 +207,8 @@ void CdRipPart::wireHandlers() {
   connect(site_.lstInterfaces, &QComboBox::activated, this, [this] { lstInterfaces_Click(); });
   connect(site_.CmdLoadServers, &QPushButton::clicked, this, [this] { CmdLoadServers_Click(); });
   connect(site_.CmdFreeDB, &QPushButton::clicked, this, [this] { CmdFreeDB_Click(); });
+  for (QLineEdit *box : lookedUpTagBoxes())
+    connect(box, &QLineEdit::textChanged, this, [this, box] { tagBoxEdited(box); });
   // A lookup lets events through while it waits, a screen reader's press
   // among them: no rip starts inside it.
   connect(site_.CmdConvert, &QPushButton::clicked, this, [this] {
@@ -245,7 +248,8 @@ void CdRipPart::formUnload() {
 }
 
 void CdRipPart::notice(const QString &message) const {
-  ShowTrayBalloon(message, QStringLiteral("Varelune 2005"));
+  // A track's failure stays to be read after the rip.
+  ShowTrayBalloon(message, QStringLiteral("Varelune 2005"), encoding::noticeKind(message));
 }
 
 }  // namespace varelune::cdwindow

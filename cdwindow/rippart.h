@@ -122,10 +122,13 @@ class CdRipPart final : public QObject, public CdWindowPart {
   bool lookupRunning_ = false;
   // Counts the track list's changes: a lookup's answer is for one list.
   std::uint64_t trackListGeneration_ = 0;
-  // What the last lookup put into the tag boxes, in the order of
-  // lookedUpTagBoxes(); cleared with the list it was for.
-  QStringList lookedUpTags_;
+  // The tag boxes the last lookup filled and nobody changed since; they are
+  // emptied with the list they were for.
+  std::vector<QLineEdit *> boxesOfTheLookup_;
+  bool fillingTagBoxes_ = false;  // the lookup is writing them
+  // The boxes a lookup fills: artist, album, year and comment.
   std::vector<QLineEdit *> lookedUpTagBoxes() const;
+  void tagBoxEdited(QLineEdit *box);
   std::unique_ptr<BassRipAudio> audio_;
 };
 

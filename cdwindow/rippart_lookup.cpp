@@ -5,7 +5,11 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 
+#include <algorithm>
+#include <utility>
+
 #include "cdwindow/rippart.h"
+#include "cdwindow/tracknames.h"
 #include "common/modbass.h"
 
 namespace varelune::cdwindow {
@@ -31,14 +35,16 @@ class CdRipPart::LookupView final : public LookupObserver {
     part_.state_.setTrackText(position - 1, text);
   }
   // The title box keeps what the user typed: one title would go into
-  // every track's tag.
+  // every track's tag. Control characters go, as they go from the track
+  // list; a box cuts a longer text to its own length.
   void setTagFields(const QString &, const QString &artist, const QString &album,
                     const QString &year, const QString &comment) override {
-    part_.txtArtiste->setText(artist);
-    part_.txtAlbum->setText(album);
-    part_.txtAnnee->setText(year);
-    part_.txtCommentaire->setText(comment);
-    part_.lookedUpTags_ = {artist, album, year, comment};
+    part_.fillingTagBoxes_ = true;
+    const QString texts[] = {artist, album, year, comment};
+    const std::vector<QLineEdit *> boxes = part_.lookedUpTagBoxes();
+    for (size_t i = 0; i < boxes.size(); ++i) boxes[i]->setText(withoutControls(texts[i]));
+    part_.fillingTagBoxes_ = false;
+    part_.boxesOfTheLookup_ = boxes;
   }
 
  private:
@@ -56,15 +62,21 @@ std::vector<QLineEdit *> CdRipPart::lookedUpTagBoxes() const {
   return {txtArtiste, txtAlbum, txtAnnee, txtCommentaire};
 }
 
+void CdRipPart::tagBoxEdited(QLineEdit *box) {
+  // Whatever changes a box but the lookup's own filling is the user's text
+  // (typed, pasted, or set by an assistive tool), which the box keeps.
+  if (fillingTagBoxes_) return;
+  boxesOfTheLookup_.erase(std::remove(boxesOfTheLookup_.begin(), boxesOfTheLookup_.end(), box),
+                          boxesOfTheLookup_.end());
+}
+
 void CdRipPart::trackListChanged() {
   ++trackListGeneration_;
   // The tags a lookup filled name the disc it named: another disc read, or
   // the list emptied, would rip them into the files of a disc they are not
-  // of. A box the user has typed into since keeps the user's text.
-  const std::vector<QLineEdit *> boxes = lookedUpTagBoxes();
-  for (qsizetype i = 0; i < qsizetype(boxes.size()) && i < lookedUpTags_.size(); ++i)
-    if (boxes[size_t(i)]->text() == lookedUpTags_[i]) boxes[size_t(i)]->clear();
-  lookedUpTags_.clear();
+  // of. A box the user has changed since keeps the user's text.
+  const std::vector<QLineEdit *> boxes = std::exchange(boxesOfTheLookup_, {});
+  for (QLineEdit *box : boxes) box->clear();
 }
 
 LookupSettings CdRipPart::lookupSettings() const {

@@ -15,6 +15,7 @@
 #include "common/genres.h"
 #include "common/modbass.h"
 #include "common/outputfolder.h"
+#include "common/runevents.h"
 #include "controls/xp_progressbar.h"
 #include "platform/shell/messagebox.h"
 
@@ -41,7 +42,7 @@ class CdRipPart::Observer final : public RipObserver {
   void notice(const QString &message) override { part_.notice(message); }
   void setProgressBar(int value) override { part_.site_.EncProg->setValue(value); }
   void setProgressLabel(const QString &text) override { part_.site_.LabCD[15]->setText(text); }
-  void pumpMessages() override { QCoreApplication::processEvents(); }
+  void pumpMessages() override { pumpRunEvents(); }
   // A click during the rip turns the caption back to "轉 換".
   bool stopAsked() override { return button_->text() == idle(); }
   void ripStreamChanged(std::uint32_t stream) override { part_.state_.setCurrentStream(stream); }

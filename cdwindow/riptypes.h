@@ -32,8 +32,8 @@ struct RipTrack {
   QString text;
 };
 
-// The files of one track: the output and the WAV file the rip writes (the
-// output itself for the WAV target, empty for piped and WMA targets).
+// The files of one track: the output and, for the WAV target, the WAV file
+// the rip writes (the output itself); empty for the others.
 struct TrackFiles {
   QString output;
   QString wav;

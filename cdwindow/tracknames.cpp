@@ -24,14 +24,6 @@ QString replaceControls(const QString &text) {
   return out;
 }
 
-QString removeControls(const QString &text) {
-  QString out;
-  out.reserve(text.size());
-  for (const QChar c : text)
-    if (c.category() != QChar::Other_Control) out += c;
-  return out;
-}
-
 // Whole code points only, so no character is ever split.
 QString cutToBytes(const QString &text, int maxBytes) {
   int bytes = 0;
@@ -50,6 +42,14 @@ QString cutToBytes(const QString &text, int maxBytes) {
 
 }  // namespace
 
+QString withoutControls(const QString &text) {
+  QString out;
+  out.reserve(text.size());
+  for (const QChar c : text)
+    if (c.category() != QChar::Other_Control) out += c;
+  return out;
+}
+
 QString CleanTrackTitle(const QString &title) {
   QString text = title;
   for (const Replacement &r : kReplacements)
@@ -67,7 +67,7 @@ QString safeTrackFileName(const QString &text) {
 }
 
 QString lookedUpItemText(const QString &title, const QString &oldText) {
-  const QString shown = removeControls(CleanTrackTitle(title));
+  const QString shown = withoutControls(CleanTrackTitle(title));
   return safeTrackFileName(shown).isEmpty() ? oldText : shown;
 }
 

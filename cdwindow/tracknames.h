@@ -19,6 +19,10 @@ inline constexpr int kTrackNameBytes = 255 - 5 - 5 - 11;
 // nothing but blanks is left.
 QString safeTrackFileName(const QString &text);
 
+// The text without its control characters (TAB and line breaks too), as a
+// looked-up text goes into a box or a track item.
+QString withoutControls(const QString &text);
+
 // What a looked-up title puts into a track item: the window's clean-up of
 // it without its control characters (TAB and line breaks too), leading full
 // stops kept (the rip makes the file name safe), when that gives a usable

@@ -8,6 +8,8 @@ pkg_check_modules(PULSE REQUIRED IMPORTED_TARGET libpulse)
 pkg_check_modules(PULSE_SIMPLE REQUIRED IMPORTED_TARGET libpulse-simple)
 pkg_check_modules(CDIO REQUIRED IMPORTED_TARGET libcdio libcdio_cdda libcdio_paranoia)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
+# The spectrum writes its box straight to its X window (cdwindow).
+pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
 find_package(Threads REQUIRED)
 if(VARELUNE_TESTS)
   find_package(GTest REQUIRED)

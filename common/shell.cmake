@@ -1,5 +1,5 @@
 # Shared modules of the shell: tray notices, processes, paths, the output
-# folder, sizes, the
+# folder, sizes, the run's message pump, the
 # system check, ID3 version 1 tags and the genre list (widget-free), and
 # the dialogs and list sizing (widgets).
 add_library(common_shell STATIC
@@ -10,7 +10,8 @@ add_library(common_shell STATIC
   ${CMAKE_CURRENT_LIST_DIR}/bytesize.cpp
   ${CMAKE_CURRENT_LIST_DIR}/version.cpp
   ${CMAKE_CURRENT_LIST_DIR}/id3v1.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/genres.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/genres.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/runevents.cpp)
 target_link_libraries(common_shell PUBLIC varelune_settings platform_shell platform_base)
 
 add_library(common_shell_ui STATIC

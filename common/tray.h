@@ -11,8 +11,9 @@ namespace varelune {
 extern NotifyIconData TrayIconData;
 
 // Shows message with title as a notice on the tray icon (information icon);
-// a new notice replaces the one shown. Nothing is shown, and nothing said,
-// when the icon is missing.
-void ShowTrayBalloon(const QString &message, const QString &title);
+// a status notice replaces the status shown, a failure stays (NoticeKind).
+// Nothing is shown, and nothing said, when the icon is missing.
+void ShowTrayBalloon(const QString &message, const QString &title,
+                     NoticeKind kind = NoticeKind::Status);
 
 }  // namespace varelune

@@ -112,6 +112,7 @@ void ConversionRun::prepare() {
 
 void ConversionRun::endRun() {
   if (control_.cancelled()) outcome_.stop();
+  outcome_.finish();
   control_.EndConversion(outcome_);
 }
 
@@ -156,7 +157,10 @@ bool ConversionRun::decodeRow(int row, bool outputIsWav) {
   StepResult result;
   switch (source_->pass) {
     case PassKind::DecodeToWav:
+      // A decode is stopped as an encode is: it keeps nothing.
+      control_.setStopEnabled(true);
       result = encoders_.DecodeToWav(sourcePath, wav);
+      control_.setStopEnabled(false);
       break;
     case PassKind::ApeDecompress:
       control_.setStopEnabled(true);
@@ -169,7 +173,11 @@ bool ConversionRun::decodeRow(int row, bool outputIsWav) {
     case PassKind::None:
       return false;
   }
-  if (result.ok && looksWhole(wav, kWavHeaderBytes)) return true;
+  if (result.ok && looksWhole(wav, kWavHeaderBytes)) {
+    // After a stop the name may still hold the older file: nothing was made.
+    if (outputIsWav && older.isNew()) outcome_.fileMade();
+    return true;
+  }
   older.removeNew();
   fail(row, result);
   return false;
@@ -322,9 +330,12 @@ void ConversionRun::encode(int row, const TargetFormat &target, const QString &i
     fail(row, result.ok ? StepResult::failed() : result);
     return;
   }
-  // A stopped encode keeps its partial output, and an MP3 one its tag; an
-  // older file that a stop left in place is not touched.
-  if (target.writesTag && whole && settings_.id3 && older.isNew()) {
+  // A stopped encode keeps nothing, and an older file it left in place is
+  // not touched; only a file that was whole before the stop reached it is
+  // under the name, new.
+  const bool made = result.ok && whole && older.isNew();
+  if (made) outcome_.fileMade();
+  if (target.writesTag && made && settings_.id3) {
     const Id3Texts tag = settings_.id3Texts;
     encoders_.WriteID3v1Tag(output, tag.title, tag.artist, tag.album, tag.year, tag.comment,
                             encoders_.GenreIndex(tag.genre));

@@ -22,19 +22,27 @@ struct StepResult {
 };
 
 // How a run ended: a completed run shows the success notice; a run with a
-// failed file does not; a stopped run has already had its end notice from
-// the stop command, so the second end shows none.
+// failed file does not; a stopped run says that it was stopped and how many
+// files it made, never that it succeeded.
 enum class RunEnd { Completed, Failed, Stopped };
 
 // The outcome of one run, in one place: the run records every failure it
-// meets (a refused name, an outside decoder, an encoder routine) and its
-// stop; the window reads it when it ends the run, also from its stop command.
+// meets (a refused name, an outside decoder, an encoder routine), every
+// file it made and its own end; the stop command records the stop the
+// moment it is pressed, so that no end read after it says "completed". The
+// window reads it when it ends the run, also from its stop command; the end
+// notice waits for the run's own end, when what was made is known.
 class RunOutcome {
  public:
   void fail() { failed_ = true; }
   void stop() { stopped_ = true; }
+  void fileMade() { ++made_; }
+  // The run has done all it will do: nothing is made or fails after this.
+  void finish() { finished_ = true; }
   bool failed() const { return failed_; }
   bool stopped() const { return stopped_; }
+  bool finished() const { return finished_; }
+  int made() const { return made_; }
   RunEnd end() const {
     if (stopped_) return RunEnd::Stopped;
     return failed_ ? RunEnd::Failed : RunEnd::Completed;
@@ -43,6 +51,8 @@ class RunOutcome {
  private:
   bool failed_ = false;
   bool stopped_ = false;
+  bool finished_ = false;
+  int made_ = 0;
 };
 
 // The ID3 panel's texts.
@@ -86,8 +96,9 @@ class RunControl {
   virtual bool cancelled() const = 0;  // Cancelled
   virtual void pumpMessages() = 0;     // one message-pump step
   virtual void MakeOutputFolder() = 0;
-  // The outcome stays readable until the run's own EndConversion.
-  virtual void BeginConversion(const RunOutcome &outcome) = 0;
+  // The outcome stays the run's until its own EndConversion; the stop
+  // command records its stop in it.
+  virtual void BeginConversion(RunOutcome &outcome) = 0;
   virtual void EndConversion(const RunOutcome &outcome) = 0;
   virtual void setStopEnabled(bool enabled) = 0;  // CmdWavStop.Enabled
   virtual void ShowTrayBalloon(const QString &message, const QString &title) = 0;

@@ -75,14 +75,28 @@ QString causeText(const Failure &failure) {
       return u(
           "來源檔案的格式在檔案中途改變，或與檔頭所述不符（聲道數、取樣率或位元數），無法正確轉換"
           "。");
+    case Cause::FloatNotDecoded:
+      return u("此系統無法完整解碼來源的浮點數樣本。");
   }
   return {};
+}
+
+QString fileLine(const QString &file) {
+  return file.isEmpty() ? QString() : u("\n檔案：") + QFileInfo(file).fileName();
 }
 
 }  // namespace
 
 QString failureLeadIn() {
   return u("Varelune 2005 在轉換檔案時發生錯誤，可能原始檔案有問題或毀損...");
+}
+
+QString sourceReadLeadIn() {
+  return u("Varelune 2005 無法讀取來源檔案，請確定清單中是否有載入檔案...");
+}
+
+QString deviceReadLeadIn() {
+  return u("Varelune 2005 無法讀取來源裝置，請確定是否已經就緒...");
 }
 
 Failure limitFailure(const TargetLimits &target, const SourceShape &source) {
@@ -106,11 +120,20 @@ Failure limitFailure(const TargetLimits &target, const SourceShape &source) {
 }
 
 QString failureNotice(const QString &file, const Failure &failure) {
-  QString notice = failureLeadIn();
-  if (!file.isEmpty()) notice += u("\n檔案：") + QFileInfo(file).fileName();
+  QString notice = failureLeadIn() + fileLine(file);
   const QString cause = causeText(failure);
   if (!cause.isEmpty()) notice += u("\n原因：") + cause;
   return notice;
+}
+
+QString sourceReadNotice(const QString &file) {
+  return sourceReadLeadIn() + fileLine(file);
+}
+
+NoticeKind noticeKind(const QString &message) {
+  for (const QString &leadIn : {failureLeadIn(), sourceReadLeadIn(), deviceReadLeadIn()})
+    if (message.startsWith(leadIn)) return NoticeKind::Failure;
+  return NoticeKind::Status;
 }
 
 }  // namespace varelune::encoding

@@ -18,7 +18,8 @@ constexpr TargetLimits kLimits[] = {
     {"APE", 2, 24, false, kAnyRate, 0},
     {"MPC", 2, 0, false, kMpcRates, 0},
     {"OGG", 255, 0, false, kAnyRate, 200000},
-    {"FLAC", 8, 32, false, kAnyRate, 0},
+    // FLAC's header holds rates up to 655,350 Hz.
+    {"FLAC", 8, 32, false, kAnyRate, 655350},
     {"AAC", 8, 0, false, kAnyRate, 0},
     {"WV", 0, 32, true, kAnyRate, 0},
     {"TTA", 0, 24, false, kAnyRate, 0},
@@ -26,10 +27,11 @@ constexpr TargetLimits kLimits[] = {
     {"WMA", 8, 0, false, kAnyRate, 384000},
     {"MP4", 8, 0, false, kAnyRate, 0},
     {"M4A", 8, 0, false, kAnyRate, 0},
-    {"SHN", 0, 16, false, kAnyRate, 0},
+    {"SHN", 8, 16, false, kAnyRate, 0},
     {"PAC", 0, 0, false, kAnyRate, 0},
-    // The WAV files written here hold integer samples.
-    {"WAV", 0, 32, false, kAnyRate, 0},
+    // A WAV target is written in the source's own samples, 32-bit float
+    // (a float WavPack's) too.
+    {"WAV", 0, 32, true, kAnyRate, 0},
 };
 
 bool rateTaken(const TargetLimits &target, std::uint32_t rate) {

@@ -52,8 +52,8 @@ int sampleBits(const BASS_CHANNELINFO &info) {
 
 }  // namespace
 
-QString cannotReadSourceNotice() {
-  return QString::fromUtf8("Varelune 2005 無法讀取來源檔案，請確定清單中是否有載入檔案...");
+QString cannotReadSourceNotice(const QString &file) {
+  return encoding::sourceReadNotice(file);
 }
 
 QString conversionErrorNotice() {
@@ -134,9 +134,9 @@ encoding::SourceShape EncoderEngine::streamShape(SampleDepth depth) {
   return shape;
 }
 
-bool EncoderEngine::sourceNotOpened(const QString &input) {
+void EncoderEngine::sourceNotOpened(const QString &input) {
   // A stop gave the opening up: nothing to tell.
-  if (stopped_) return true;
+  if (stopped_) return;
   encoding::Failure failure;
   failure.format = sourceFormatName(input);
   // Without an opener of its ending the library was not asked: its code is
@@ -144,12 +144,10 @@ bool EncoderEngine::sourceNotOpened(const QString &input) {
   if (failure.format)
     failure.cause = causeOfAudioError(static_cast<int>(bass().BASS_ErrorGetCode()));
   // Only a cause of its own is worth naming; else the designed read notice.
-  if (failure.cause != encoding::Cause::NoDecoder && failure.cause != encoding::Cause::Damaged) {
-    observer_.notice(cannotReadSourceNotice());
-    return false;
-  }
-  observer_.notice(encoding::failureNotice(itemSource_.isEmpty() ? input : itemSource_, failure));
-  return true;
+  if (failure.cause != encoding::Cause::NoDecoder && failure.cause != encoding::Cause::Damaged)
+    observer_.notice(cannotReadSourceNotice(itemFile(input)));
+  else
+    observer_.notice(encoding::failureNotice(itemFile(input), failure));
 }
 
 void EncoderEngine::noteReadFailure() {
@@ -176,7 +174,8 @@ void EncoderEngine::resetDisplays() {
 std::uint64_t EncoderEngine::RunEncoder() {
   readError_ = 0;
   if (EncHandle == 0) {
-    observer_.notice(cannotReadSourceNotice());
+    // A source that did not open was told of already.
+    if (EncStream != 0) observer_.notice(cannotReadSourceNotice(itemFile(pumpedInput_)));
     bass().BASS_Encode_Stop(EncStream);
     bass().BASS_StreamFree(EncStream);
     resetDisplays();
@@ -219,8 +218,15 @@ StepResult EncoderEngine::DecodeToWav(const QString &source, const QString &wav)
     return StepResult::failed(true);
   }
   // The target the file is decoded for is checked before the decoding.
-  const encoding::Failure refusal =
-      checkLimits(itemTarget_ ? itemTarget_ : "WAV", streamShape(SampleDepth::Source));
+  const char *target = itemTarget_ ? itemTarget_ : "WAV";
+  const encoding::SourceShape shape = streamShape(SampleDepth::Source);
+  encoding::Failure refusal = checkLimits(target, shape);
+  // This file holds integer samples: float ones would reach a target that
+  // keeps every bit (a WAV or WavPack output) rounded.
+  const encoding::TargetLimits *limits = encoding::targetLimits(target);
+  if (refusal.cause == encoding::Cause::Unknown && shape.floatSamples && limits &&
+      limits->mostBits != 0)
+    refusal.cause = encoding::Cause::FloatNotDecoded;
   if (refusal.cause != encoding::Cause::Unknown) {
     bass().BASS_StreamFree(EncStream);
     resetDisplays();
@@ -233,9 +239,8 @@ StepResult EncoderEngine::DecodeToWav(const QString &source, const QString &wav)
     format.rate = info.freq;
     format.bits = sampleBits(info);
   }
-  // Written under a temporary name: a failure leaves an older file of the
-  // same name as it was, and a stop keeps what was decoded, properly closed.
-  replacesOlder_ = QFileInfo::exists(wav);
+  // Written under a temporary name: a failure or a stop leaves an older
+  // file of the same name as it was, and nothing where there was none.
   base::PendingWav file;
   bool writeFailed = !file.create(QFile::encodeName(wav).toStdString(), format);
   EncBuffer.resize(kWavBlock);
@@ -262,15 +267,18 @@ StepResult EncoderEngine::DecodeToWav(const QString &source, const QString &wav)
     failure.cause = causeOfAudioError(readError_);
     return failedItem(source, failure);
   }
+  // A stopped decode is cut: no WAV of the source, whatever it replaces.
+  if (stopped_) {
+    file.discard();
+    return StepResult::done();
+  }
   if (file.dataBytes() == 0) {
     file.discard();
-    return stopped_ ? StepResult::done() : failedItem(source);
+    return failedItem(source);
   }
-  // Stopped over a file from before: that one stays, the cut one goes.
-  if (!file.commit(stopped_ ? base::PendingFile::Replace::Never
-                            : base::PendingFile::Replace::Allowed)) {
+  if (!file.commit()) {
     file.discard();
-    return stopped_ ? StepResult::done() : failedItem(source);
+    return failedItem(source);
   }
   return StepResult::done();
 }

@@ -30,8 +30,9 @@ enum class SampleDepth { Designed, Source };
 // The notices of the encoder routines. Every failure of an item says the
 // designed lead-in, then names its file and, where it is known, the cause
 // (encoding::failureNotice).
-QString cannotReadSourceNotice();  // "Varelune 2005 無法讀取來源檔案..."
-QString conversionErrorNotice();   // "Varelune 2005 在轉換檔案時發生錯誤..."
+// "Varelune 2005 無法讀取來源檔案...", then the file's name.
+QString cannotReadSourceNotice(const QString &file);
+QString conversionErrorNotice();  // "Varelune 2005 在轉換檔案時發生錯誤..."
 
 // The main window's encoder routines and their shared state: the current
 // decode stream, the current encoder and the read buffer. One file at a
@@ -78,10 +79,10 @@ class EncoderEngine : public drivers::Encoders {
   std::uint8_t GenreIndex(const QString &name) const override;
 
   // The audio part of the stop command: closes the WMA encoder, stops the
-  // piped encoder and frees the decode stream. A stopped output is kept,
-  // properly closed, only where it replaces nothing: over a file that was
-  // there before, the encoder abandons it and the older file stays. An
-  // encoder run on a WAV file is ended and keeps nothing.
+  // piped encoder and frees the decode stream. A stopped output is cut, so
+  // every encoder abandons it: nothing takes the output's name, and an older
+  // file of that name stays byte for byte. An encoder run on a WAV file is
+  // ended and keeps nothing.
   void StopEncoders();
 
   std::uint32_t EncStream = 0;
@@ -115,8 +116,12 @@ class EncoderEngine : public drivers::Encoders {
   // and the cause.
   StepResult failedItem(const QString &input, const encoding::Failure &failure = {});
   // A source the audio library did not open: the cause it gave, where it
-  // names one (true), the designed read notice otherwise.
-  bool sourceNotOpened(const QString &input);
+  // names one, the designed read notice otherwise; either names the file.
+  void sourceNotOpened(const QString &input);
+  // The file an item's notice names: the drivers' source, else `input`.
+  QString itemFile(const QString &input) const {
+    return itemSource_.isEmpty() ? input : itemSource_;
+  }
   // The cause of a read of EncStream that failed mid-stream (0: none).
   int readErrorCode() const { return readError_; }
   void noteReadFailure();
@@ -133,9 +138,8 @@ class EncoderEngine : public drivers::Encoders {
   cMACAudioSimple *ape_ = nullptr;
   EncoderOptions options_;
   bool stopped_ = false;  // set by StopEncoders during the current file
-  // The current output's name held a file when the item began.
-  bool replacesOlder_ = false;
-  QString itemSource_;  // the drivers' source of the current item
+  QString itemSource_;    // the drivers' source of the current item
+  QString pumpedInput_;   // the input RunEncoder pumps, for its notice
   const char *itemTarget_ = nullptr;
   int readError_ = 0;  // audio library code of a failed read
 };

@@ -12,6 +12,8 @@
 #include "encoding/commandlines.h"
 #include "mainwindow/encoderengine.h"
 #include "mainwindow/encoderobserver.h"
+#include "platform/ape/errors.h"
+#include "platform/base/damagedsource.h"
 #include "platform/base/wavheader.h"
 
 namespace varelune::mainwindow {
@@ -27,6 +29,33 @@ bool wavHasSamples(const QString &wav) {
   if (!header) return true;
   return file.size() > static_cast<qint64>(header.value.dataOffset) &&
          (!header.value.lengthKnown || header.value.dataBytes > 0);
+}
+
+// The codec library's last error says the APE file's data failed its own
+// checks (the wrapper records a library code with bit 4096 set).
+bool apeDataDamaged() {
+  const qint32 number = cMACAudioSimple::LastError().Number;
+  return number == (ape::kErrorInvalidChecksum | 4096) ||
+         number == (ape::kErrorDecompressingFrame | 4096);
+}
+
+encoding::Failure damagedSource() {
+  encoding::Failure failure;
+  failure.cause = encoding::Cause::Damaged;
+  return failure;
+}
+
+// The formats read through an outside decoder, by the source's ending, for
+// the notice when that decoder is not here.
+const char *decodedFormatName(const QString &source) {
+  static constexpr struct {
+    const char *ending;
+    const char *name;
+  } kNames[] = {
+      {".PAC", "LPAC (PAC)"}, {".WV", "WavPack (WV)"}, {".TTA", "TTA"}, {".SHN", "Shorten (SHN)"}};
+  for (const auto &row : kNames)
+    if (source.endsWith(QLatin1String(row.ending), Qt::CaseInsensitive)) return row.name;
+  return nullptr;
 }
 
 }  // namespace
@@ -59,16 +88,32 @@ StepResult EncoderEngine::DecompressApe(const QString &apeFile, const QString &w
   ape_->setWavFileName(wavFile);
   ape_->setReplaceExistingOutput(true);
   stopped_ = false;
+  cMACAudioSimple::ClearLastError();
   const bool made = ape_->Decompress();
   observer_.pumpMessages();
-  return made && !stopped_ ? StepResult::done() : StepResult::failed();
+  if (made && !stopped_) return StepResult::done();
+  if (!stopped_ && apeDataDamaged()) return failedItem(apeFile, damagedSource());
+  return StepResult::failed();
 }
 
 StepResult EncoderEngine::RunAndWait(const CommandLine &commandLine) {
+  // A decoder that is not here (LPAC has none) is the cause to name.
+  if (!QFileInfo(commandLine.resolvedProgram()).isExecutable()) {
+    encoding::Failure failure;
+    failure.cause = encoding::Cause::NoDecoder;
+    failure.format = decodedFormatName(itemSource_);
+    return failedItem(QString(), failure);
+  }
   // Waited for as the encoders are: the window is served meanwhile and a
   // stop ends the decoder, which then keeps nothing. One ended by a signal
   // has not made its file either.
-  return runFileEncoder(commandLine).succeeded() ? StepResult::done() : StepResult::failed();
+  const ExitStatus status = runFileEncoder(commandLine);
+  if (status.succeeded()) return StepResult::done();
+  // The decoder found the source's data damaged: say so, with the file.
+  if (!stopped_ && status.kind == ExitStatus::Kind::Exited &&
+      status.code == base::kExitSourceDamaged)
+    return failedItem(itemSource_, damagedSource());
+  return StepResult::failed();
 }
 
 bool EncoderEngine::WriteID3v1Tag(const QString &file, const QString &title, const QString &artist,

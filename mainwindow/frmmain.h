@@ -75,6 +75,8 @@ class FrmMain : public QWidget,
   void CmdID3_Click();
   void CmdID3CR_Click();
   void CmdWavStop_Click();
+  // The end notice of a stopped run: how many files it made.
+  static QString stoppedNotice(int made);
   void CmdWavStart_Click();
   void CmdFile_Click();
   void m_cMACAudio_Progress(float nPercentDone, bool &bCancel);
@@ -108,7 +110,7 @@ class FrmMain : public QWidget,
   bool cancelled() const override { return Cancelled; }
   void pumpMessages() override;
   void MakeOutputFolder() override;
-  void BeginConversion(const varelune::drivers::RunOutcome &outcome) override;
+  void BeginConversion(varelune::drivers::RunOutcome &outcome) override;
   void EndConversion(const varelune::drivers::RunOutcome &outcome) override;
   void setStopEnabled(bool enabled) override;
   void ShowTrayBalloon(const QString &message, const QString &title) override;
@@ -210,11 +212,11 @@ class FrmMain : public QWidget,
   QElapsedTimer clock_;
   qint64 lastAddPumpMs_ = -1;   // AddSingleFile's pump: at most once a second
   qint64 lastPumpMs_ = -1;      // the encoders' pump
-  bool runOpen_ = false;        // between BeginConversion and the first EndConversion
+  bool runOpen_ = false;        // between BeginConversion and the end notice
   bool driverRunning_ = false;  // inside the driver call of CmdWavStart_Click
   bool quitAfterRun_ = false;
   // The outcome of the run in progress, from BeginConversion to its own end.
-  const varelune::drivers::RunOutcome *runOutcome_ = nullptr;
+  varelune::drivers::RunOutcome *runOutcome_ = nullptr;
 };
 
 }  // namespace varelune::mainwindow

@@ -2,7 +2,6 @@
 // progress displays.
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFrame>
 #include <QLabel>
@@ -15,9 +14,11 @@
 #include "common/cmacaudiosimple.h"
 #include "common/filedialog.h"
 #include "common/outputfolder.h"
+#include "common/runevents.h"
 #include "common/tray.h"
 #include "controls/xp_progressbar.h"
 #include "drivers/conversiondrivers.h"
+#include "encoding/failurenotice.h"
 #include "encoding/formattables.h"
 #include "mainwindow/frmmain.h"
 #include "platform/shell/programfolder.h"
@@ -41,7 +42,7 @@ void FrmMain::MakeOutputFolder() {
   varelune::makeOutputFolder(FilePath->text());
 }
 
-void FrmMain::BeginConversion(const varelune::drivers::RunOutcome &outcome) {
+void FrmMain::BeginConversion(varelune::drivers::RunOutcome &outcome) {
   ShowTrayBalloon(text("轉檔中..請稍後...轉換時請勿強制終止程式，不然程式會無法正常運作！"),
                   kTitle);
   CmdID3CR_Click();
@@ -69,20 +70,37 @@ void FrmMain::EndConversion(const varelune::drivers::RunOutcome &outcome) {
                                         CmdWavFiles, LvEn, LWav5, FilePath, CmdFile})
     w->setEnabled(true);
   CmdWavStop->setEnabled(false);
-  // The end notice comes once per run, and only when every file was made.
-  if (runOpen_ && outcome.end() == varelune::drivers::RunEnd::Completed)
-    ShowTrayBalloon(text("檔案轉換成功，您可以開啟轉換後的檔案並聆聽轉換後的效果！"), kTitle);
-  runOpen_ = false;
-  if (&outcome == runOutcome_) runOutcome_ = nullptr;
+  // The end notice comes once per run, at the run's own end, when what was
+  // made is known; only a run in which every file was made is a success.
+  if (runOpen_ && outcome.finished()) {
+    switch (outcome.end()) {
+      case varelune::drivers::RunEnd::Completed:
+        ShowTrayBalloon(text("檔案轉換成功，您可以開啟轉換後的檔案並聆聽轉換後的效果！"), kTitle);
+        break;
+      case varelune::drivers::RunEnd::Stopped:
+        ShowTrayBalloon(stoppedNotice(outcome.made()), kTitle);
+        break;
+      case varelune::drivers::RunEnd::Failed:
+        break;  // each failed file had its own notice
+    }
+    runOpen_ = false;
+  }
+  if (&outcome == runOutcome_ && outcome.finished()) runOutcome_ = nullptr;
   setWindowTitle(QStringLiteral("Varelune 2005 V1.2"));
+}
+
+QString FrmMain::stoppedNotice(int made) {
+  return text("編碼已停止，共完成 %1 個檔案；未完成的檔案沒有保留。").arg(made);
 }
 
 void FrmMain::CmdWavStop_Click() {
   Cancelled = true;
+  // The run's outcome knows of the stop before anything reads it.
+  if (runOutcome_) runOutcome_->stop();
   if (m_cMACAudio && m_cMACAudio->Processing()) m_cMACAudio->Cancel();
   engine_.StopEncoders();
-  // What the run met so far decides the notice.
-  const varelune::drivers::RunOutcome none;
+  varelune::drivers::RunOutcome none;
+  none.stop();
   EndConversion(runOutcome_ ? *runOutcome_ : none);
 }
 
@@ -133,14 +151,15 @@ void FrmMain::notice(const QString &message) {
 }
 
 void FrmMain::ShowTrayBalloon(const QString &message, const QString &title) {
-  varelune::ShowTrayBalloon(message, title);
+  // A file's failure stays to be read after the run.
+  varelune::ShowTrayBalloon(message, title, varelune::encoding::noticeKind(message));
 }
 
 void FrmMain::pumpMessages() {
   const qint64 now = clock_.elapsed();
   if (lastPumpMs_ >= 0 && now - lastPumpMs_ < kPumpIntervalMs) return;
   lastPumpMs_ = now;
-  QCoreApplication::processEvents();
+  varelune::pumpRunEvents();
 }
 
 void FrmMain::setStopEnabled(bool enabled) {

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStringList>
+#include <QTimer>
 
 #include "common/cmacaudiosimple.h"
 #include "common/genres.h"
@@ -95,8 +96,10 @@ void FrmMain::Form_Load() {
   // No icon named: the window's own shows, and no theme is searched.
   tray.tip = kTitle;
   varelune::Shell_NotifyIconA(varelune::NotifyIconMessage::Add, tray);
-  // What a hard end left in the last runs' folders goes, beside the start.
-  varelune::base::sweepRememberedRunFoldersInBackground();
+  // What a hard end left in the last runs' folders goes once the window
+  // shows (the first round of events), on a thread of its own: the window
+  // needs none of it.
+  QTimer::singleShot(0, this, [] { varelune::base::sweepRememberedRunFoldersInBackground(); });
 
   setFirstState();
 }

@@ -45,7 +45,7 @@ StepResult EncoderEngine::failed(const QString &notice) {
 }
 
 StepResult EncoderEngine::failedItem(const QString &input, const encoding::Failure &failure) {
-  return failed(encoding::failureNotice(itemSource_.isEmpty() ? input : itemSource_, failure));
+  return failed(encoding::failureNotice(itemFile(input), failure));
 }
 
 void EncoderEngine::beginItem(const QString &source, const char *target) {
@@ -82,7 +82,6 @@ bool EncoderEngine::startPipedItem(const QString &input, const QString &output) 
   observer_.setStopEnabled(true);
   if (refuseSameFile(input, output)) return false;
   stopped_ = false;
-  replacesOlder_ = QFileInfo::exists(output);
   return true;
 }
 
@@ -91,6 +90,7 @@ StepResult EncoderEngine::pipedEncode(const CommandLine &commandLine, const QStr
                                       SampleDepth depth) {
   if (!startPipedItem(input, output)) return failedItem(input);
   EncHandle = 0;
+  pumpedInput_ = input;
   OpenDecodeStream(input, depth);
   const bool opened = EncStream != 0;
   if (opened) {
@@ -102,14 +102,12 @@ StepResult EncoderEngine::pipedEncode(const CommandLine &commandLine, const QStr
     }
   }
   if (!opened) {
-    const bool named = sourceNotOpened(input);
+    sourceNotOpened(input);
     observer_.setProgressLabel(QStringLiteral("0 %"));
     observer_.setProgressBar(0);
-    // A named cause is the whole story: no second notice that asks for files.
-    if (named) {
-      observer_.setStopEnabled(false);
-      return StepResult::failed(true);
-    }
+    // One notice names the file: no second one from the pump.
+    observer_.setStopEnabled(false);
+    return StepResult::failed(true);
   }
   if (opened && !commandLine.empty()) {
     observer_.encoderStarting(commandLine);
@@ -123,8 +121,8 @@ StepResult EncoderEngine::pipedEncode(const CommandLine &commandLine, const QStr
   const bool started = EncHandle != 0;
   const std::uint64_t pumped = RunEncoder();
   if (!opened || !started) return StepResult::failed(true);
-  // A stop keeps the partial output, closed by its program, where it
-  // replaces nothing.
+  // A stopped encoder keeps nothing; an output whole before the stop
+  // reached it is the driver's to find.
   if (stopped_) return StepResult::done();
   // A read that failed mid-stream: the encoder was abandoned, nothing kept.
   if (readError_ != 0) {
@@ -169,7 +167,7 @@ StepResult EncoderEngine::pipedFileEncode(const CommandLine &commandLine, const 
   if (!startPipedItem(input, output)) return failedItem(input);
   QFile file(input);
   if (!file.open(QIODevice::ReadOnly)) {
-    observer_.notice(cannotReadSourceNotice());
+    observer_.notice(cannotReadSourceNotice(itemFile(input)));
     resetDisplays();
     observer_.setStopEnabled(false);
     return StepResult::failed(true);
@@ -199,9 +197,8 @@ StepResult EncoderEngine::pipedFileEncode(const CommandLine &commandLine, const 
     }
     observer_.pumpMessages();
   }
-  // As on the stream road: a stop keeps the cut file only where it
-  // replaces nothing.
-  if (!readFailed && !(stopped_ && replacesOlder_))
+  // As on the stream road: a stopped file is no file.
+  if (!readFailed && !stopped_)
     child.allowCommit();
   else
     child.abandon();
@@ -228,10 +225,9 @@ void EncoderEngine::StopEncoders() {
   stopped_ = true;
   if (!varelune::bassLibrariesLoaded()) return;
   bass().BASS_WMA_EncodeClose(EncHandle);
-  if (replacesOlder_)
-    bass().VareluneBass_EncodeAbandon(EncStream);
-  else
-    bass().BASS_Encode_Stop(EncStream);
+  // What the encoder got so far is cut: it keeps nothing, and an older file
+  // of the name stays.
+  bass().VareluneBass_EncodeAbandon(EncStream);
   bass().BASS_StreamFree(EncStream);
 }
 

@@ -22,7 +22,6 @@ StepResult EncoderEngine::EncodeWma(const QString &input, const QString &output)
   if (refuseSameFile(input, output)) return failedItem(input);
   stopped_ = false;
   readError_ = 0;
-  replacesOlder_ = false;  // the temporary file below decides
   const int bitRate = encoding::wmaBitRate(options_);
   EncHandle = 0;
   OpenDecodeStream(input);
@@ -34,8 +33,8 @@ StepResult EncoderEngine::EncodeWma(const QString &input, const QString &output)
     }
   }
   // The encoder writes a temporary file of ours, which takes the output's
-  // name only once it is whole (or cut by a stop): a failed file leaves an
-  // older output as it was.
+  // name only once it is whole: a failed or stopped file leaves an older
+  // output as it was, and nothing where there was none.
   base::PendingFile file;
   if (EncStream != 0 && file.create(QFile::encodeName(output).toStdString()) && file.close())
     EncHandle = bass().BASS_WMA_EncodeOpenFile(
@@ -58,7 +57,7 @@ StepResult EncoderEngine::EncodeWma(const QString &input, const QString &output)
       observer_.setStopEnabled(false);
       return StepResult::failed(true);
     }
-    return failed(cannotReadSourceNotice());
+    return failed(cannotReadSourceNotice(itemFile(input)));
   }
   // The file is declared 44100 Hz stereo; other inputs are converted to it
   // rather than written as they come, which would play at the wrong speed.
@@ -81,7 +80,7 @@ StepResult EncoderEngine::EncodeWma(const QString &input, const QString &output)
       break;
     }
     if (!bass().BASS_WMA_EncodeWrite(EncHandle, EncBuffer.data(), n)) {
-      observer_.notice(encoding::failureNotice(itemSource_.isEmpty() ? input : itemSource_, {}));
+      observer_.notice(encoding::failureNotice(itemFile(input), {}));
       writeFailed = true;
       break;
     }
@@ -102,14 +101,12 @@ StepResult EncoderEngine::EncodeWma(const QString &input, const QString &output)
     if (readFailed) failure.cause = causeOfAudioError(readError_);
     return failedItem(input, failure);
   }
-  // A stop before the first block leaves nothing to keep, and a source
-  // without samples gives no file.
-  if (!wroteAny) return stopped_ ? StepResult::done() : failedItem(input);
-  // Stopped over a file from before: that one stays, the cut one goes.
-  if (!outputLooksMade(QString::fromStdString(file.path())) ||
-      !file.commit(stopped_ ? base::PendingFile::Replace::Never
-                            : base::PendingFile::Replace::Allowed))
-    return stopped_ ? StepResult::done() : failedItem(input);
+  // A stopped file is cut: the temporary goes with `file`.
+  if (stopped_) return StepResult::done();
+  // A source without samples gives no file.
+  if (!wroteAny) return failedItem(input);
+  if (!outputLooksMade(QString::fromStdString(file.path())) || !file.commit())
+    return failedItem(input);
   return StepResult::done();
 }
 

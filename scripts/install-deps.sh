@@ -14,6 +14,7 @@ packages=(
   pulseaudio pulseaudio-utils dbus
   python3 python3-mutagen eyed3
   xvfb x11-utils cd-paranoia libxcb1-dev
+  at-spi2-core gir1.2-atspi-2.0 python3-gi
 )
 
 missing=()

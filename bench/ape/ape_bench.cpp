@@ -1,15 +1,19 @@
 // Our APE encoder at each level, and its decompression, each as a whole
 // process, against flac as a whole process on the same music-like material
 // (plucked chords with reverb over pink noise, made with sox): compression
-// against flac -8, decompression against flac -d. Every output, and then its
-// folder, is synced to disk before its side's time ends (ours syncs its
-// own). A run counts only when FFmpeg decodes its output to the material's
-// samples. Alternating pairs; prints each pair's ratio, the median, the
-// range and the sizes.
-//   ape_bench [seconds of material] [pairs]
-//   ape_bench --compress LEVEL WAV APE | --decompress APE WAV   (measured side)
+// (the program ape_encode beside this one) against flac -8, decompression
+// against flac -d. Every output, and then its folder, is synced to disk
+// before its side's time ends (ours syncs its own). A run counts only when
+// FFmpeg decodes its output to the material's samples. Alternating pairs;
+// prints each pair's ratio, the median, the range and the sizes.
+//   ape_bench [seconds of material] [pairs] [--reference "PROGRAM ARGS"]
+//   ape_bench --decompress APE WAV   (measured side)
+// With --reference, an encoder of an earlier build, run as
+// PROGRAM ARGS LEVEL WAV APE, must write the same bytes at every level, and
+// each level is timed against it too.
 #include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -31,17 +35,8 @@ struct Row {
   int level;
   double compressLimit;
 };
-constexpr Row kRows[] = {{1000, 1.5}, {2000, 2.5}, {3000, 3.0}, {4000, 4.0}};
+constexpr Row kRows[] = {{1000, 1.0}, {2000, 1.0}, {3000, 1.5}, {4000, 3.0}};
 constexpr double kDecompressLimit = 8.0;
-
-int measuredSide(char **argv) {
-  if (QByteArray(argv[1]) == "--compress")
-    return macdll::CompressFile(argv[3], argv[4], QString::fromLocal8Bit(argv[2]).toInt(), nullptr,
-                                nullptr, nullptr) == 0
-               ? 0
-               : 1;
-  return macdll::DecompressFile(argv[2], argv[3], nullptr, nullptr, nullptr) == 0 ? 0 : 1;
-}
 
 // flac with its output synced, in one process tree.
 double timeFlac(const QStringList &arguments, const QString &output) {
@@ -53,18 +48,50 @@ double timeFlac(const QStringList &arguments, const QString &output) {
           arguments);
 }
 
+struct Options {
+  double seconds = 60.0;
+  int pairs = 7;
+  QStringList reference;  // program and its first arguments
+};
+
+Options parse(const QStringList &arguments) {
+  Options options;
+  QStringList plain;
+  for (int i = 1; i < arguments.size(); ++i) {
+    if (arguments[i] == q("--reference") && i + 1 < arguments.size()) {
+      options.reference = QProcess::splitCommand(arguments[++i]);
+    } else {
+      plain << arguments[i];
+    }
+  }
+  if (!plain.isEmpty()) options.seconds = plain[0].toDouble();
+  if (plain.size() > 1) options.pairs = plain[1].toInt();
+  return options;
+}
+
+// Times one encoder writing `ape` afresh: program and arguments, then the
+// level and the two files.
+double timeEncoder(const QStringList &command, int level, const QString &wav, const QString &ape) {
+  QFile::remove(ape);
+  return bench::timeProcess(command.first(),
+                            command.mid(1) + QStringList{QString::number(level), wav, ape});
+}
+
+QByteArray contents(const QString &path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
-  if ((argc == 5 && QByteArray(argv[1]) == "--compress") ||
-      (argc == 4 && QByteArray(argv[1]) == "--decompress"))
-    return measuredSide(argv);
+  if (argc == 4 && QByteArray(argv[1]) == "--decompress")
+    return macdll::DecompressFile(argv[2], argv[3], nullptr, nullptr, nullptr) == 0 ? 0 : 1;
   QCoreApplication app(argc, argv);
-  const double seconds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toDouble() : 60.0;
-  const int pairs = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 7;
+  const Options options = parse(app.arguments());
   QTemporaryDir dir;
   QString wav;
-  if (!ape_test::makeMusic(dir.path(), seconds, &wav)) {
+  if (!ape_test::makeMusic(dir.path(), options.seconds, &wav)) {
     std::fprintf(stderr, "sox failed\n");
     return 2;
   }
@@ -79,36 +106,42 @@ int main(int argc, char **argv) {
   std::printf("material: %.1f s of 16-bit stereo, %.0f bytes\n", (wavBytes - 44) / (44100.0 * 4),
               wavBytes);
   const QString self = QCoreApplication::applicationFilePath();
+  const QStringList encoder{QCoreApplication::applicationDirPath() + q("/ape_encode")};
   const QString flac = dir.filePath(q("music.flac"));
   const QString flacBack = dir.filePath(q("flacback.wav"));
   const QStringList flacCompress{q("-8"), q("-s"), q("-f"), wav, q("-o"), flac};
   bool within = true;
   for (const Row &row : kRows) {
     const QString ape = dir.filePath(q("music%1.ape").arg(row.level));
-    const bench::PairedRatio result = bench::comparePairs(
-        pairs,
-        [&] {
-          return holdsMaterial("APE", ape, [&] {
-            QFile::remove(ape);
-            return bench::timeProcess(self,
-                                      {q("--compress"), QString::number(row.level), wav, ape});
-          });
-        },
-        [&] {
-          return holdsMaterial("flac -8", flac, [&] { return timeFlac(flacCompress, flac); });
-        });
+    auto ours = [&] {
+      return holdsMaterial("APE", ape, [&] { return timeEncoder(encoder, row.level, wav, ape); });
+    };
+    const bench::PairedRatio result = bench::comparePairs(options.pairs, ours, [&] {
+      return holdsMaterial("flac -8", flac, [&] { return timeFlac(flacCompress, flac); });
+    });
     const QByteArray label = q("APE %1 against flac -8").arg(row.level).toUtf8();
     within = bench::reportPairs(label.constData(), result, row.compressLimit) && within;
     if (result.ok)
       std::printf("  sizes: APE %lld bytes (%.2f%% of WAV), flac -8 %lld bytes (%.2f%%)\n",
                   QFile(ape).size(), 100 * double(QFile(ape).size()) / wavBytes, QFile(flac).size(),
                   100 * double(QFile(flac).size()) / wavBytes);
+    if (options.reference.isEmpty()) continue;
+    const QString earlier = dir.filePath(q("earlier%1.ape").arg(row.level));
+    const bench::PairedRatio against = bench::comparePairs(options.pairs, ours, [&] {
+      return timeEncoder(options.reference, row.level, wav, earlier);
+    });
+    const QByteArray againstLabel = q("APE %1 against the reference").arg(row.level).toUtf8();
+    within = bench::reportPairs(againstLabel.constData(), against, 0) && within;
+    const bool same = contents(ape) == contents(earlier) && QFile(ape).size() > 0;
+    std::printf("  bytes: %s\n",
+                same ? "identical to the reference's" : "DIFFER from the reference's");
+    within = same && within;
   }
   // Decompression of the default level against flac's decoding of its file.
   const QString ape = dir.filePath(q("music2000.ape"));
   const QString back = dir.filePath(q("back.wav"));
   const bench::PairedRatio result = bench::comparePairs(
-      pairs,
+      options.pairs,
       [&] {
         return holdsMaterial("APE decompression", back, [&] {
           QFile::remove(back);

@@ -1,13 +1,18 @@
 // Start-up of Media to its main window against a bare Qt window program,
 // both as whole processes on a private X server: the time from starting the
 // process to the X server mapping its first top-level window. Median of
-// alternating pairs. The goal, at most 1.2 times the same window showing a
-// line in the program's face, is not met on a loaded machine (about 1.4 to
-// 1.65 there, with a wide range; the start maps the same libraries as the
-// bare window, and most of its main thread's time goes to the dynamic
-// loader). The limits sit just above today's figures, so that they do not
-// grow. A start of Media counts only when the window it
-// mapped is its main window (a message box in its place fails the run).
+// alternating pairs. The goal is at most 1.2 times the bare window; it is
+// not met: about 1.7 to 2.2 at a load of 9 to 23 on 8 cores (1.35 to 1.75
+// against the same window showing a line in the program's face). The start
+// opens no connection to the server but Qt's, and the sweep of the last
+// runs' folders waits for the window; what is left before the map is the
+// window itself: its main thread spends about 60 to 90 ms of processor time
+// making the controls, most of it loading the two CJK faces (regular and the
+// heading's bold) and measuring the texts the controls are sized to, where
+// the bare window makes one widget. The limits sit just above today's
+// figures, so that they do not grow. A start of Media counts only when the
+// window it mapped is its main window (a message box in its place fails the
+// run).
 //   app_startup_bench [pairs]
 #include <xcb/xcb.h>
 

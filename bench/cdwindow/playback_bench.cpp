@@ -3,7 +3,9 @@
 // WAV file: whole process against whole process, 20 s of music-like
 // material, seven alternating pairs, the ratio of the CPU shares per pair,
 // their median and range. Needs a sound server (run it under the test
-// services); under xvfb-run the window's drawing reaches an X server too.
+// services). The window draws on an X server, as on a desktop: the one
+// named by DISPLAY when QT_QPA_PLATFORM is xcb, else a private Xvfb; only
+// without Xvfb does it draw offscreen, and the figures say which.
 // At most 1.0 against ffplay is the limit. A run of ours counts only when the
 // window played the track to within a second of its end. Each run of ours
 // also counts the wake-ups of the library's playback thread (its voluntary
@@ -21,6 +23,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -175,6 +178,48 @@ bool comparePeer(const char *label, const std::vector<std::string> &ours,
   return bench::reportPairs(label, result, limit, {"% of a core", 100});
 }
 
+// Xvfb on a free display (it names the display on its standard output),
+// ended with the benchmark.
+class PrivateXServer {
+ public:
+  ~PrivateXServer() {
+    server_.kill();
+    server_.waitForFinished();
+  }
+  // The display's name; empty when no server could be started.
+  QString start() {
+    server_.setStandardErrorFile(QProcess::nullDevice());
+    server_.start(QStringLiteral("Xvfb"),
+                  {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                   QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                   QStringLiteral("1280x1024x24")});
+    if (!server_.waitForStarted()) return {};
+    QByteArray number;
+    while (!number.contains('\n') && server_.waitForReadyRead(10000))
+      number += server_.readAllStandardOutput();
+    return number.contains('\n') ? QStringLiteral(":") + QString::fromLatin1(number.trimmed())
+                                 : QString();
+  }
+
+ private:
+  QProcess server_;
+};
+
+// Where the measured window draws, set in the environment its runs inherit:
+// "xcb" on an X server, or "offscreen".
+QByteArray chooseScreen(PrivateXServer &server) {
+  if (qgetenv("QT_QPA_PLATFORM") == "xcb" && !qgetenv("DISPLAY").isEmpty()) return "xcb";
+  const QString display = server.start();
+  if (display.isEmpty()) {
+    std::printf("No X server (Xvfb) could be started: the window draws offscreen\n");
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    return "offscreen";
+  }
+  qputenv("DISPLAY", display.toLatin1());
+  qputenv("QT_QPA_PLATFORM", "xcb");
+  return "xcb";
+}
+
 // The median of the playback thread's wake-ups a second over every run of ours.
 bool reportWakeUps(const QString &report) {
   QFile in(report);
@@ -230,11 +275,15 @@ int main(int argc, char **argv) {
   const std::vector<std::string> ours = {QCoreApplication::applicationFilePath().toStdString(),
                                          "--play", cue.toStdString(), std::to_string(seconds),
                                          report.toStdString()};
+  PrivateXServer server;
+  const QByteArray screen = chooseScreen(server);
+  const QByteArray againstFfplay = "Playback (" + screen + ") against ffplay -nodisp";
+  const QByteArray againstPaplay = "Playback (" + screen + ") against paplay";
   const bool ffplay = comparePeer(
-      "Playback against ffplay -nodisp", ours,
+      againstFfplay.constData(), ours,
       {"ffplay", "-nodisp", "-autoexit", "-loglevel", "quiet", wav.toStdString()}, kFfplayLimit);
   // For the reader, not the limit: paplay decodes nothing and draws nothing.
-  comparePeer("Playback against paplay", ours, {"paplay", wav.toStdString()}, 0);
+  comparePeer(againstPaplay.constData(), ours, {"paplay", wav.toStdString()}, 0);
   const bool wakeUps = reportWakeUps(report);
   return ffplay && wakeUps ? 0 : 1;
 }

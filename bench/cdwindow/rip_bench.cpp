@@ -135,8 +135,9 @@ int main(int argc, char **argv) {
     });
   };
 
-  // flac as the FLAC adapter runs it: --silent -f, the entry's switches.
-  QStringList flacArguments{q("--silent"), q("-f")};
+  // flac as the FLAC adapter runs it: --silent -f --channel-map=none, the
+  // entry's switches.
+  QStringList flacArguments{q("--silent"), q("-f"), q("--channel-map=none")};
   for (const QString &word : q(ripFlacLevels()[0].arguments).split(u' '))
     if (word != q("-f")) flacArguments << word;
   const QString flacOut = out + q("/reference.flac");

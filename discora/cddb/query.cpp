@@ -48,8 +48,13 @@ void readMatch(const ClientSettings &settings, const Hello &hello, LookupResult 
   } else if (answerStatus(answer) == 401) {
     // The entry is not there (any words after the code): no match.
     result.matchCode = MatchCode::None;
-  } else if (isEntryAnswer(answer, result.albumCategory, result.mediaId)) {
-    parseEntryResponse(answer, result);
+  } else if (const EntryAnswer kind = readAnswerKind(answer, result.albumCategory, result.mediaId);
+             kind != EntryAnswer::Broken) {
+    // An entry with nothing in it is told as the entry the server has not.
+    if (kind == EntryAnswer::Whole)
+      parseEntryResponse(answer, result);
+    else
+      result.matchCode = MatchCode::None;
   } else {
     // An error, an empty or cut entry, one too large or of another disc:
     // the entry fields would be empty or wrong.

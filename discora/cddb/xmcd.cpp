@@ -117,26 +117,37 @@ void readLine(const QString &line, EntryParse &parse, LookupResult &result) {
 
 }  // namespace
 
-bool isEntryAnswer(const QString &answer, const QString &category, const QString &discId) {
-  if (answer.size() > kMaxEntryChars || answerStatus(answer) != 210) return false;
+EntryAnswer readAnswerKind(const QString &answer, const QString &category, const QString &discId) {
+  if (answer.size() > kMaxEntryChars || answerStatus(answer) != 210) return EntryAnswer::Broken;
   const QStringList lines = answerLines(answer);
   const QStringList status = lines.constFirst().split(u' ');
   if (status.size() < 3 || status.at(1).compare(category, Qt::CaseInsensitive) != 0 ||
       status.at(2).compare(discId, Qt::CaseInsensitive) != 0) {
-    return false;
+    return EntryAnswer::Broken;
   }
   QString title;
+  bool titled = false;
   NumberedItems names;
   for (qsizetype i = 1; i < lines.size(); ++i) {
     const QString &line = lines.at(i);
     if (line == u'.') {
       const bool namesATrack = std::any_of(names.items.begin(), names.items.end(), namesSomething);
-      return !isWhiteSpaceOnly(title) && (namesSomething(title) || namesATrack);
+      if (!isWhiteSpaceOnly(title) && (namesSomething(title) || namesATrack))
+        return EntryAnswer::Whole;
+      // An entry without its title line is no entry at all.
+      return titled ? EntryAnswer::Empty : EntryAnswer::Broken;
     }
-    if (hasKey(line, QLatin1String("DTITLE="))) title += line.mid(7);
+    if (hasKey(line, QLatin1String("DTITLE="))) {
+      titled = true;
+      title += line.mid(7);
+    }
     if (hasKey(line, QLatin1String("TTITLE"))) names.add(line, 6);
   }
-  return false;  // the entry never ends
+  return EntryAnswer::Broken;  // the entry never ends
+}
+
+bool isEntryAnswer(const QString &answer, const QString &category, const QString &discId) {
+  return readAnswerKind(answer, category, discId) == EntryAnswer::Whole;
 }
 
 QString decodeXmcdValue(const QString &value) {

@@ -24,11 +24,16 @@ constexpr int kMaxEntryTracks = 99;
 // changes nothing.
 void parseEntryResponse(const QString &response, LookupResult &result);
 
-// True when a read answer is a whole entry of the disc asked: status 210
-// naming that category and disc id, within kMaxEntryChars, and a title
-// (DTITLE) before the "." line that closes it. A title of white space alone
-// (blanks, TAB, NBSP, U+3000, any other) is none; one of white space and
-// "/" names nothing: then a track title (TTITLEn) must name something.
+// What a read answer is. Whole: an entry of the disc asked (status 210
+// naming that category and disc id, within kMaxEntryChars, closed by its
+// "." line) whose title (DTITLE) names something. A title of white space
+// alone (blanks, TAB, NBSP, U+3000, any other) names nothing; one of white
+// space and "/" names nothing unless a track title (TTITLEn) does. Empty:
+// such an entry with a title that names nothing, an answer with no data in
+// it, as when the server has no such entry. Broken: anything else.
+enum class EntryAnswer { Whole, Empty, Broken };
+EntryAnswer readAnswerKind(const QString &answer, const QString &category, const QString &discId);
+// readAnswerKind is Whole.
 bool isEntryAnswer(const QString &answer, const QString &category, const QString &discId);
 
 // The value of an xmcd field with its escapes decoded: "\n" -> CR LF,

@@ -1,6 +1,7 @@
 #include "platform/ape/apecompress.h"
 
 #include <algorithm>
+#include <span>
 #include <vector>
 
 #include "platform/ape/apeformat.h"
@@ -24,12 +25,27 @@ class FrameAreaWriter {
 
   std::uint64_t logicalSize() const { return logical_; }
 
-  bool append(const std::vector<std::uint8_t> &bytes) {
-    for (std::uint8_t b : bytes) {
-      word_[fill_++] = b;
+  bool append(std::span<const std::uint8_t> bytes) {
+    logical_ += bytes.size();
+    // The words are counted from the area's start, not from each frame's.
+    while (fill_ != 0 && !bytes.empty()) {
+      word_[fill_++] = bytes.front();
+      bytes = bytes.subspan(1);
       if (fill_ == 4 && !emitWord()) return false;
     }
-    logical_ += bytes.size();
+    // Whole words in pieces, so that the copy stays in the cache.
+    while (bytes.size() >= 4) {
+      const std::size_t piece = std::min(bytes.size() / 4 * 4, sizeof swapped_);
+      for (std::size_t i = 0; i < piece; i += 4) {
+        swapped_[i] = bytes[i + 3];
+        swapped_[i + 1] = bytes[i + 2];
+        swapped_[i + 2] = bytes[i + 1];
+        swapped_[i + 3] = bytes[i];
+      }
+      if (!writeOut(swapped_, piece)) return false;
+      bytes = bytes.subspan(piece);
+    }
+    for (std::uint8_t b : bytes) word_[fill_++] = b;
     return true;
   }
 
@@ -45,15 +61,19 @@ class FrameAreaWriter {
   bool emitWord() {
     const std::uint8_t swapped[4] = {word_[3], word_[2], word_[1], word_[0]};
     fill_ = 0;
-    md5_.update(swapped, 4);
-    return out_.write(swapped, 4);
+    return writeOut(swapped, 4);
+  }
+  bool writeOut(const std::uint8_t *bytes, std::size_t count) {
+    md5_.update(bytes, count);
+    return out_.write(bytes, count);
   }
 
   OutputFile &out_;
   Md5 &md5_;
   std::uint8_t word_[4] = {};
-  int fill_ = 0;
+  std::size_t fill_ = 0;
   std::uint64_t logical_ = 0;
+  std::uint8_t swapped_[16384];
 };
 
 // Copies a part of the input to the output and into the checksum.
@@ -86,7 +106,9 @@ int encodeFrames(Job &job) {
   FrameEncoder encoder(wav.channels, job.level);
   FrameAreaWriter area(job.out, job.md5);
   const std::uint64_t audioStart = job.ape.frameDataOffset();
-  std::vector<std::uint8_t> pcm(std::size_t(job.ape.blocksPerFrame) * wav.blockAlign);
+  // The PCM is read a chunk at a time: the frame's CRC, which its bytes
+  // begin with, is filled in when the frame is done.
+  std::vector<std::uint8_t> pcm(std::size_t(kChunkBlocks) * wav.blockAlign);
   std::vector<std::int32_t> channel0(kChunkBlocks), channel1(kChunkBlocks);
   std::uint64_t blocksDone = 0;
 
@@ -96,22 +118,23 @@ int encodeFrames(Job &job) {
     job.ape.seekTable[frame] = std::uint32_t(seekEntry);
 
     const std::uint32_t blocks = job.ape.blocksInFrame(frame);
-    const std::size_t frameBytes = std::size_t(blocks) * wav.blockAlign;
-    if (!job.in.readAt(wav.headerBytes + blocksDone * wav.blockAlign, pcm.data(), frameBytes)) {
-      return kErrorIoRead;
-    }
     Crc32 crc;
-    crc.update(pcm.data(), frameBytes);
-    encoder.begin(crc.value());
+    encoder.begin();
     for (std::uint32_t start = 0; start < blocks; start += kChunkBlocks) {
       if (job.progress.killed()) return kErrorUserStoppedProcessing;
       const int count = int(std::min<std::uint32_t>(kChunkBlocks, blocks - start));
-      pcmToChannels(pcm.data() + std::size_t(start) * wav.blockAlign, wav.bitsPerSample,
-                    wav.channels, count, channel0.data(), channel1.data());
+      const std::size_t bytes = std::size_t(count) * wav.blockAlign;
+      const std::uint64_t done = blocksDone + start;
+      if (!job.in.readAt(wav.headerBytes + done * wav.blockAlign, pcm.data(), bytes)) {
+        return kErrorIoRead;
+      }
+      crc.update(pcm.data(), bytes);
+      pcmToChannels(pcm.data(), wav.bitsPerSample, wav.channels, count, channel0.data(),
+                    channel1.data());
       encoder.encode(channel0.data(), channel1.data(), count);
-      job.progress.update(blocksDone + start + count, wav.totalBlocks);
+      job.progress.update(done + count, wav.totalBlocks);
     }
-    if (!area.append(encoder.finish())) return kErrorIoWrite;
+    if (!area.append(encoder.finish(crc.value()))) return kErrorIoWrite;
     blocksDone += blocks;
   }
   if (!area.finish()) return kErrorIoWrite;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/ape/errors.h"
+#include "platform/base/leadingtags.h"
 
 namespace varelune::ape {
 namespace {
@@ -74,13 +75,20 @@ std::string ApeFileLayout::seekTableBytesOut() const {
 int readApeLayout(const InputFile &file, ApeFileLayout &layout) {
   layout = {};
   layout.fileSize = file.size();
+  const base::ReadAt readAt = [&file](std::uint64_t offset, void *buffer, std::size_t count) {
+    return file.readAt(offset, buffer, count);
+  };
+  const std::uint64_t start = base::leadingId3v2Length(readAt, file.size());
+  layout.descriptorOffset = start;
   std::uint8_t d[kDescriptorBytes];
-  if (file.size() < kDescriptorBytes + kHeaderBytes || !file.readAt(0, d, sizeof d)) {
-    return kErrorInvalidInputFile;
-  }
+  if (file.size() < start + 8 || !file.readAt(start, d, 8)) return kErrorInvalidInputFile;
   if (std::memcmp(d, "MAC ", 4) != 0) return kErrorInvalidInputFile;
   layout.version = le16(d + 4);
   if (layout.version != kFileVersion) return kErrorUnsupportedFileVersion;
+  // From here on it is an APE file of this version: what does not fit is damage.
+  if (file.size() < start + kDescriptorBytes + kHeaderBytes || !file.readAt(start, d, sizeof d)) {
+    return kErrorInvalidChecksum;
+  }
   layout.descriptorBytes = le32(d + 8);
   layout.headerBytes = le32(d + 12);
   const std::uint32_t seekBytes = le32(d + 16);
@@ -89,11 +97,11 @@ int readApeLayout(const InputFile &file, ApeFileLayout &layout) {
   layout.terminatingDataBytes = le32(d + 32);
   std::memcpy(layout.md5.data(), d + 36, 16);
   if (layout.descriptorBytes < kDescriptorBytes || layout.headerBytes != kHeaderBytes) {
-    return kErrorInvalidInputFile;
+    return kErrorInvalidChecksum;
   }
 
   std::uint8_t h[kHeaderBytes];
-  if (!file.readAt(layout.descriptorBytes, h, sizeof h)) return kErrorInvalidInputFile;
+  if (!file.readAt(start + layout.descriptorBytes, h, sizeof h)) return kErrorInvalidChecksum;
   layout.compressionLevel = le16(h);
   layout.formatFlags = le16(h + 2);
   layout.blocksPerFrame = le32(h + 4);
@@ -102,7 +110,7 @@ int readApeLayout(const InputFile &file, ApeFileLayout &layout) {
   layout.bitsPerSample = le16(h + 16);
   layout.channels = le16(h + 18);
   layout.sampleRate = le32(h + 20);
-  if (!isCompressionLevel(layout.compressionLevel)) return kErrorInvalidInputFile;
+  if (!isCompressionLevel(layout.compressionLevel)) return kErrorInvalidChecksum;
   if (layout.bitsPerSample != 8 && layout.bitsPerSample != 16 && layout.bitsPerSample != 24) {
     return kErrorUnsupportedBitDepth;
   }
@@ -111,21 +119,21 @@ int readApeLayout(const InputFile &file, ApeFileLayout &layout) {
   if (layout.totalFrames == 0 || layout.totalFrames > kMaximumFrames ||
       layout.blocksPerFrame == 0 || layout.finalFrameBlocks == 0 ||
       layout.finalFrameBlocks > layout.blocksPerFrame || seekBytes < 4 * layout.totalFrames) {
-    return kErrorInvalidInputFile;
+    return kErrorInvalidChecksum;
   }
 
   // Only the entries of real frames are kept; a longer table is skipped.
   std::vector<std::uint8_t> table(4 * std::size_t(layout.totalFrames));
-  const std::uint64_t tableOffset = std::uint64_t(layout.descriptorBytes) + layout.headerBytes;
+  const std::uint64_t tableOffset = start + layout.descriptorBytes + layout.headerBytes;
   if (tableOffset + seekBytes > file.size() ||
       !file.readAt(tableOffset, table.data(), table.size())) {
-    return kErrorInvalidInputFile;
+    return kErrorInvalidChecksum;
   }
   layout.seekTable.resize(layout.totalFrames);
   for (std::uint32_t i = 0; i < layout.totalFrames; ++i) layout.seekTable[i] = le32(&table[4 * i]);
   layout.unusedSeekBytes = seekBytes - 4 * layout.totalFrames;
   if (layout.terminatingDataOffset() + layout.terminatingDataBytes > file.size()) {
-    return kErrorInvalidInputFile;
+    return kErrorInvalidChecksum;
   }
   return kSuccess;
 }

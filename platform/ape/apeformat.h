@@ -16,8 +16,11 @@ constexpr std::uint32_t kHeaderBytes = 24;
 constexpr std::uint16_t kFlagCreateWavHeader = 32;
 
 // The descriptor, header and seek table of a file of version 3990, with the
-// offsets of its parts.
+// offsets of its parts in the file. Seek table entries count from the
+// descriptor.
 struct ApeFileLayout {
+  // Where the descriptor begins: after the ID3v2 tags a tagger put in front.
+  std::uint64_t descriptorOffset = 0;
   std::uint16_t version = kFileVersion;
   std::uint32_t descriptorBytes = kDescriptorBytes;
   std::uint32_t headerBytes = kHeaderBytes;
@@ -41,7 +44,7 @@ struct ApeFileLayout {
 
   std::uint32_t seekTableBytes() const { return 4 * std::uint32_t(seekTable.size()); }
   std::uint64_t headerDataOffset() const {
-    return std::uint64_t(descriptorBytes) + headerBytes + seekTableBytes() + unusedSeekBytes;
+    return descriptorOffset + descriptorBytes + headerBytes + seekTableBytes() + unusedSeekBytes;
   }
   std::uint64_t frameDataOffset() const { return headerDataOffset() + headerDataBytes; }
   std::uint64_t terminatingDataOffset() const { return frameDataOffset() + frameDataBytes; }
@@ -61,7 +64,10 @@ struct ApeFileLayout {
 };
 
 // Reads and checks the layout of a file this library can decode; the result
-// is one of the library's codes.
+// is one of the library's codes. A file that is no APE file gives
+// kErrorInvalidInputFile; one of another version or format its own code; an
+// APE file whose figures do not fit together or into the file (a file cut
+// short, a changed header byte) kErrorInvalidChecksum: its data is damaged.
 int readApeLayout(const InputFile &file, ApeFileLayout &layout);
 
 // Blocks per frame at a compression level.

@@ -11,7 +11,8 @@
 namespace varelune::ape {
 namespace {
 
-constexpr std::size_t kBufferBytes = 1 << 20;
+// Small enough to stay in the cache beside the coder's own buffers.
+constexpr std::size_t kBufferBytes = 128 << 10;
 
 }  // namespace
 

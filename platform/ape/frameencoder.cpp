@@ -1,9 +1,9 @@
 #include "platform/ape/frameencoder.h"
 
-#include <utility>
-
 namespace varelune::ape {
 namespace {
+
+constexpr std::size_t kCrcWordBytes = 4;
 
 struct FilterSpec {
   int order;
@@ -25,94 +25,122 @@ std::vector<FilterSpec> filtersForLevel(int level) {
   }
 }
 
-void putBigEndian32(std::vector<std::uint8_t> &out, std::uint32_t v) {
-  out.push_back(std::uint8_t(v >> 24));
-  out.push_back(std::uint8_t(v >> 16));
-  out.push_back(std::uint8_t(v >> 8));
-  out.push_back(std::uint8_t(v));
+template <int Bytes>
+std::int32_t sampleAt(const std::uint8_t *p) {
+  if constexpr (Bytes == 1) {
+    return std::int32_t(p[0]) - 128;
+  } else if constexpr (Bytes == 2) {
+    return std::int16_t(std::uint16_t(p[0] | p[1] << 8));
+  } else {
+    const std::uint32_t raw =
+        std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16;
+    return std::int32_t(raw << 8) >> 8;
+  }
+}
+
+template <int Bytes>
+void splitChannels(const std::uint8_t *pcm, int channels, int blocks, std::int32_t *channel0,
+                   std::int32_t *channel1) {
+  if (channels == 1) {
+    for (int t = 0; t < blocks; ++t) channel0[t] = sampleAt<Bytes>(pcm + t * Bytes);
+    return;
+  }
+  for (int t = 0; t < blocks; ++t) {
+    channel0[t] = sampleAt<Bytes>(pcm + 2 * t * Bytes);
+    channel1[t] = sampleAt<Bytes>(pcm + (2 * t + 1) * Bytes);
+  }
 }
 
 }  // namespace
 
 void FrameEncoder::Stream::reset() {
   predictor.reset();
-  for (auto &f : filters) f->reset();
+  for (NNFilter &f : filters) f.reset();
   adaptiveSum = RangeEncoder::kInitialSum;
 }
 
-void FrameEncoder::Stream::filter(int blocks) {
-  for (auto &f : filters) f->compress(values.data(), blocks);
+void FrameEncoder::Stream::makeRoom(int blocks) {
+  if (int(values.size()) < blocks) values.resize(blocks);
 }
 
-FrameEncoder::FrameEncoder(int channels, int level) : channels_(channels), coder_(bytes_) {
+FrameEncoder::FrameEncoder(int channels, int level) : channels_(channels) {
   for (const FilterSpec &spec : filtersForLevel(level)) {
-    y_.filters.push_back(std::make_unique<NNFilter>(spec.order, spec.shift));
-    x_.filters.push_back(std::make_unique<NNFilter>(spec.order, spec.shift));
+    y_.filters.emplace_back(spec.order, spec.shift);
+    x_.filters.emplace_back(spec.order, spec.shift);
   }
 }
 
-void FrameEncoder::begin(std::uint32_t pcmCrc) {
+void FrameEncoder::begin() {
   y_.reset();
   x_.reset();
-  previousX_ = 0;
-  bytes_.clear();
-  coder_.reset();
-  putBigEndian32(bytes_, pcmCrc >> 1);
+  coder_.reset(kCrcWordBytes);
+  previousX_.assign(1, 0);
 }
 
 void FrameEncoder::encode(const std::int32_t *channel0, const std::int32_t *channel1, int blocks) {
-  if (int(y_.values.size()) < blocks) {
-    y_.values.resize(blocks);
-    x_.values.resize(blocks);
-  }
   if (channels_ == 1) {
-    for (int t = 0; t < blocks; ++t) y_.values[t] = y_.predictor.compress(channel0[t], 0);
-    y_.filter(blocks);
-    for (int t = 0; t < blocks; ++t) coder_.encodeValue(y_.values[t], y_.adaptiveSum);
-    return;
-  }
-  for (int t = 0; t < blocks; ++t) {
-    const std::int32_t y = channel1[t] - channel0[t];
-    const std::int32_t x = channel0[t] + y / 2;
-    y_.values[t] = y_.predictor.compress(y, previousX_);
-    x_.values[t] = x_.predictor.compress(x, y);
-    previousX_ = x;
-  }
-  y_.filter(blocks);
-  x_.filter(blocks);
-  for (int t = 0; t < blocks; ++t) {
-    coder_.encodeValue(y_.values[t], y_.adaptiveSum);
-    coder_.encodeValue(x_.values[t], x_.adaptiveSum);
+    encodeMono(channel0, blocks);
+  } else {
+    encodeStereo(channel0, channel1, blocks);
   }
 }
 
-const std::vector<std::uint8_t> &FrameEncoder::finish() {
-  coder_.flush();
-  return bytes_;
+void FrameEncoder::encodeMono(const std::int32_t *channel, int blocks) {
+  y_.makeRoom(blocks);
+  y_.predictor.compress(channel, nullptr, y_.values.data(), blocks);
+  for (NNFilter &f : y_.filters) f.compress(y_.values.data(), blocks);
+  coder_.encode(y_.values.data(), y_.adaptiveSum, blocks);
+}
+
+// Each stage runs over the chunk for both streams side by side.
+void FrameEncoder::encodeStereo(const std::int32_t *channel0, const std::int32_t *channel1,
+                                int blocks) {
+  y_.makeRoom(blocks);
+  x_.makeRoom(blocks);
+  if (int(yInput_.size()) < blocks) {
+    yInput_.resize(blocks);
+    xInput_.resize(blocks);
+  }
+  // previousX_[t] is X(t - 1); its first entry carries over from the last call.
+  previousX_.resize(std::size_t(blocks) + 1);
+  for (int t = 0; t < blocks; ++t) {
+    const std::int32_t y = channel1[t] - channel0[t];
+    const std::int32_t x = channel0[t] + y / 2;
+    yInput_[t] = y;
+    xInput_[t] = x;
+    previousX_[t + 1] = x;
+  }
+  StagePredictor::compressPair(y_.predictor, {yInput_.data(), previousX_.data(), y_.values.data()},
+                               x_.predictor, {xInput_.data(), yInput_.data(), x_.values.data()},
+                               blocks);
+  previousX_[0] = previousX_[blocks];
+  for (std::size_t f = 0; f < y_.filters.size(); ++f) {
+    NNFilter::compressPair(y_.filters[f], y_.values.data(), x_.filters[f], x_.values.data(),
+                           blocks);
+  }
+  coder_.encodePairs(y_.values.data(), y_.adaptiveSum, x_.values.data(), x_.adaptiveSum, blocks);
+}
+
+std::span<const std::uint8_t> FrameEncoder::finish(std::uint32_t pcmCrc) {
+  const std::span<std::uint8_t> bytes = coder_.flush();
+  // The frame starts with the CRC word, big-endian, known only now.
+  const std::uint32_t word = pcmCrc >> 1;
+  bytes[0] = std::uint8_t(word >> 24);
+  bytes[1] = std::uint8_t(word >> 16);
+  bytes[2] = std::uint8_t(word >> 8);
+  bytes[3] = std::uint8_t(word);
+  return bytes;
 }
 
 void pcmToChannels(const std::uint8_t *pcm, int bitsPerSample, int channels, int blocks,
                    std::int32_t *channel0, std::int32_t *channel1) {
-  std::int32_t *out[2] = {channel0, channel1};
-  for (int t = 0; t < blocks; ++t) {
-    for (int c = 0; c < channels; ++c) {
-      std::int32_t v;
-      switch (bitsPerSample) {
-        case 8:
-          v = std::int32_t(pcm[0]) - 128;
-          break;
-        case 16:
-          v = std::int16_t(std::uint16_t(pcm[0] | pcm[1] << 8));
-          break;
-        default: {
-          const std::uint32_t raw =
-              std::uint32_t(pcm[0]) | std::uint32_t(pcm[1]) << 8 | std::uint32_t(pcm[2]) << 16;
-          v = std::int32_t(raw << 8) >> 8;
-        }
-      }
-      out[c][t] = v;
-      pcm += bitsPerSample / 8;
-    }
+  switch (bitsPerSample) {
+    case 8:
+      return splitChannels<1>(pcm, channels, blocks, channel0, channel1);
+    case 16:
+      return splitChannels<2>(pcm, channels, blocks, channel0, channel1);
+    default:
+      return splitChannels<3>(pcm, channels, blocks, channel0, channel1);
   }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
+#include <span>
 #include <vector>
 
 #include "platform/ape/nnfilter.h"
@@ -18,28 +18,33 @@ class FrameEncoder {
  public:
   FrameEncoder(int channels, int level);
 
-  // Starts a frame whose PCM bytes have this CRC-32.
-  void begin(std::uint32_t pcmCrc);
+  void begin();
   // Codes the next blocks of the frame (channel1 is ignored for mono).
   void encode(const std::int32_t *channel0, const std::int32_t *channel1, int blocks);
-  // Ends the frame; its logical bytes are returned.
-  const std::vector<std::uint8_t> &finish();
+  // Ends the frame whose PCM bytes had this CRC-32; its logical bytes are
+  // returned, valid until begin().
+  std::span<const std::uint8_t> finish(std::uint32_t pcmCrc);
 
  private:
   struct Stream {
     StagePredictor predictor;
-    std::vector<std::unique_ptr<NNFilter>> filters;
+    std::vector<NNFilter> filters;
     std::uint32_t adaptiveSum = RangeEncoder::kInitialSum;
     std::vector<std::int32_t> values;
     void reset();
-    void filter(int blocks);
+    void makeRoom(int blocks);
   };
+
+  void encodeMono(const std::int32_t *channel, int blocks);
+  void encodeStereo(const std::int32_t *channel0, const std::int32_t *channel1, int blocks);
 
   int channels_;
   Stream y_;
   Stream x_;
-  std::int32_t previousX_ = 0;
-  std::vector<std::uint8_t> bytes_;
+  // The stereo streams' inputs, and Y's cross input: X one block earlier.
+  std::vector<std::int32_t> yInput_;
+  std::vector<std::int32_t> xInput_;
+  std::vector<std::int32_t> previousX_;
   RangeEncoder coder_;
 };
 

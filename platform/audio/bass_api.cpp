@@ -166,8 +166,11 @@ BOOL BASS_ChannelSetAttributes(DWORD handle, int freq, int volume, int pan) {
   if (volume != -1 && (volume < 0 || volume > 100)) return fail(BASS_ERROR_ILLPARAM, FALSE);
   if (pan != -101 && (pan < -100 || pan > 100)) return fail(BASS_ERROR_ILLPARAM, FALSE);
   Lock lock(stream->mutex);
+  const DWORD oldVolume = stream->volume;
+  const int oldPan = stream->pan;
   if (volume != -1) stream->volume = static_cast<DWORD>(volume);
   if (pan != -101) stream->pan = pan;
+  if (stream->volume != oldVolume || stream->pan != oldPan) playback::retune(*stream);
   return succeed(TRUE);
 }
 
@@ -311,7 +314,10 @@ HFX BASS_ChannelSetFX(DWORD handle, DWORD type, int priority) {
 BOOL BASS_ChannelRemoveFX(DWORD handle, HFX fx) {
   const auto stream = streams::find(handle);
   if (!stream) return fail(BASS_ERROR_HANDLE, FALSE);
-  return effects::remove(stream, fx) ? succeed(TRUE) : fail(BASS_ERROR_HANDLE, FALSE);
+  if (!effects::remove(stream, fx)) return fail(BASS_ERROR_HANDLE, FALSE);
+  Lock lock(stream->mutex);
+  playback::retune(*stream);
+  return succeed(TRUE);
 }
 
 BOOL BASS_FXSetParameters(HFX fx, const void *params) {
@@ -320,7 +326,12 @@ BOOL BASS_FXSetParameters(HFX fx, const void *params) {
   if (!params) return fail(BASS_ERROR_ILLPARAM, FALSE);
   BASS_FXPARAMEQ values;
   std::memcpy(&values, params, sizeof values);
-  return effect->setParameters(values) ? succeed(TRUE) : fail(BASS_ERROR_ILLPARAM, FALSE);
+  if (!effect->setParameters(values)) return fail(BASS_ERROR_ILLPARAM, FALSE);
+  if (const auto stream = streams::find(effect->channel)) {
+    Lock lock(stream->mutex);
+    playback::retune(*stream);
+  }
+  return succeed(TRUE);
 }
 
 BOOL BASS_FXGetParameters(HFX fx, void *params) {

@@ -2,6 +2,7 @@
 
 #include "platform/audio/bass.h"
 #include "platform/audio/ffmpeglog.h"
+#include "platform/audio/formatchecks.h"
 #include "platform/audio/integrity.h"
 
 extern "C" {
@@ -143,6 +144,7 @@ void Decoder::checkWhole() {
   bool whole = true;
   if (signature_ && !signature_->matches()) whole = false;
   if (expectedFrames_ >= 0 && decodedFrames_ != expectedFrames_) whole = false;
+  if (formatChecks_ && !formatChecks_->whole()) whole = false;
   if (!whole) markDamaged();
 }
 
@@ -169,6 +171,14 @@ bool Decoder::openFile(const std::string &path, int *error, Depth depth) {
   codec_->pkt_timebase = stream->time_base;
   setUpChecks(stream->codecpar->codec_id);
   if (avcodec_open2(codec_.get(), codec, nullptr) < 0) return false;
+  FormatChecks::Opened opened = FormatChecks::Opened::Fine;
+  formatChecks_ = FormatChecks::open(
+      stream->codecpar->codec_id,
+      format_context_->iformat ? format_context_->iformat->name : nullptr, path, &opened);
+  if (opened == FormatChecks::Opened::Damaged) {
+    *error = BASS_ERROR_DAMAGED;
+    return false;
+  }
 
   format_.rate = codec_->sample_rate;
   format_.channels = codec_->ch_layout.nb_channels;
@@ -206,6 +216,7 @@ bool Decoder::openFile(const std::string &path, int *error, Depth depth) {
   // A checked stream that gives more or fewer samples than it says is cut
   // or damaged where no CRC looked.
   if (checked_ && lengthExact_) expectedFrames_ = samples;
+  if (formatChecks_ && formatChecks_->samples() >= 0) expectedFrames_ = formatChecks_->samples();
   lengthBytes_ = static_cast<std::uint64_t>(std::max<std::int64_t>(samples, 0)) *
                  static_cast<std::uint64_t>(format_.frameBytes());
   *error = BASS_OK;
@@ -257,6 +268,7 @@ bool Decoder::decodeFrame() {
       }
       decodedFrames_ += frame_->nb_samples;
       if (signature_) signature_->add(*frame_);
+      if (formatChecks_ && !formatChecks_->add(*frame_)) return markDamaged();
       if (frame_->format != inputFormat_ || frame_->sample_rate != inputRate_ ||
           frame_->ch_layout.nb_channels != inputChannels_) {
         if (!setUpConverter()) return false;

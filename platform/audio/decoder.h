@@ -26,6 +26,7 @@ struct PcmFormat {
 enum class Depth { Designed, Source };
 
 class FlacSignature;
+class FormatChecks;
 struct FlacStreamInfo;
 
 // One audio file decoded by FFmpeg into PcmFormat. Reads are exact: every
@@ -102,6 +103,7 @@ class Decoder {
   bool damaged_ = false;
   bool wholeChecked_ = false;
   std::unique_ptr<FlacSignature> signature_;
+  std::unique_ptr<FormatChecks> formatChecks_;  // APE and WavPack
   std::int64_t expectedFrames_ = -1;  // what the container says, when checked
   std::int64_t decodedFrames_ = 0;
 

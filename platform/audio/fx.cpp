@@ -83,13 +83,51 @@ bool ParamEq::transparent() {
   return flat_;
 }
 
+ParamEq::State ParamEq::state() const {
+  return {handle, flat_, c_, z1_, z2_};
+}
+
+void ParamEq::continueFrom(const State *before) {
+  if (flat_) return;
+  if (before && !before->flat) {
+    z1_ = before->z1, z2_ = before->z2;
+  } else {
+    z1_.fill(0.0), z2_.fill(0.0);
+  }
+}
+
+namespace {
+
+constexpr std::size_t kMaxActive = 16;
+
+// Filters one channel (every `stride`-th sample) through n filters whose
+// coefficients and states are given; the states go on to the end.
+void filterChannel(const ParamEq::Coefficients *k, double *z1, double *z2, std::size_t n,
+                   std::int16_t *s, std::size_t frames, int stride) {
+  for (std::size_t i = 0; i < frames; ++i, s += stride) {
+    double x = *s;
+    for (std::size_t f = 0; f < n; ++f) {
+      const double y = k[f].b0 * x + z1[f];
+      z1[f] = k[f].b1 * x - k[f].a1 * y + z2[f];
+      z2[f] = k[f].b2 * x - k[f].a2 * y;
+      x = y;
+    }
+    *s = static_cast<std::int16_t>(std::lrint(std::clamp(x, -32768.0, 32767.0)));
+  }
+}
+
+}  // namespace
+
 void applyEffects(ParamEq *const *effects, std::size_t count, std::int16_t *samples,
-                  std::size_t frames, int channels) {
-  constexpr std::size_t kMaxActive = 16;
+                  std::size_t frames, int channels, std::vector<ParamEq::State> *states) {
   ParamEq *active[kMaxActive];
   std::size_t n = 0;
-  for (std::size_t i = 0; i < count; ++i)
-    if (!effects[i]->transparent() && n < kMaxActive) active[n++] = effects[i];
+  if (states) states->clear();
+  for (std::size_t i = 0; i < count; ++i) {
+    const bool transparent = effects[i]->transparent();
+    if (states) states->push_back(effects[i]->state());
+    if (!transparent && n < kMaxActive) active[n++] = effects[i];
+  }
   if (n == 0) return;
   const int ch = std::clamp(channels, 1, ParamEq::kMaxChannels);
   for (int c = 0; c < ch; ++c) {
@@ -97,18 +135,26 @@ void applyEffects(ParamEq *const *effects, std::size_t count, std::int16_t *samp
     double z1[kMaxActive], z2[kMaxActive];
     for (std::size_t f = 0; f < n; ++f)
       k[f] = active[f]->c_, z1[f] = active[f]->z1_[c], z2[f] = active[f]->z2_[c];
-    std::int16_t *s = samples + c;
-    for (std::size_t i = 0; i < frames; ++i, s += channels) {
-      double x = *s;
-      for (std::size_t f = 0; f < n; ++f) {
-        const double y = k[f].b0 * x + z1[f];
-        z1[f] = k[f].b1 * x - k[f].a1 * y + z2[f];
-        z2[f] = k[f].b2 * x - k[f].a2 * y;
-        x = y;
-      }
-      *s = static_cast<std::int16_t>(std::lrint(std::clamp(x, -32768.0, 32767.0)));
-    }
+    filterChannel(k, z1, z2, n, samples + c, frames, channels);
     for (std::size_t f = 0; f < n; ++f) active[f]->z1_[c] = z1[f], active[f]->z2_[c] = z2[f];
+  }
+}
+
+void replayEffects(std::vector<ParamEq::State> &chain, std::int16_t *samples, std::size_t frames,
+                   int channels) {
+  ParamEq::State *active[kMaxActive];
+  std::size_t n = 0;
+  for (ParamEq::State &state : chain)
+    if (!state.flat && n < kMaxActive) active[n++] = &state;
+  if (n == 0) return;
+  const int ch = std::clamp(channels, 1, ParamEq::kMaxChannels);
+  for (int c = 0; c < ch; ++c) {
+    ParamEq::Coefficients k[kMaxActive];
+    double z1[kMaxActive], z2[kMaxActive];
+    for (std::size_t f = 0; f < n; ++f)
+      k[f] = active[f]->c, z1[f] = active[f]->z1[c], z2[f] = active[f]->z2[c];
+    filterChannel(k, z1, z2, n, samples + c, frames, channels);
+    for (std::size_t f = 0; f < n; ++f) active[f]->z1[c] = z1[f], active[f]->z2[c] = z2[f];
   }
 }
 

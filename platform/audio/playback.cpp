@@ -46,6 +46,11 @@ constexpr std::size_t kChunkBytes = 8192;
 constexpr auto kIdleWake = std::chrono::milliseconds(250);
 // The longest a drained stream is taken to need before its end is heard.
 constexpr auto kHeardGrace = std::chrono::milliseconds(500);
+// A change is worked into what the server holds from the first sample it
+// has not yet handed to the sink, plus this much for the write's way there.
+constexpr pa_usec_t kReworkMarginUsec = 10 * PA_USEC_PER_MSEC;
+// The sink's latency before the server has told it.
+constexpr pa_usec_t kAssumedSinkUsec = 50 * PA_USEC_PER_MSEC;
 
 struct Engine {
   std::mutex mutex;  // guards the members below
@@ -143,6 +148,7 @@ bool openVoice(Stream &stream, bool paused) {
   voice->paused = paused;
   const std::size_t frameBytes = static_cast<std::size_t>(stream.format().frameBytes());
   voice->history.assign(static_cast<std::size_t>(stream.format().rate) * frameBytes, 0);
+  voice->unprocessed.assign(voice->history.size(), 0);
   {
     LoopLock loop;
     voice->pa = pa_stream_new(output::context(), "Varelune", &voice->spec, nullptr);
@@ -204,15 +210,42 @@ void closeVoice(Stream &stream, bool rewind) {
   }
 }
 
-void keepHistory(Voice &voice, const std::uint8_t *data, std::size_t bytes) {
-  const std::size_t size = voice.history.size();
+// Keeps the bytes written at `offset` of the voice in a ring of its last second.
+void keepAt(std::vector<std::uint8_t> &ring, QWORD offset, const std::uint8_t *data,
+            std::size_t bytes) {
+  const std::size_t size = ring.size();
   if (size == 0) return;
-  std::size_t at = static_cast<std::size_t>(voice.written % size);
+  std::size_t at = static_cast<std::size_t>(offset % size);
   while (bytes > 0) {
     const std::size_t n = std::min(bytes, size - at);
-    std::memcpy(voice.history.data() + at, data, n);
+    std::memcpy(ring.data() + at, data, n);
     data += n, bytes -= n, at = (at + n) % size;
   }
+}
+
+// The bytes kept at `offset` (inside the ring's last second).
+void readAt(const std::vector<std::uint8_t> &ring, QWORD offset, std::uint8_t *data,
+            std::size_t bytes) {
+  const std::size_t size = ring.size();
+  std::size_t at = static_cast<std::size_t>(offset % size);
+  while (bytes > 0) {
+    const std::size_t n = std::min(bytes, size - at);
+    std::memcpy(data, ring.data() + at, n);
+    data += n, bytes -= n, at = (at + n) % size;
+  }
+}
+
+// Locked: the samples of a read as the source gave them, and the effects'
+// states where it began; marks older than the last second are dropped
+// (the one the second begins in is kept).
+void remember(Voice &voice, const EffectTrace &trace, const std::uint8_t *buffer,
+              std::size_t bytes) {
+  keepAt(voice.unprocessed, voice.written, trace.ran ? trace.before.data() : buffer, bytes);
+  voice.marks.push_back({voice.written, trace.ran ? trace.states : std::vector<ParamEq::State>{}});
+  const QWORD end = voice.written + bytes;
+  const QWORD size = voice.unprocessed.size();
+  while (voice.marks.size() > 1 && end > size && voice.marks[1].at <= end - size)
+    voice.marks.pop_front();
 }
 
 // Volume and pan, after the effects; 100 and centre leave the bytes as they are.
@@ -253,6 +286,7 @@ std::size_t writableSize(const Voice &voice) {
 void feed(Stream &stream, Voice &voice) {
   const std::size_t frame = static_cast<std::size_t>(stream.format().frameBytes());
   std::uint8_t buffer[kChunkBytes];
+  EffectTrace trace;
   std::size_t writable = voice.asked.exchange(0);
   if (writable == 0) {
     LoopLock loop;
@@ -262,14 +296,15 @@ void feed(Stream &stream, Voice &voice) {
     writable = std::min(writable, sizeof buffer);
     writable -= writable % frame;
     if (writable == 0) return;
-    const std::size_t got = stream.pull(buffer, writable);
+    const std::size_t got = stream.pull(buffer, writable, &trace);
     if (stream.source->atEnd()) {
       voice.sourceDone = true;
       voice.failed = stream.source->failed();
     }
     const std::size_t asked = writable;
     if (got > 0) {
-      keepHistory(voice, buffer, got);
+      remember(voice, trace, buffer, got);
+      keepAt(voice.history, voice.written, buffer, got);
       applyVolume(stream, buffer, got);
       LoopLock loop;
       pa_stream_write(voice.pa, buffer, got, nullptr, 0, PA_SEEK_RELATIVE);
@@ -279,6 +314,60 @@ void feed(Stream &stream, Voice &voice) {
     voice.written += got;
     if (voice.sourceDone || got < asked) return;
   }
+}
+
+// Locked: works the volume, the pan and the effects as they are now into
+// what the server holds and the sink has not taken yet, written over it in
+// place. The effects go on from the states they had at that sample. The end
+// of a track (the source read to its end) is left as it was.
+void rework(Stream &stream, Voice &voice) {
+  if (voice.sourceDone || voice.marks.empty()) return;
+  const QWORD frame = static_cast<QWORD>(stream.format().frameBytes());
+  pa_usec_t ahead = kReworkMarginUsec;
+  {
+    LoopLock loop;
+    const pa_timing_info *timing = pa_stream_get_timing_info(voice.pa);
+    ahead += timing ? timing->sink_usec + timing->transport_usec : kAssumedSinkUsec;
+  }
+  QWORD from = heardBytes(voice) + pa_usec_to_bytes(ahead, &voice.spec);
+  from -= from % frame;
+  if (from >= voice.written) return;
+  auto mark = voice.marks.end();
+  while (mark != voice.marks.begin() && (mark - 1)->at > from) --mark;
+  if (mark == voice.marks.begin()) return;
+  --mark;
+  if (voice.written - mark->at > voice.unprocessed.size()) return;
+  std::vector<std::uint8_t> samples(static_cast<std::size_t>(voice.written - mark->at));
+  readAt(voice.unprocessed, mark->at, samples.data(), samples.size());
+  const auto skip = static_cast<std::size_t>(from - mark->at);
+  const std::size_t bytes = samples.size() - skip;
+  Voice::Mark reworked{from, {}};
+  if (stream.format().bits == 16) {
+    const int channels = stream.format().channels;
+    auto *pcm = reinterpret_cast<std::int16_t *>(samples.data());
+    // The chain as it was up to `from`, to learn where each filter stood there.
+    std::vector<ParamEq::State> before = mark->effects;
+    replayEffects(before, pcm, skip / frame, channels);
+    std::vector<ParamEq *> &chain = stream.effectChain();
+    for (ParamEq *effect : chain) {
+      effect->transparent();
+      const auto at = std::find_if(before.begin(), before.end(), [effect](const auto &state) {
+        return state.handle == effect->handle;
+      });
+      effect->continueFrom(at == before.end() ? nullptr : &*at);
+    }
+    applyEffects(chain.data(), chain.size(), pcm + skip / 2, bytes / frame, channels,
+                 &reworked.effects);
+  }
+  voice.marks.erase(mark + 1, voice.marks.end());
+  if (mark->at == from) voice.marks.pop_back();
+  voice.marks.push_back(std::move(reworked));
+  std::uint8_t *data = samples.data() + skip;
+  keepAt(voice.history, from, data, bytes);
+  applyVolume(stream, data, bytes);
+  LoopLock loop;
+  pa_stream_write(voice.pa, data, bytes, nullptr, -static_cast<std::int64_t>(bytes),
+                  PA_SEEK_RELATIVE);
 }
 
 // Locked: once everything is written, asks to be told when it has played.
@@ -359,6 +448,7 @@ void service(const std::shared_ptr<Stream> &stream, Clock::time_point &wakeBy) {
     Lock lock(stream->mutex);
     if (!stream->voice || stream->state != Stream::State::Active) return;
     Voice &voice = *stream->voice;
+    if (voice.retune.exchange(false)) rework(*stream, voice);
     if (voice.paused) return;
     if (!voice.sourceDone) feed(*stream, voice);
     drainWhenDone(voice);
@@ -479,6 +569,12 @@ bool seek(Stream &stream, QWORD bytes) {
   }
   wakeEngine();
   return reached;
+}
+
+void retune(Stream &stream) {
+  if (!stream.voice) return;
+  stream.voice->retune = true;
+  wakeEngine();
 }
 
 bool paused(const Stream &stream) {

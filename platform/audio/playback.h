@@ -30,6 +30,10 @@ void stop(const std::shared_ptr<Stream> &stream);
 QWORD position(Stream &stream);
 // Locked: moves a playing or paused stream; false outside the stream.
 bool seek(Stream &stream, QWORD bytes);
+// Locked: the volume, the pan or the effects changed; what is written but
+// not yet taken by the sink is worked again with them (on the library's
+// thread), so that the change is heard within the sink's latency.
+void retune(Stream &stream);
 // Locked: paused by BASS_ChannelPause.
 bool paused(const Stream &stream);
 // Locked: the spectrum of the 512 frames heard last (kFftBins floats).

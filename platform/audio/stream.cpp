@@ -18,16 +18,27 @@ Stream::Stream(HSTREAM handle_, DWORD flags_, std::unique_ptr<Source> source_)
 
 Stream::~Stream() = default;
 
-void Stream::runEffects(void *buffer, std::size_t bytes) {
-  if (effects.empty() || format_.bits != 16 || bytes == 0) return;
-  const std::size_t frames = bytes / static_cast<std::size_t>(format_.frameBytes());
+std::vector<ParamEq *> &Stream::effectChain() {
   chain_.clear();
   for (const auto &effect : effects) chain_.push_back(effect.get());
-  applyEffects(chain_.data(), chain_.size(), static_cast<std::int16_t *>(buffer), frames,
-               format_.channels);
+  return chain_;
 }
 
-std::size_t Stream::pull(void *buffer, std::size_t bytes) {
+void Stream::runEffects(void *buffer, std::size_t bytes, EffectTrace *trace) {
+  if (effects.empty() || format_.bits != 16 || bytes == 0) return;
+  const std::size_t frames = bytes / static_cast<std::size_t>(format_.frameBytes());
+  if (trace) {
+    const auto *at = static_cast<const std::uint8_t *>(buffer);
+    trace->before.assign(at, at + bytes);
+    trace->ran = true;
+  }
+  effectChain();
+  applyEffects(chain_.data(), chain_.size(), static_cast<std::int16_t *>(buffer), frames,
+               format_.channels, trace ? &trace->states : nullptr);
+}
+
+std::size_t Stream::pull(void *buffer, std::size_t bytes, EffectTrace *trace) {
+  if (trace) trace->ran = false;
   const std::size_t got = source->read(static_cast<std::uint8_t *>(buffer), bytes);
   if (source->damaged()) {
     // The read that meets the damage delivers nothing, and nothing of a
@@ -38,7 +49,7 @@ std::size_t Stream::pull(void *buffer, std::size_t bytes) {
     damageReported = true;
     return 0;
   }
-  runEffects(buffer, got);
+  runEffects(buffer, got, trace);
   position += got;
   if (position > length) length = position;
   if (source->atEnd() && !source->failed()) {
@@ -195,6 +206,7 @@ HFX add(const std::shared_ptr<Stream> &stream, DWORD type, int priority) {
     return fail(BASS_ERROR_FORMAT, HFX{0});
   const HFX handle = streams::newHandle();
   auto effect = std::make_shared<ParamEq>(handle, priority, format.rate, format.channels);
+  effect->channel = stream->handle;
   auto &chain = stream->effects;
   const auto at = std::find_if(chain.begin(), chain.end(),
                                [priority](const auto &e) { return e->priority < priority; });

@@ -22,6 +22,15 @@ struct Sync {
 
 struct Voice;  // the output of a playing stream (playback.cpp)
 
+// What one read went through, for playback to work it again: the samples as
+// the source gave them and the effects' states as they began. `ran` is false
+// when no effect ran (the samples are the source's).
+struct EffectTrace {
+  std::vector<std::uint8_t> before;
+  std::vector<ParamEq::State> states;
+  bool ran = false;
+};
+
 // One stream. Every member is guarded by mutex; it is recursive so that a
 // sync callback may call back into the library on the same stream.
 class Stream {
@@ -58,8 +67,11 @@ class Stream {
   // Decode streams: decodes into buffer, feeds the taps and fires the end
   // (or read error) syncs.
   DWORD read(void *buffer, DWORD length);
-  // Reads from the source through the effects and taps; no syncs.
-  std::size_t pull(void *buffer, std::size_t length);
+  // Reads from the source through the effects and taps; no syncs. `trace`
+  // gets what the effects began from.
+  std::size_t pull(void *buffer, std::size_t length, EffectTrace *trace = nullptr);
+  // The effects in chain order, for the caller to run (locked).
+  std::vector<ParamEq *> &effectChain();
   // Exact; false outside the stream.
   bool seek(QWORD bytes);
   // Takes (and removes one-time) syncs of a type, for the caller to fire.
@@ -68,7 +80,7 @@ class Stream {
   void fireSyncs(DWORD type, DWORD data);
 
  private:
-  void runEffects(void *buffer, std::size_t bytes);
+  void runEffects(void *buffer, std::size_t bytes, EffectTrace *trace);
 
   PcmFormat format_;
   std::vector<ParamEq *> chain_;

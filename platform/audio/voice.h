@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/audio/bass.h"
+#include "platform/audio/fx.h"
 
 #include <pulse/operation.h>
 #include <pulse/sample.h>
@@ -9,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 namespace varelune::audio {
@@ -30,6 +32,18 @@ struct Voice {
   std::chrono::microseconds drainedLatency{};  // still to play when it drained
   // The last second written, after the effects, for the spectrum.
   std::vector<std::uint8_t> history;
+
+  // What is written but not yet heard is worked again when the volume, the
+  // pan or an effect changes, so that the change is heard within the sink's
+  // latency instead of behind the whole buffer: the last second as the
+  // source gave it, and where each read began with the effects' states there.
+  std::vector<std::uint8_t> unprocessed;
+  struct Mark {
+    QWORD at = 0;  // bytes written before it
+    std::vector<ParamEq::State> effects;
+  };
+  std::deque<Mark> marks;
+  std::atomic<bool> retune{false};  // a change is waiting to be worked in
 };
 
 }  // namespace varelune::audio

@@ -29,6 +29,19 @@ std::size_t readFull(int fd, void *buffer, std::size_t size, bool *failed) {
   return done;
 }
 
+bool readAllAt(int fd, std::uint64_t offset, void *buffer, std::size_t size) {
+  auto *bytes = static_cast<unsigned char *>(buffer);
+  while (size > 0) {
+    const ssize_t got = ::pread(fd, bytes, size, static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    bytes += got;
+    offset += static_cast<std::uint64_t>(got);
+    size -= static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
 bool writeAll(int fd, const void *data, std::size_t size) {
   const auto *bytes = static_cast<const unsigned char *>(data);
   while (size > 0) {

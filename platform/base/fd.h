@@ -38,6 +38,9 @@ class UniqueFd {
 // the count. `failed` is set on a read error.
 std::size_t readFull(int fd, void *buffer, std::size_t size, bool *failed = nullptr);
 
+// Reads exactly `size` bytes at `offset`; false on an error or a short file.
+bool readAllAt(int fd, std::uint64_t offset, void *buffer, std::size_t size);
+
 // Writes the whole buffer, retrying short and interrupted writes; false on an error.
 bool writeAll(int fd, const void *data, std::size_t size);
 

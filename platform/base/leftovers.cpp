@@ -10,6 +10,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <ctime>
@@ -22,6 +23,13 @@ namespace {
 
 bool isLetterOrDigit(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// What follows the stem in the name of a group's other files: a temporary
+// suffix, or ".tmp" and one (an outside program's own).
+bool isGroupSuffix(const std::string &rest) {
+  return isTemporarySuffix(rest) ||
+         (rest.compare(0, 4, ".tmp") == 0 && isTemporarySuffix(rest.substr(4)));
 }
 
 bool isStemName(const std::string &name) {
@@ -129,6 +137,22 @@ bool isOwnName(int folder, const std::string &folderPath, const std::string &nam
          (!marked || isMarkedTemporary(pathIn(folderPath, name)));
 }
 
+// The suffixes a stem records for outside programs, "/" between them.
+constexpr std::size_t kLargestRecord = 512;
+
+std::vector<std::string> recordedNames(int stem) {
+  char value[kLargestRecord];
+  const ssize_t size = ::fgetxattr(stem, kProgramNames, value, sizeof value);
+  std::vector<std::string> names;
+  for (std::size_t start = 0; size > 0 && start <= static_cast<std::size_t>(size);) {
+    std::size_t end = start;
+    while (end < static_cast<std::size_t>(size) && value[end] != '/') ++end;
+    if (end > start) names.emplace_back(value + start, end - start);
+    start = end + 1;
+  }
+  return names;
+}
+
 int removeGroup(int folder, const std::string &folderPath, const std::string &stem,
                 const std::vector<std::string> &names) {
   struct stat info {};
@@ -136,17 +160,27 @@ int removeGroup(int folder, const std::string &folderPath, const std::string &st
   // A stem we did not mark (a user's ".vl-backup", an older version's file)
   // keeps its whole group; without a stem, only names marked themselves go.
   if (stemThere && !isOwnName(folder, folderPath, stem, true)) return 0;
-  std::vector<std::string> doomed;
+  std::vector<std::string> candidates;
   for (const std::string &name : names)
-    if (name != stem && isOwnName(folder, folderPath, name, !stemThere)) doomed.push_back(name);
-  if (!stemThere && doomed.empty()) return 0;
+    if (name != stem && isOwnName(folder, folderPath, name, !stemThere)) candidates.push_back(name);
+  if (!stemThere && candidates.empty()) return 0;
   const HeldStem held = holdStem(folder, folderPath, stem);
   if (!held.fd) return 0;
   // The mark of the file held, not only of the one looked at: it may have been replaced.
   if (!held.made && !hasMark(held.fd.get())) return 0;
+  const std::vector<std::string> recorded =
+      held.made ? std::vector<std::string>() : recordedNames(held.fd.get());
+  const auto isRecorded = [&](const std::string &name) {
+    const std::string suffix = name.substr(kTemporaryStemLength);
+    return std::find(recorded.begin(), recorded.end(), suffix) != recorded.end();
+  };
   int removed = 0;
-  for (const std::string &name : doomed)
-    if (::unlinkat(folder, name.c_str(), 0) == 0) ++removed;
+  // Marked, or written by an outside program under a name recorded for it:
+  // a user's copy named like the group is neither.
+  for (const std::string &name : candidates)
+    if ((!stemThere || isRecorded(name) || isMarkedTemporary(pathIn(folderPath, name))) &&
+        ::unlinkat(folder, name.c_str(), 0) == 0)
+      ++removed;
   // The stem last: while it is there and held, no writer can take the group.
   if (::unlinkat(folder, stem.c_str(), 0) == 0 && !held.made) ++removed;
   return removed;
@@ -183,6 +217,16 @@ bool markTemporary(int fd) {
   return ::fsetxattr(fd, kTemporaryMark, "1", 1, 0) == 0;
 }
 
+bool recordProgramName(int fd, const std::string &suffix) {
+  if (!isGroupSuffix(suffix)) return false;
+  const std::vector<std::string> names = recordedNames(fd);
+  if (std::find(names.begin(), names.end(), suffix) != names.end()) return true;
+  std::string value = suffix;
+  for (const std::string &name : names) value += "/" + name;
+  return value.size() <= kLargestRecord &&
+         ::fsetxattr(fd, kProgramNames, value.data(), value.size(), 0) == 0;
+}
+
 bool isMarkedTemporary(const std::string &path) {
   char value = 0;
   return ::lgetxattr(path.c_str(), kTemporaryMark, &value, sizeof value) == 1 && value == '1';
@@ -198,8 +242,7 @@ bool isTemporarySuffix(const std::string &suffix) {
 bool isTemporaryName(const std::string &name) {
   if (!isStemName(name)) return false;
   const std::string rest = name.substr(kTemporaryStemLength);
-  if (rest.empty() || isTemporarySuffix(rest)) return true;
-  return rest.compare(0, 4, ".tmp") == 0 && isTemporarySuffix(rest.substr(4));
+  return rest.empty() || isGroupSuffix(rest);
 }
 
 std::string temporaryStem(const std::string &temporaryPath) {

@@ -22,19 +22,30 @@ namespace varelune::base {
 // or the older track an earlier version set aside under such a name): every
 // file we make for a group carries a mark from the moment it is made, an
 // extended attribute, and the sweep takes only what the mark vouches for.
-// Where the file system keeps no such mark, nothing is swept.
+// Where the file system keeps no such mark, nothing is swept. An outside
+// program writes names of the group without the mark (it may replace the
+// data file by a rename); the stem records each such name, by its suffix,
+// before the program is started, and the sweep takes those exact names and
+// no other unmarked one (a user's copy of a leftover named like its group).
 
 inline constexpr char kTemporaryPrefix[] = ".vl-";
 // ".vl-" and the six characters of mkstemp.
 inline constexpr std::size_t kTemporaryStemLength = 10;
 
 inline constexpr char kTemporaryMark[] = "user.varelune.temporary";
+// On a stem: the suffixes of the names outside programs write in its group.
+inline constexpr char kProgramNames[] = "user.varelune.names";
 
 // Marks the file open on `fd` as one of our temporaries; false where the
 // file system keeps no mark (it is then never swept).
 bool markTemporary(int fd);
 // Whether the file at `path` (not followed if a link) carries the mark.
 bool isMarkedTemporary(const std::string &path);
+
+// Records on the stem open on `fd` that an outside program writes the name
+// stem + `suffix` (a temporary suffix, or ".tmp" and one); false where the
+// file system keeps no record (nothing is swept there either).
+bool recordProgramName(int fd, const std::string &suffix);
 
 // A suffix a temporary may carry: "." and one to eight letters or digits.
 bool isTemporarySuffix(const std::string &suffix);
@@ -50,8 +61,9 @@ int makeHeldTemporaryStem(const std::string &folder, std::string &stem);
 
 // Removes from `folder` every temporary group that no live process holds:
 // only names of that form, only regular files of this user, never a link,
-// and only what the mark vouches for: a marked stem for its whole group (an
-// outside program's own names in it carry none), else each name's own mark.
+// and only what the mark vouches for: each name's own mark, and the names a
+// marked stem records for outside programs. Without its stem, a group loses
+// only its marked names.
 // It waits for nobody: a group being made or written is left as it is.
 // Returns how many names were removed.
 int removeLeftoverTemporaries(const std::string &folder);

@@ -115,7 +115,9 @@ Status PendingFile::create(const std::string &finalPath, const std::string &suff
       temporary_ = stem;
       stem_.clear();
     } else {
-      // Made only now that the stem is held: no sweep can take it.
+      // Made only now that the stem is held: no sweep can take it. Its path
+      // goes to outside programs, which may put a file of theirs in its place.
+      base::recordProgramName(held.get(), suffix);
       const std::string path = stem + suffix;
       fd_.reset(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
       if (fd_) markTemporary(fd_.get());
@@ -135,6 +137,10 @@ Status PendingFile::create(const std::string &finalPath, const std::string &suff
   // mkstemp makes the file 0600; give it what a new file gets.
   ::fchmod(fd_.get(), 0666 & ~currentUmask());
   return Status::success();
+}
+
+bool PendingFile::recordProgramName(const std::string &suffix) {
+  return hold_ && base::recordProgramName(hold_.get(), suffix);
 }
 
 bool PendingFile::write(const void *data, std::size_t size) {

@@ -41,6 +41,11 @@ class PendingFile {
   const std::string &path() const { return temporary_; }
   const std::string &finalPath() const { return final_; }
 
+  // Tells a later sweep that an outside program makes the name stem +
+  // `suffix` of its own (".tmp.wv" beside ".wv"), which carries no mark;
+  // before the program starts. False where it cannot be recorded.
+  bool recordProgramName(const std::string &suffix);
+
   bool write(const void *data, std::size_t size);
   bool writeAt(std::uint64_t offset, const void *data, std::size_t size);
   // Closes our descriptor (an outside program writes the path instead).

@@ -57,8 +57,10 @@ std::vector<std::pair<std::string, std::string>> readLines() {
   std::vector<std::pair<std::string, std::string>> lines;
   const std::string file = runFoldersFile();
   if (file.empty()) return lines;
-  const UniqueFd fd(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-  if (!fd) return lines;
+  // Never waits: a FIFO or a device put in its place is not read.
+  const UniqueFd fd(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat info {};
+  if (!fd || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return lines;
   std::string text(kLargestFile, '\0');
   text.resize(readFull(fd.get(), text.data(), text.size()));
   for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos;
@@ -121,11 +123,7 @@ int sweepRememberedRunFolders() {
 }
 
 void sweepRememberedRunFoldersInBackground() {
-  std::vector<std::string> folders = rememberedRunFolders();
-  if (folders.empty()) return;
-  std::thread([folders = std::move(folders)] {
-    for (const std::string &folder : folders) removeLeftoverTemporaries(folder);
-  }).detach();
+  std::thread(sweepRememberedRunFolders).detach();
 }
 
 }  // namespace varelune::base

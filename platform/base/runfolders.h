@@ -21,8 +21,8 @@ void rememberRunFolder(RunWindow window, const std::string &folder);
 std::vector<std::string> rememberedRunFolders();
 // Sweeps every remembered folder now; how many names were removed.
 int sweepRememberedRunFolders();
-// The same on a thread of its own, so that the start does not wait for it;
-// the file is read before this returns.
+// The same on a thread of its own, the file read there too, so that the
+// start waits for none of it.
 void sweepRememberedRunFoldersInBackground();
 
 }  // namespace varelune::base

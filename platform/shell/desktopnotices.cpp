@@ -4,6 +4,9 @@
 #include <QDBusMessage>
 #include <QVariantMap>
 
+#include <algorithm>
+#include <utility>
+
 namespace varelune {
 namespace {
 
@@ -47,23 +50,29 @@ bool DesktopNotices::show(const TrayNotice &notice) {
   // it as it is.
   if (!markup_) markup_ = readsMarkup(bus);
   const QString body = *markup_ ? notice.message.toHtmlEscaped() : notice.message;
-  call << appName_ << lastId_ << iconName(notice.icon) << notice.title << body << QStringList()
+  call << appName_ << statusId_ << iconName(notice.icon) << notice.title << body << QStringList()
        << QVariantMap() << -1;
   const QDBusMessage reply = bus.call(call, QDBus::Block, kReplyTimeoutMs);
   if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return false;
   lastId_ = reply.arguments().constFirst().toUInt();
+  // A failure keeps the place it took: the next notice opens one of its own.
+  statusId_ = notice.kind == NoticeKind::Status ? lastId_ : 0;
+  if (std::find(shown_.begin(), shown_.end(), lastId_) == shown_.end()) shown_.push_back(lastId_);
   return true;
 }
 
 void DesktopNotices::close() {
-  if (lastId_ == 0) return;
+  const std::vector<std::uint32_t> ids = std::exchange(shown_, {});
+  lastId_ = 0;
+  statusId_ = 0;
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected()) return;
-  QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface,
-                                                     QStringLiteral("CloseNotification"));
-  call << lastId_;
-  bus.call(call, QDBus::Block, kReplyTimeoutMs);
-  lastId_ = 0;
+  for (const std::uint32_t id : ids) {
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface,
+                                                       QStringLiteral("CloseNotification"));
+    call << id;
+    bus.call(call, QDBus::Block, kReplyTimeoutMs);
+  }
 }
 
 }  // namespace varelune

@@ -61,7 +61,8 @@ bool modify(const NotifyIconData &data, const IconKey &key) {
   if ((!tip.isEmpty() || !icon.isEmpty()) && !g_shell->updateIcon(tip, icon)) return false;
   if (!data.noticeText.isEmpty())
     g_shell->showNotice({cutToField(data.noticeTitle, kInfoTitleBytes),
-                         cutToField(data.noticeText, kInfoBytes), data.noticeIcon});
+                         cutToField(data.noticeText, kInfoBytes), data.noticeIcon,
+                         data.noticeKind});
   return true;
 }
 

@@ -9,6 +9,12 @@ namespace varelune {
 // The icon shown beside a desktop notice.
 enum class NoticeIcon { None, Information, Warning, Error };
 
+// What a notice tells. A status (a run begins, a run ended well) replaces
+// the status shown; a failure takes the place of the status shown but is
+// never replaced itself, so that every file a run could not make is still
+// there to be read once the run is over.
+enum class NoticeKind { Status, Failure };
+
 // The tray icon as the program describes it. The owner and id name the
 // icon; an empty icon or tip is left as the icon has it (a new icon without
 // one shows the program's own), and a notice text asks for a notice. Texts are kept as given: the
@@ -21,6 +27,7 @@ struct NotifyIconData {
   QString noticeText;
   QString noticeTitle;
   NoticeIcon noticeIcon = NoticeIcon::Information;
+  NoticeKind noticeKind = NoticeKind::Status;
 };
 
 enum class NotifyIconMessage { Add, Modify, Delete };
@@ -35,6 +42,7 @@ struct TrayNotice {
   QString title;
   QString message;
   NoticeIcon icon = NoticeIcon::Information;
+  NoticeKind kind = NoticeKind::Status;
 };
 
 // The desktop side of the tray: where the icon sits and notices appear.
@@ -47,7 +55,7 @@ class TrayShell {
   // Only what changed is given; the rest is empty.
   virtual bool updateIcon(const QString &tip, const QString &icon) = 0;
   virtual void removeIcon() = 0;
-  // A new notice replaces the one shown.
+  // A status notice replaces the status shown; see NoticeKind.
   virtual void showNotice(const TrayNotice &notice) = 0;
 };
 // Not owned; nullptr removes it (every call then fails).

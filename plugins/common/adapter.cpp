@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/base/damagedsource.h"
 #include "plugins/common/process.h"
 
 namespace varelune::plugins {
@@ -14,6 +15,11 @@ int Adapter::refuse(const std::string &why) const {
 int Adapter::fail(const std::string &why) const {
   std::fprintf(stderr, "%s: %s\n", name_.c_str(), why.c_str());
   return 1;
+}
+
+int Adapter::damaged(const std::string &why) const {
+  std::fprintf(stderr, "%s: the source is damaged: %s\n", name_.c_str(), why.c_str());
+  return base::kExitSourceDamaged;
 }
 
 int Adapter::prepare(PendingFile &output, const std::string &finalPath, const std::string &input,
@@ -36,10 +42,11 @@ int Adapter::commit(PendingFile &output) const {
 }
 
 int Adapter::runInto(const std::string &program, const std::vector<std::string> &arguments,
-                     PendingFile &output, Road road, Errors errors) const {
+                     PendingFile &output, Road road, Errors errors, const Verdict &verdict) const {
   RealProgram real(name_, program, arguments);
   if (errors == Errors::Fail) real.failOnReportedErrors();
-  const int status = runOnRoad(name_, real, road, output);
+  int status = runOnRoad(name_, real, road, output);
+  if (verdict) status = verdict(status);
   if (status != 0) {
     output.discard();
     releaseOutputGuard();

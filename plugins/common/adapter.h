@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -24,15 +25,22 @@ class Adapter {
   int refuse(const std::string &why) const;
   // A failure of the work itself: the reason, exit status 1.
   int fail(const std::string &why) const;
+  // A source whose data fails its format's own checks: the reason, exit
+  // status base::kExitSourceDamaged.
+  int damaged(const std::string &why) const;
 
   // Errors::Fail: the program (ffmpeg) may exit with 0 after a failed
   // write; any error it reports fails the run.
   enum class Errors { ByStatus, Fail };
+  // What else decides whether the output is kept, once the program ended:
+  // given its status, the status to end with (0 keeps the output).
+  using Verdict = std::function<int(int status)>;
   // Runs the real program, whose arguments name its output as `road` wants
   // (output.path() by name), and keeps the output only when it is whole.
   // Returns the exit status.
   int runInto(const std::string &program, const std::vector<std::string> &arguments,
-              base::PendingFile &output, Road road, Errors errors = Errors::ByStatus) const;
+              base::PendingFile &output, Road road, Errors errors = Errors::ByStatus,
+              const Verdict &verdict = {}) const;
   // Creates `output` for `finalPath`, refusing when it would replace `input`
   // itself. `suffix`: the extension the real program insists on.
   int prepare(base::PendingFile &output, const std::string &finalPath,

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,7 +13,10 @@ extern "C" {
 #include <libavutil/mathematics.h>
 }
 
+#include "platform/base/damagedsource.h"
 #include "platform/base/ffmpegptr.h"
+#include "platform/base/leadingtags.h"
+#include "plugins/common/shortenheader.h"
 #include "plugins/common/wavformat.h"
 
 namespace varelune::plugins {
@@ -23,6 +27,26 @@ std::string avText(int error) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
   av_strerror(error, text, sizeof text);
   return text;
+}
+
+// What a file of a demuxer with checks begins with, after ID3v2 tags.
+const char *signatureOf(const char *demuxer) {
+  return std::string(demuxer) == "tta" ? "TTA1" : nullptr;
+}
+
+// A file that says it is of the format but that FFmpeg cannot open: its
+// header fails its own CRC, or its fields make no sense.
+bool headerDamaged(const std::string &path, const char *demuxer) {
+  const char *signature = signatureOf(demuxer);
+  if (!signature) return false;
+  const base::UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  char start[4] = {};
+  return fd && base::readAllAt(fd.get(), base::leadingId3v2Length(fd.get()), start, sizeof start) &&
+         std::memcmp(start, signature, sizeof start) == 0;
+}
+
+Status damagedSource(const std::string &why) {
+  return Status::failure(base::kExitSourceDamaged, why);
 }
 
 bool carriesChecks(AVCodecID id) {
@@ -72,6 +96,8 @@ Status decodeToWav(const std::string &inputPath, const char *demuxer,
   // "file:" keeps a name such as "a:b.tta" from being read as a protocol.
   const std::string url = "file:" + inputPath;
   int error = avformat_open_input(&rawFormat, url.c_str(), inputFormat, nullptr);
+  if (error == AVERROR_INVALIDDATA && headerDamaged(inputPath, demuxer))
+    return damagedSource(inputPath + ": its header fails its CRC");
   if (error < 0) return Status::failure(1, "cannot read " + inputPath + ": " + avText(error));
   base::AvFormatPtr format(rawFormat);
   if ((error = avformat_find_stream_info(format.get(), nullptr)) < 0)
@@ -133,8 +159,7 @@ Status decodeToWav(const std::string &inputPath, const char *demuxer,
       av_packet_unref(packet.get());
     }
     if (!drain()) return Status::failure(1, "cannot write " + outputPath);
-    if (checked && damaged > 0)
-      return Status::failure(1, inputPath + " is damaged: a frame fails its CRC");
+    if (checked && damaged > 0) return damagedSource(inputPath + ": a frame fails its CRC");
   }
   // Samples beyond or short of what the file says were not checked by any CRC.
   const AVStream *audio = format->streams[stream];
@@ -143,8 +168,14 @@ Status decodeToWav(const std::string &inputPath, const char *demuxer,
                                             AVRational{1, static_cast<int>(pcm.rate)})
                              : 0;
   if (checked && stated > 0 && frames != stated)
-    return Status::failure(1, inputPath + " is damaged: " + std::to_string(frames) + " of " +
-                                  std::to_string(stated) + " samples decoded");
+    return damagedSource(inputPath + ": " + std::to_string(frames) + " of " +
+                         std::to_string(stated) + " samples decoded");
+  // A Shorten file states its samples only in the WAV header it stores.
+  if (const std::int64_t stored =
+          std::string(demuxer) == "shn" ? shortenStatedSamples(inputPath) : -1;
+      stored >= 0 && frames != stored)
+    return damagedSource(inputPath + ": " + std::to_string(frames) + " of the " +
+                         std::to_string(stored) + " samples its WAV header states decoded");
   if (dataBytes == 0 && damaged > 0)
     return Status::failure(1, inputPath + " is damaged: no audio could be decoded");
   if (damaged > 0)
@@ -165,6 +196,7 @@ Status decodeToWav(const std::string &inputPath, const char *demuxer,
 int decodeInto(const Adapter &adapter, const std::string &inputPath, const char *demuxer,
                PendingFile &output) {
   const Status done = decodeToWav(inputPath, demuxer, output.path());
+  if (done.code == base::kExitSourceDamaged) return adapter.damaged(done.message);
   if (!done) return adapter.fail(done.message);
   return adapter.commit(output);
 }

@@ -95,12 +95,10 @@ int memory(const std::string &who, RealProgram &program, const base::PendingFile
   return file.reset() ? 0 : fail(who, cannotWrite(output, errno));
 }
 
-// Whether the file system still takes a block after the output. A program
-// whose write failed for want of room left it full to the last block; a
-// whole output, however little room it leaves, leaves that block. The probe
-// goes past the output's end and is cut off again. 0 or the errno of the
-// probe (ENOSPC, EDQUOT). The file-size limit proves nothing here: a write
-// of the program past it ended the program (SIGXFSZ).
+// Whether the file system still takes a block after the output: 0 or the
+// errno of the probe (ENOSPC, EDQUOT). The probe goes past the output's
+// end and is cut off again. The file-size limit proves nothing here: a
+// write of the program past it ended the program (SIGXFSZ).
 int roomAfter(const base::PendingFile &output) {
   UniqueFd file(::open(output.path().c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
   struct stat info {};
@@ -115,13 +113,28 @@ int roomAfter(const base::PendingFile &output) {
   return error;
 }
 
+// No file system gives a file less room than this at a time.
+constexpr off_t kSmallestBlock = 512;
+
+// A write refused for want of room stops at the end of the last block the
+// file system could give the file (a short write fills it, the next one
+// fails): an output it cut ends on a block boundary with no block left
+// after it. So an output that ends anywhere else is whole however little
+// room it leaves, and one that ends on a boundary is whole where a block is
+// still free after it. 0, or the errno that may have cut it.
+int cutForWantOfRoom(const base::PendingFile &output, off_t size) {
+  if (size % kSmallestBlock != 0) return 0;
+  return roomAfter(output);
+}
+
 int byName(const std::string &who, RealProgram &program, const base::PendingFile &output) {
   program.start();
   if (const int status = program.wait(); status != 0) return status;
   struct stat info {};
   if (::lstat(output.path().c_str(), &info) != 0)
     return fail(who, "the output of " + output.finalPath() + " is gone");
-  if (const int error = roomAfter(output); error != 0) return fail(who, cannotWrite(output, error));
+  if (const int error = cutForWantOfRoom(output, info.st_size); error != 0)
+    return fail(who, cannotWrite(output, error));
   return 0;
 }
 

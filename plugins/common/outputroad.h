@@ -22,9 +22,11 @@ enum class Road {
   Memory,
   // The program writes the pending file by its name. For programs that
   // write back at the start of their output and fail on any write that
-  // failed (lame, flac, wavpack, wvunpack). In case one slipped by: a write
+  // failed (lame, flac, wavpack, wvunpack). In case one slipped by (lame and
+  // wvunpack exit with 0 over an output cut short by a full disk): a write
   // past the file-size limit ends the program (see RealProgram), and an
-  // output after which the file system takes no further block fails.
+  // output that a write refused for want of room may have cut fails: one
+  // that ends on a block boundary with no block free after it.
   ByName,
 };
 

@@ -28,8 +28,11 @@ int main(int argc, char **argv) {
   PendingFile output;
   if (const int status = kFlac.prepare(output, words.back())) return status;
   // -f always: the pending output already exists, and flac will not
-  // write over a file without it.
-  std::vector<std::string> arguments = {"--silent", "-f"};
+  // write over a file without it. --channel-map=none: flac refuses speaker
+  // masks it has no channel assignment for (2.1, 6.1 with a back centre)
+  // unless told to take the channels as they come; it still stores the
+  // mask, so the layout is kept as well as every sample.
+  std::vector<std::string> arguments = {"--silent", "-f", "--channel-map=none"};
   for (const std::string &word : switches)
     if (word != "-f") arguments.push_back(word);
   arguments.insert(arguments.end(), {"-o", output.path(), "-"});

@@ -39,6 +39,9 @@ int main(int argc, char **argv) {
   const std::string &input = words[next + 1];
   PendingFile output;
   if (const int status = kWavpack.prepare(output, words[next + 2], input, ".wv")) return status;
+  // Over a file that is not empty, wavpack writes one of its own beside it
+  // and renames it over ours.
+  output.recordProgramName(".tmp.wv");
   arguments.insert(arguments.end(), {"-y", optionSafe(input), "-o", optionSafe(output.path())});
   return kWavpack.runInto(kWavpackProgram, arguments, output, Road::ByName);
 }

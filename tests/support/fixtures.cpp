@@ -51,6 +51,15 @@ QString pcmCodec(int bits) {
 
 }  // namespace
 
+QStringList channelArguments(int channels) {
+  if (channels <= 8) return {QStringLiteral("-ac"), QString::number(channels)};
+  QString copies;
+  for (int i = 0; i < channels; ++i) copies += QStringLiteral("[c%1]").arg(i);
+  return {QStringLiteral("-filter_complex"), QStringLiteral("asplit=%1").arg(channels) + copies +
+                                                 QLatin1Char(';') + copies +
+                                                 QStringLiteral("amerge=inputs=%1").arg(channels)};
+}
+
 bool makeTone(const QString &path, const ToneSpec &spec, const QStringList &extraArgs) {
   QStringList args{QStringLiteral("-v"),
                    QStringLiteral("error"),
@@ -61,9 +70,8 @@ bool makeTone(const QString &path, const ToneSpec &spec, const QStringList &extr
                    QStringLiteral("sine=frequency=%1:sample_rate=%2:duration=%3")
                        .arg(spec.frequency)
                        .arg(spec.rate)
-                       .arg(spec.seconds),
-                   QStringLiteral("-ac"),
-                   QString::number(spec.channels)};
+                       .arg(spec.seconds)};
+  args << channelArguments(spec.channels);
   if (path.endsWith(QStringLiteral(".wav"), Qt::CaseInsensitive))
     args << QStringLiteral("-c:a") << pcmCodec(spec.bits);
   args << extraArgs << path;

@@ -28,6 +28,10 @@ struct ToneSpec {
   double frequency = 440.0;
 };
 
+// ffmpeg's switches that make `channels` of one mono input: -ac, or beyond
+// the 8 it lays out, copies merged into one stream.
+QStringList channelArguments(int channels);
+
 // Writes a sine tone with ffmpeg. The output format follows the extension,
 // with extraArgs (codec options) placed before the output path. For ".wav"
 // the sample format follows spec.bits. Returns false when ffmpeg failed.

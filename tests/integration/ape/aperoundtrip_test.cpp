@@ -1,7 +1,7 @@
-// Every level, bit depth and channel count, on tones, noise, silence and a
-// DC offset with full-scale peaks: FFmpeg decodes what we write bit-exactly
-// with CRC checking on, decompression gives the WAV file back byte for
-// byte, and verification accepts it.
+// Every level, bit depth and channel count, on tones, noise, silence, a DC
+// offset with full-scale peaks and plucked chords: FFmpeg decodes what we
+// write bit-exactly with CRC checking on, decompression gives the WAV file
+// back byte for byte, and verification accepts it.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -63,8 +63,12 @@ TEST_P(ApeRoundTrip, FfmpegDecodesEveryLevelBitExactly) {
     int blocks;
   } materials[] = {
       {Signal::Tones, 73728 + 5653},  // two frames at 1000 to 3000, not a whole number
-      {Signal::Noise, 6000},         {Signal::Silence, 3000},
-      {Signal::DcPeaks, 9001},       {Signal::Tones, 3},
+      {Signal::Noise, 6000},
+      {Signal::Silence, 3000},
+      {Signal::DcPeaks, 9001},
+      {Signal::Tones, 3},
+      // The material whose bytes the unit test pins: two frames at 4000.
+      {Signal::Plucked, 300000},
   };
   int count = 0;
   QStringList apes;

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QThread>
 
+#include "tests/integration/app/virtualscreen.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/paths.h"
 
@@ -97,46 +98,6 @@ const Session kSessions[] = {
 INSTANTIATE_TEST_SUITE_P(Media, NoScreen, ::testing::ValuesIn(kSessions),
                          [](const auto &info) { return std::string(info.param.name); });
 
-// A virtual X screen of the test's own.
-class VirtualScreen {
- public:
-  VirtualScreen() {
-    server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    server_.start(QStringLiteral("Xvfb"),
-                  {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                   QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                   QStringLiteral("1024x768x24")});
-    if (!server_.waitForStarted(30000)) return;
-    QElapsedTimer waited;
-    waited.start();
-    while (!server_.canReadLine() && server_.state() == QProcess::Running &&
-           waited.elapsed() < 120000)
-      server_.waitForReadyRead(1000);
-    if (server_.canReadLine()) name_ = u':' + QString::fromLatin1(server_.readLine().trimmed());
-  }
-  ~VirtualScreen() {
-    server_.terminate();
-    if (!server_.waitForFinished(10000)) server_.kill();
-    server_.waitForFinished(10000);
-  }
-  VirtualScreen(const VirtualScreen &) = delete;
-  VirtualScreen &operator=(const VirtualScreen &) = delete;
-
-  QString name() const { return name_; }  // empty when it did not start
-
-  // True once a window of Media's is mapped on the screen.
-  bool showsMedia() const {
-    const testing_support::ProcessOutput tree = testing_support::run(
-        QStringLiteral("xwininfo"),
-        {QStringLiteral("-display"), name_, QStringLiteral("-root"), QStringLiteral("-tree")});
-    return tree.out.contains(R"(("Media" "Media"))");
-  }
-
- private:
-  QProcess server_;
-  QString name_;
-};
-
 struct ReachableSession {
   const char *name;
   bool displayVariable;  // else the screen is named by the arguments only
@@ -153,7 +114,7 @@ class ReachableScreen : public ::testing::TestWithParam<ReachableSession> {};
 // stopped once one is mapped).
 TEST_P(ReachableScreen, MediaShowsItsWindow) {
   const ReachableSession &session = GetParam();
-  const VirtualScreen screen;
+  const testing_support::VirtualScreen screen;
   ASSERT_FALSE(screen.name().isEmpty()) << "Xvfb did not start";
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})

@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <thread>
 
@@ -316,6 +317,62 @@ TEST_F(Playback, TheSpectrumIsOfWhatPlays) {
 }  // namespace
 
 namespace {
+
+// Where in a recording of a track a change of its volume to `volume` took
+// effect: the track's frame from which on every frame is heard at that
+// volume, when before it every frame was heard unchanged and none was lost
+// or heard twice (silence between frames is a busy machine's gap); -1 when
+// the recording is not that.
+qsizetype frameOfVolumeChange(const QByteArray &recording, const QByteArray &track, int volume) {
+  const auto *rec = reinterpret_cast<const qint16 *>(recording.constData());
+  const auto *pcm = reinterpret_cast<const qint16 *>(track.constData());
+  const qsizetype recFrames = recording.size() / 4, frames = track.size() / 4;
+  const float gain = float(volume) / 100.0f;
+  auto exact = [&](qsizetype r, qsizetype t) {
+    return rec[2 * r] == pcm[2 * t] && rec[2 * r + 1] == pcm[2 * t + 1];
+  };
+  auto changed = [&](qsizetype r, qsizetype t) {
+    return rec[2 * r] == qint16(std::lrint(pcm[2 * t] * gain)) &&
+           rec[2 * r + 1] == qint16(std::lrint(pcm[2 * t + 1] * gain));
+  };
+  auto silent = [&](qsizetype r) { return rec[2 * r] == 0 && rec[2 * r + 1] == 0; };
+  qsizetype r = 0;
+  while (r + 2 < recFrames && !(exact(r, 0) && exact(r + 1, 1) && exact(r + 2, 2))) ++r;
+  qsizetype t = 0, change = -1;
+  for (; t < frames && r < recFrames; ++r) {
+    if (change < 0 && exact(r, t)) {
+      ++t;
+    } else if (changed(r, t)) {
+      if (change < 0) change = t;
+      ++t;
+    } else if (!silent(r)) {
+      return -1;
+    }
+  }
+  return t == frames ? change : -1;
+}
+
+// A new volume is heard from the sample that the sink takes next, not
+// behind everything the server holds: what was written before it is
+// written again, and the track is heard whole, unchanged up to that sample
+// and at the new volume from there on.
+TEST_F(Playback, AVolumeChangeIsHeardWithinTheSinksLatency) {
+  Recorder recorder(world().sink.name);
+  ASSERT_TRUE(recorder.running());
+  SyncLog log;
+  const HSTREAM stream = startTrack(0, log);
+  ASSERT_NE(stream, 0u);
+  constexpr QWORD kBytesPerSecond = 176400;
+  ASSERT_TRUE(waitFor([&] { return BASS_ChannelGetPosition(stream) > kBytesPerSecond * 3 / 10; }));
+  const QWORD heard = BASS_ChannelGetPosition(stream);
+  ASSERT_TRUE(BASS_ChannelSetAttributes(stream, -1, 50, -101));
+  ASSERT_TRUE(waitFor([&] { return log.ends > 0; }));
+  const qsizetype change = frameOfVolumeChange(recorder.stop(), samples(0), 50);
+  ASSERT_GE(change, 0) << "the track was not heard whole, unchanged and then at half volume";
+  const double late = (double(change) * 4 - double(heard)) / double(kBytesPerSecond);
+  EXPECT_GE(late, -0.005);  // nothing that had been heard is changed
+  EXPECT_LT(late, 0.1) << "heard " << late * 1000 << " ms after the change";
+}
 
 // Fed when the server asks (every few tens of milliseconds), not polled every
 // few milliseconds: a second of play wakes it a few dozen times, not hundreds.

@@ -1,3 +1,5 @@
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
@@ -6,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 #include "cdwindow/cdequaliser.h"
@@ -30,6 +33,8 @@ class RealEffects : public ::testing::Test {
     const QByteArray path = wav.toUtf8();
     stream = bass().BASS_StreamCreateFile(0, path.constData(), 0, 0, BASS_STREAM_DECODE);
     ASSERT_NE(stream, 0u);
+    plain = bass().BASS_StreamCreateFile(0, path.constData(), 0, 0, BASS_STREAM_DECODE);
+    ASSERT_NE(plain, 0u);
     page.resize(442, 284);
     page.show();
     part = std::make_unique<CdEqualiserPart>(&page, state);
@@ -39,6 +44,7 @@ class RealEffects : public ::testing::Test {
   void TearDown() override {
     part.reset();
     if (stream) bass().BASS_StreamFree(stream);
+    if (plain) bass().BASS_StreamFree(plain);
     unloadBassLibraries();
   }
   void start() {
@@ -63,10 +69,20 @@ class RealEffects : public ::testing::Test {
     emit part->ComEQSet->activated(index);
   }
 
+  // Whether the next samples of the stream differ from the same samples of
+  // a stream of the same file without effects.
+  bool filtered() {
+    QByteArray heard(8192, '\0'), source(8192, '\0');
+    const DWORD got = bass().BASS_ChannelGetData(stream, heard.data(), DWORD(heard.size()));
+    EXPECT_EQ(bass().BASS_ChannelGetData(plain, source.data(), DWORD(source.size())), got);
+    return heard != source;
+  }
+
   QTemporaryDir folder;
   QWidget page;
   FakeWindowState state;
   DWORD stream = 0;
+  DWORD plain = 0;
   std::unique_ptr<CdEqualiserPart> part;
 };
 
@@ -86,6 +102,51 @@ TEST_F(RealEffects, RockThroughThePanelThenOffIsFlat) {
   EXPECT_EQ(gains(), (std::array<float, kEqBandCount>{4, 2, -2, -4, -2, 2, 4, 6, 6, 6}));
   QTest::mouseClick(part->EQPower, Qt::LeftButton);
   EXPECT_EQ(gains(), (std::array<float, kEqBandCount>{}));
+}
+
+// The switch as a user, a keyboard or a screen reader works it: each way
+// switches the equaliser itself, as the effects' gains and the samples show.
+TEST_F(RealEffects, EveryWayOfTogglingTheSwitchSwitchesTheEqualiser) {
+  const auto act = [](QCheckBox *box, const QString &action) {
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(box);
+    ASSERT_NE(accessible, nullptr);
+    ASSERT_NE(accessible->actionInterface(), nullptr);
+    accessible->actionInterface()->doAction(action);
+  };
+  struct Way {
+    const char *name;
+    std::function<void(QCheckBox *)> toggle;
+  };
+  const Way ways[] = {
+      {"mouse click", [](QCheckBox *box) { QTest::mouseClick(box, Qt::LeftButton); }},
+      {"Space", [](QCheckBox *box) { QTest::keyClick(box, Qt::Key_Space); }},
+      {"accessible toggle",
+       [&](QCheckBox *box) { act(box, QAccessibleActionInterface::toggleAction()); }},
+      {"accessible press",
+       [&](QCheckBox *box) {
+         const bool was = box->isChecked();
+         act(box, QAccessibleActionInterface::pressAction());
+         // A press is an animated click: it lands a moment later.
+         QTRY_COMPARE_WITH_TIMEOUT(box->isChecked(), !was, 5000);
+       }},
+  };
+  start();
+  choose("Rock");
+  const std::array<float, kEqBandCount> rock{4, 2, -2, -4, -2, 2, 4, 6, 6, 6};
+  for (const Way &way : ways) {
+    SCOPED_TRACE(way.name);
+    EXPECT_FALSE(filtered());
+    way.toggle(part->EQPower);
+    EXPECT_TRUE(part->EQPower->isChecked());
+    EXPECT_TRUE(part->EQOn());
+    EXPECT_EQ(gains(), rock);
+    EXPECT_TRUE(filtered());
+    way.toggle(part->EQPower);
+    EXPECT_FALSE(part->EQPower->isChecked());
+    EXPECT_FALSE(part->EQOn());
+    EXPECT_EQ(gains(), (std::array<float, kEqBandCount>{}));
+    EXPECT_FALSE(filtered());
+  }
 }
 
 }  // namespace

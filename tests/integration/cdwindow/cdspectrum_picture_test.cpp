@@ -1,8 +1,16 @@
 // The spectrum's picture for fixed samples: the bars that the real audio
-// library's FFT and the display's smoothing give, tick after tick. Pinned
-// so that a faster spectrum keeps drawing the same picture.
+// library's FFT and the display's smoothing give, tick after tick, and what
+// the box shows on the screen. Pinned so that a faster spectrum keeps
+// drawing the same picture.
 #include <QFile>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -11,8 +19,11 @@
 #include <string>
 #include <vector>
 
+#include "cdwindow/cdeqspectrum_pictures.h"
+#include "cdwindow/cdspectrum.h"
 #include "cdwindow/cdspectrum_logic.h"
 #include "common/modbass.h"
+#include "tests/support/fakewindowstate.h"
 #include "tests/support/paths.h"
 
 using namespace varelune;
@@ -82,17 +93,28 @@ std::uint64_t fnv(std::uint64_t hash, int value) {
   return hash;
 }
 
-TEST(SpectrumPicture, TheSameSamplesGiveTheSameBars) {
-  ASSERT_TRUE(loadBassLibraries(testing_support::buildDir()).ok());
+// A decode stream of the music-like samples: each spectrum read takes the
+// next 512 frames.
+struct MusicStream {
   QTemporaryDir folder;
-  const QString path = folder.filePath(QStringLiteral("music.wav"));
-  {
+  HSTREAM stream = 0;
+  MusicStream() {
+    if (!loadBassLibraries(testing_support::buildDir()).ok()) return;
+    const QString path = folder.filePath(QStringLiteral("music.wav"));
     QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(musicLikeWav());
+    if (!file.open(QIODevice::WriteOnly) || file.write(musicLikeWav()) < 0) return;
+    file.close();
+    stream =
+        bass().BASS_StreamCreateFile(FALSE, path.toUtf8().constData(), 0, 0, BASS_STREAM_DECODE);
   }
-  const HSTREAM stream =
-      bass().BASS_StreamCreateFile(FALSE, path.toUtf8().constData(), 0, 0, BASS_STREAM_DECODE);
+  ~MusicStream() {
+    if (stream) bass().BASS_StreamFree(stream);
+  }
+};
+
+TEST(SpectrumPicture, TheSameSamplesGiveTheSameBars) {
+  MusicStream music;
+  const HSTREAM stream = music.stream;
   ASSERT_NE(stream, 0u);
   SpectrumState state;
   std::uint64_t hash = 1469598103934665603ull;
@@ -104,7 +126,6 @@ TEST(SpectrumPicture, TheSameSamplesGiveTheSameBars) {
     last = pictureOf(state);
     for (int h : last) hash = fnv(hash, h);
   }
-  bass().BASS_StreamFree(stream);
   // Style 1 of the last tick, and every style of every tick in one hash.
   const std::vector<int> style1(last.begin(), last.begin() + 31);
   std::string text;
@@ -113,6 +134,71 @@ TEST(SpectrumPicture, TheSameSamplesGiveTheSameBars) {
       text,
       "2 2 2 10 16 19 16 22 28 29 37 33 34 37 36 38 42 41 39 43 46 43 49 48 45 49 46 50 50 51 50 ");
   EXPECT_EQ(hash, 14364036037899254715ull);
+}
+
+// What the screen shows of a widget: the window's own pixels as the platform
+// holds them (for the offscreen platform, its backing store).
+QImage onScreen(QWidget *widget) {
+  QWindow *window = widget->window()->windowHandle();
+  const QPoint at = widget->mapTo(widget->window(), QPoint(0, 0));
+  return window->screen()
+      ->grabWindow(window->winId(), at.x(), at.y(), widget->width(), widget->height())
+      .toImage()
+      .convertToFormat(QImage::Format_RGB32);
+}
+
+std::uint64_t hashOf(std::uint64_t hash, const QImage &image) {
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) hash = fnv(hash, int(image.pixel(x, y)));
+  return hash;
+}
+
+// The CD window's page with the spectrum over the real library, ticked by
+// the test: the timer's own ticks are stopped.
+struct SpectrumOnScreen {
+  MusicStream music;
+  QWidget page;
+  FakeWindowState state;
+  CdSpectrumPart part{&page, state, &bassSpectrumSource()};
+  SpectrumOnScreen() {
+    page.resize(442, 284);
+    page.show();
+    part.formLoad();
+    state.stream = music.stream;
+    part.streamStarted(music.stream, 0);
+    part.TmeVisCode->stop();
+  }
+  // One tick, then what the screen shows once the window has painted.
+  QImage tick() {
+    part.TmeVisCode_Timer();
+    QTest::qWait(30);
+    return onScreen(part.Visbox);
+  }
+  void clickBox() { QTest::mouseClick(part.Visbox, Qt::LeftButton, {}, QPoint(10, 10)); }
+};
+
+// Every tick of the music in the four styles, with a clearing (pause) on
+// the way: the screen shows at each tick exactly the picture that the whole
+// drawing of that tick's bars makes, and the same pictures as before.
+TEST(SpectrumOnTheScreen, EachTickShowsTheWholeDrawingOfItsBars) {
+  SpectrumOnScreen s;
+  ASSERT_NE(s.music.stream, 0u);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&s.page));
+  const QImage bars = spectrumBarPicture();
+  std::uint64_t hash = 1469598103934665603ull;
+  for (int tick = 0; tick < kTicks; ++tick) {
+    SCOPED_TRACE(testing::Message() << "tick " << tick);
+    if (tick > 0 && tick % 10 == 0) s.clickBox();  // the next style
+    if (tick == 15) s.part.displayCleared();
+    const QImage shown = s.tick();
+    QImage whole(s.part.Visbox->size(), QImage::Format_RGB32);
+    drawSpectrum(whole, bars, s.part.spectrum(), s.part.Visbox->x(), s.part.Visbox->backColor(),
+                 s.part.Visbox->foreColor());
+    ASSERT_EQ(shown, whole) << "style " << s.part.vistype();
+    hash = hashOf(hash, shown);
+  }
+  EXPECT_EQ(s.part.vistype(), 4);
+  EXPECT_EQ(hash, 5591227655804379941ull);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The CD player through the window's buttons: disc images as drives, the
 // real audio libraries and what reaches the private PulseAudio null sink.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -12,14 +13,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include <pulse/simple.h>
 #include <pulse/timeval.h>
 
+#include "cdwindow/cdequaliser_logic.h"
 #include "common/modbass.h"
+#include "platform/audio/playback.h"
 #include "platform/cdrom/drivestate.h"
 #include "tests/integration/cdwindow/cdwindow_fixture.h"
+#include "tests/support/processes.h"
 
 using varelune::cdwindow::frmConvert;
 using namespace cdwindow_testing;
@@ -414,6 +419,94 @@ TEST_F(CdPlayer, ANewTrackTakesTheVolumeAndTheBalance) {
   ASSERT_TRUE(varelune::bass().BASS_ChannelGetAttributes(window->CDStream, nullptr, &volume, &pan));
   EXPECT_EQ(volume, 40u);
   EXPECT_EQ(pan, -60);
+}
+
+// The first frame of the recording, aligned on the track's start, that is
+// not the track's own sample (silence between frames is a busy machine's
+// gap): the track's frame where a change took effect; -1 for none.
+qsizetype firstChangedFrame(const QByteArray &recording, const QByteArray &track) {
+  const auto *rec = reinterpret_cast<const qint16 *>(recording.constData());
+  const auto *pcm = reinterpret_cast<const qint16 *>(track.constData());
+  const qsizetype recFrames = recording.size() / kFrame, frames = track.size() / kFrame;
+  auto exact = [&](qsizetype r, qsizetype t) {
+    return rec[2 * r] == pcm[2 * t] && rec[2 * r + 1] == pcm[2 * t + 1];
+  };
+  qsizetype r = 0;
+  while (r + 2 < recFrames && !(exact(r, 0) && exact(r + 1, 1) && exact(r + 2, 2))) ++r;
+  for (qsizetype t = 0; t < frames && r < recFrames; ++r) {
+    if (exact(r, t))
+      ++t;
+    else if (rec[2 * r] != 0 || rec[2 * r + 1] != 0)
+      return t;
+  }
+  return -1;
+}
+
+// A change by the mouse of the volume slider or of an equaliser band is
+// heard from the sample that the sink takes next, within a tenth of a second
+// of where the track was heard, not behind all the sound the server holds;
+// and the playback thread still wakes fewer than 40 times a second.
+TEST_F(CdPlayer, AVolumeOrEqualiserChangeIsHeardWithinATenthOfASecond) {
+  using varelune::controls::velSlider;
+  auto *eqButton = window->findChild<QPushButton *>(QStringLiteral("CmdEQ"));
+  auto *eqPower = window->findChild<QCheckBox *>(QStringLiteral("EQPower"));
+  auto *band = window->findChild<velSlider *>(QStringLiteral("Eq(2)"));  // 250 Hz
+  ASSERT_TRUE(eqButton && eqPower && band);
+  auto clickAt = [](QWidget *widget, QPoint at) {
+    QTest::mouseClick(widget, Qt::LeftButton, {}, at);
+  };
+  struct Case {
+    const char *name;
+    std::function<void()> prepare, change;
+    std::function<bool()> changed;
+  };
+  const Case cases[] = {
+      {"volume", [] {},
+       [&] {
+         clickAt(window->Vel2, {window->Vel2->width() / 2, window->Vel2->height() / 2});
+       },
+       [&] { return window->Vel2->value() < 90; }},
+      {"equaliser band",
+       [&] {
+         clickAt(eqButton, {5, 5});
+         clickAt(eqPower, {5, eqPower->height() / 2});  // on, every band flat
+       },
+       [&] {
+         clickAt(band, {band->width() / 2, 3});
+       },
+       [&] { return band->value() != varelune::cdwindow::kEqFlatValue; }},
+  };
+  constexpr double kBytesPerSecond = 176400;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    window->Vel2->setValue(100);
+    c.prepare();
+    SinkRecorder recorder;
+    ASSERT_TRUE(recorder.start());
+    window->CmdPlay->click();
+    ASSERT_NE(window->CDStream, 0u);
+    const long long sleeps =
+        testing_support::threadSleeps(varelune::audio::playback::kThreadName).value_or(-1);
+    QElapsedTimer playing;
+    playing.start();
+    ASSERT_TRUE(waitUntil([&] { return position() > QWORD(kBytesPerSecond / 2); }));
+    const QWORD heard = position();
+    c.change();
+    ASSERT_TRUE(c.changed());
+    waitUntil([] { return false; }, 800);
+    const long long woken =
+        testing_support::threadSleeps(varelune::audio::playback::kThreadName).value_or(-1) - sleeps;
+    const double seconds = double(playing.nsecsElapsed()) / 1e9;
+    const QByteArray recording = recorder.stop();
+    window->CmdStop_Click();
+    const qsizetype frame = firstChangedFrame(recording, discs().plain.samples[0]);
+    ASSERT_GE(frame, 0) << "no change heard";
+    const double late = (double(frame) * kFrame - double(heard)) / kBytesPerSecond;
+    EXPECT_GE(late, -0.005);  // nothing heard before the change is changed
+    EXPECT_LT(late, 0.1) << "heard " << late * 1000 << " ms after the change";
+    ASSERT_GE(sleeps, 0);
+    EXPECT_LT(double(woken) / seconds, 40) << woken << " wake-ups in " << seconds << " s";
+  }
 }
 
 TEST_F(CdPlayer, AStaleSyncNeverRestartsPlayback) {

@@ -21,6 +21,8 @@
 #include <QTreeWidget>
 
 #include <functional>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "cdwindow/disclookup.h"
@@ -111,6 +113,8 @@ class CdLookupDisc : public ::testing::Test {
     ASSERT_TRUE(db.isValid() && out.isValid());
     plainCue = testing_support::readFile(discs().plain.cuePath);
     ASSERT_FALSE(plainCue.isEmpty());
+    plainBin = testing_support::readFile(discs().plain.binPath);
+    ASSERT_FALSE(plainBin.isEmpty());
     ASSERT_TRUE(server->start()) << server->error().toStdString();
     window = openWindow(discs().plainDrive);
     window->show();
@@ -127,6 +131,7 @@ class CdLookupDisc : public ::testing::Test {
     window.reset();
     varelune::cdrom::setTrayOpen(discs().plainDrive, false);
     EXPECT_TRUE(testing_support::writeFile(discs().plain.cuePath, plainCue));
+    EXPECT_TRUE(testing_support::writeFile(discs().plain.binPath, plainBin));
   }
 
   bool writeEntry(const QString &category, const QString &title, const QStringList &tracks) const {
@@ -207,6 +212,7 @@ class CdLookupDisc : public ::testing::Test {
   QTemporaryDir db;
   QTemporaryDir out;
   QByteArray plainCue;
+  QByteArray plainBin;
   std::unique_ptr<CddbServer> server = std::make_unique<CddbServer>(db.path());
   std::unique_ptr<frmConvert> window;
 };
@@ -329,11 +335,28 @@ TEST_F(CdLookupDisc, ATrayOpenedJustBeforeTheClickFillsNoTags) {
   EXPECT_FALSE(itemTexts().contains(QStringLiteral("A one")));
 }
 
+struct NextDiscRow {
+  const char *what;
+  QString artist, album, year;  // of the entry
+  QStringList filled;           // the boxes once the lookup is over
+  QString typedYear;            // what the user types into the year box then
+  friend void PrintTo(const NextDiscRow &row, std::ostream *os) { *os << row.what; }
+};
+
+class CdLookupNextDisc : public CdLookupDisc, public ::testing::WithParamInterface<NextDiscRow> {};
+
 // The tags a lookup filled are the old disc's: once another disc is read
-// into the list, a rip with ID3 ticked must not write them into its files.
-// A box the user typed into after the lookup keeps the user's text.
-TEST_F(CdLookupDisc, AnotherDiscReadAfterALookupClearsTheTagsItFilled) {
-  ASSERT_TRUE(writeFirstAlbum());
+// into the list, a rip with ID3 ticked must not write them into its files,
+// however long they were (a box cuts a text to its own length). A box the
+// user typed into after the lookup keeps the user's text.
+TEST_P(CdLookupNextDisc, AnotherDiscReadAfterALookupClearsTheTagsItFilled) {
+  const NextDiscRow &row = GetParam();
+  ASSERT_TRUE(testing_support::writeXmcdEntry(
+      db.path(), QStringLiteral("rock"), discs().plain.discId(),
+      {QStringLiteral("# xmcd"), QStringLiteral("DISCID=") + discs().plain.discId(),
+       QStringLiteral("DTITLE=") + row.artist + QStringLiteral(" / ") + row.album,
+       QStringLiteral("DYEAR=") + row.year, QStringLiteral("TTITLE0=A one"),
+       QStringLiteral("TTITLE1=A two"), QStringLiteral("TTITLE2=A three")}));
   // An MP3 rip with ID3 tags, the boxes open for typing.
   auto *part = window->findChild<varelune::cdwindow::CdRipPart *>();
   ASSERT_NE(part, nullptr);
@@ -342,17 +365,71 @@ TEST_F(CdLookupDisc, AnotherDiscReadAfterALookupClearsTheTagsItFilled) {
   ASSERT_TRUE(box("txtAnnee")->isEnabled());
   window->CmdFreeDB->click();
   ASSERT_EQ(tray().messages(), QStringList{varelune::cdwindow::namesUpdatedNotice()});
-  ASSERT_EQ(tagBoxes(),
-            (QStringList{QStringLiteral("Artist A"), QStringLiteral("Album A"),
-                         QStringLiteral("1999"), QString::fromUtf8("本專輯共有 3 首歌曲")}));
-  box("txtAnnee")->setText(QStringLiteral("2024"));
+  ASSERT_EQ(tagBoxes(), row.filled);
+  if (!row.typedYear.isEmpty()) type(box("txtAnnee"), row.typedYear);
 
   Script script(trayOpened(true));
   ASSERT_TRUE(waitUntil([&] { return script.done(); }, 60000));
   EXPECT_EQ(list()->topLevelItem(0)->text(1), frmConvert::FormatTime(8));
   EXPECT_EQ(itemTexts(), kOwnNames);
-  EXPECT_EQ(tagBoxes(), (QStringList{QString(), QString(), QStringLiteral("2024"), QString()}));
+  EXPECT_EQ(tagBoxes(), (QStringList{QString(), QString(), row.typedYear, QString()}));
+
+  // The new disc's first track into MP3: its tag has nothing of the old album.
+  // (The image's audio is read from the bin named after its cue.)
+  ASSERT_TRUE(
+      testing_support::writeFile(discs().plain.binPath, testing_support::readFile(other->binPath)));
+  box("FilePath")->setText(out.path() + QLatin1Char('/'));
+  for (int i = 0; i < list()->topLevelItemCount(); ++i)
+    list()->topLevelItem(i)->setCheckState(0, i == 0 ? Qt::Checked : Qt::Unchecked);
+  tray().notices.clear();
+  QTest::mouseClick(window->CmdConvert, Qt::LeftButton);
+  ASSERT_TRUE(
+      waitUntil([&] { return window->CmdConvert->text() == QString::fromUtf8("轉 換"); }, 120000));
+  const QString ripped = out.filePath(QString::fromUtf8("音軌 1.mp3"));
+  const QByteArray mp3 = testing_support::readFile(ripped);
+  ASSERT_GT(mp3.size(), 128) << tray().messages().join(u'|').toStdString();
+  EXPECT_NEAR(testing_support::probeDuration(ripped), 8.0, 0.2);  // the new disc's track
+  const QByteArray tag = mp3.right(128);
+  ASSERT_TRUE(tag.startsWith("TAG"));
+  // Fields are padded; the comment's last bytes may hold a track number.
+  const auto field = [&](int at, int size) {
+    return tag.mid(at, size).replace('\0', ' ').trimmed();
+  };
+  EXPECT_EQ(field(33, 30), QByteArray()) << "artist";
+  EXPECT_EQ(field(63, 30), QByteArray()) << "album";
+  EXPECT_EQ(field(93, 4), row.typedYear.toLatin1()) << "year";
+  EXPECT_EQ(field(97, 28), QByteArray()) << "comment";
 }
+
+const QString kLongArtist = QStringLiteral("The Artist Whose Name Runs To Forty Char");
+const QString kLongAlbum = QStringLiteral("An Album Title Also Longer Than Thirty");
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, CdLookupNextDisc,
+    ::testing::Values(
+        NextDiscRow{"short",
+                    QStringLiteral("Artist A"),
+                    QStringLiteral("Album A"),
+                    QStringLiteral("1999"),
+                    {QStringLiteral("Artist A"), QStringLiteral("Album A"), QStringLiteral("1999"),
+                     QString::fromUtf8("本專輯共有 3 首歌曲")},
+                    QStringLiteral("2024")},
+        // Longer than the boxes, a control character in the year.
+        NextDiscRow{"long",
+                    kLongArtist,
+                    kLongAlbum,
+                    QStringLiteral("19") + QChar(2) + QStringLiteral("99"),
+                    {kLongArtist.left(30), kLongAlbum.left(30), QStringLiteral("1999"),
+                     QString::fromUtf8("本專輯共有 3 首歌曲")},
+                    QString()},
+        NextDiscRow{"longtyped",
+                    kLongArtist,
+                    kLongAlbum,
+                    QStringLiteral("1999"),
+                    {kLongArtist.left(30), kLongAlbum.left(30), QStringLiteral("1999"),
+                     QString::fromUtf8("本專輯共有 3 首歌曲")},
+                    QStringLiteral("2024")}),
+    [](const auto &info) { return std::string(info.param.what); });
 
 // A screen reader's press goes through while the lookup waits: the window's
 // commands do nothing then, and the lookup ends as it would have.

@@ -335,6 +335,35 @@ TEST_F(CdLookup, NoMatchOpensTheSubmissionEditorAndKeepsTheNames) {
   EXPECT_EQ(tagBoxes().value(3), QString::fromUtf8("本專輯共有 3 首歌曲"));
 }
 
+// An entry whose title is white space has nothing in it: told as no data of
+// the album, not as a broken answer, and no track is renamed.
+TEST_F(CdLookup, AnEntryWhoseTitleIsWhiteSpaceIsToldAsNoData) {
+  const struct {
+    const char *what;
+    QString title;
+    QStringList tracks;
+  } rows[] = {
+      {"blanks", QStringLiteral("   "), {}},
+      {"TAB and U+3000, the tracks named",
+       QString::fromUtf8("\t\u3000"),
+       {QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")}},
+      {"blanks and a slash", QStringLiteral("  /  "), {QString(), QStringLiteral(" ")}},
+  };
+  ASSERT_TRUE(startServer()) << server->error().toStdString();
+  open();
+  typeSettings();
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.what);
+    ASSERT_TRUE(testing_support::writeXmcdEntry(db.path(), QStringLiteral("rock"), discId(),
+                                                entry(row.title, row.tracks)));
+    tray().notices.clear();
+    ASSERT_TRUE(clickAndWait(window->CmdFreeDB, varelune::cdwindow::noAlbumNotice()));
+    EXPECT_EQ(tray().messages(), QStringList{varelune::cdwindow::noAlbumNotice()});
+    EXPECT_EQ(itemTexts(), (QStringList{QString::fromUtf8("音軌 1"), QString::fromUtf8("音軌 2"),
+                                        QString::fromUtf8("音軌 3")}));
+  }
+}
+
 TEST_F(CdLookup, TheServerListListsTheSitesAndTakesTheChosenHost) {
   ASSERT_TRUE(startServer()) << server->error().toStdString();
   open();

@@ -19,7 +19,7 @@ add_dependencies(cdwindow_lookup_test regdiscora Discora audio_libraries)
 
 varelune_add_test(cdwindow_rippage_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/rippage_test.cpp
-  LIBS cdwindow_rip_test_support cdwindow
+  LIBS cdwindow_rip_test_support cdwindow Qt6::Test
   GUI TIMEOUT 300)
 add_dependencies(cdwindow_rippage_test audio_libraries plugins)
 

@@ -1,11 +1,16 @@
 // Every way a rip can end, worked through the CD window's own buttons with
 // the real encoders and a disc image as the drive: a read error in the
-// middle of a track, a stop click, a full disk and the close box, each with
-// and without an older file of the output's name.
+// middle of a track, a stop (a click, or the button's accessibility
+// action), a full disk and the close box, each with and without an older
+// file of the output's name.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -28,6 +33,7 @@
 #include "common/id3v1.h"
 #include "common/tray.h"
 #include "controls/xp_progressbar.h"
+#include "encoding/failurenotice.h"
 #include "platform/shell/programfolder.h"
 #include "tests/integration/cdwindow/riphelpers.h"
 #include "tests/integration/cdwindow/ripwindow.h"
@@ -73,7 +79,7 @@ bool killDescendant(const QByteArray &program) {
   return false;
 }
 
-enum class End { ReadError, Stop, FullDisk, Close };
+enum class End { ReadError, Stop, AccessibleStop, FullDisk, Close };
 
 const char *endName(End end) {
   switch (end) {
@@ -81,6 +87,8 @@ const char *endName(End end) {
       return "ReadError";
     case End::Stop:
       return "Stop";
+    case End::AccessibleStop:
+      return "AccessibleStop";
     case End::FullDisk:
       return "FullDisk";
     case End::Close:
@@ -141,6 +149,15 @@ TEST_P(EveryEnd, TheOlderFileStaysAndNothingElseIsLeft) {
       } else if (c.end == End::Stop && inTrack2()) {
         acted = true;
         button->click();
+      } else if (c.end == End::AccessibleStop && inTrack2()) {
+        acted = true;
+        QAccessible::queryAccessibleInterface(button)->actionInterface()->doAction(
+            QAccessibleActionInterface::pressAction());
+        // The action clicks 100 ms after it is given, when the image drive
+        // has read far more than a real one: the click lands in this track.
+        QDeadlineTimer clicked(5000);
+        while (button->text() != QString::fromUtf8("轉 換") && !clicked.hasExpired())
+          QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
       } else if (c.end == End::Close && inTrack2()) {
         acted = true;
         window->close();
@@ -161,23 +178,25 @@ TEST_P(EveryEnd, TheOlderFileStaysAndNothingElseIsLeft) {
       if (c.older) expected << name(2, c.target);
       EXPECT_TRUE(whole(1, c.target));
       break;
-    case End::Stop: {
+    case End::Stop:
+    case End::AccessibleStop:
+      // The cut track leaves nothing under its name (an older file stays),
+      // and the rip says it was stopped, never that it succeeded.
       EXPECT_TRUE(acted);
       EXPECT_EQ(tray.messages, (QStringList{begin, kStopped}));
-      expected << name(1, c.target) << name(2, c.target);
+      expected << name(1, c.target);
+      if (c.older) expected << name(2, c.target);
       EXPECT_TRUE(whole(1, c.target));
-      if (!c.older) {
-        // Nothing was there: the shorter track stays, a valid file.
-        const double seconds = decodedSeconds(output(2, c.target));
-        EXPECT_GT(seconds, 0.05);
-        EXPECT_LT(seconds, kSeconds - 0.1);
-      }
       break;
-    }
-    case End::FullDisk:
-      EXPECT_EQ(tray.messages, (QStringList{begin, ripErrorNotice()}));
+    case End::FullDisk: {
+      // Each track that did not fit is named.
+      QStringList told = {begin};
+      for (int track = 1; track <= 3; ++track)
+        told << varelune::encoding::failureNotice(output(track, c.target), {});
+      EXPECT_EQ(tray.messages, told);
       if (c.older) expected << name(2, c.target);
       break;
+    }
     case End::Close:
       // The window closes only through its quit button: the rip goes on.
       EXPECT_TRUE(acted);
@@ -198,7 +217,7 @@ std::vector<EndCase> everyEnd() {
   std::vector<EndCase> cases;
   // PAC has no encoder on this system (its own test says so).
   for (int target = 0; target <= 12; ++target)
-    for (End end : {End::ReadError, End::Stop, End::FullDisk, End::Close})
+    for (End end : {End::ReadError, End::Stop, End::AccessibleStop, End::FullDisk, End::Close})
       for (bool older : {true, false}) cases.push_back({target, end, older});
   return cases;
 }
@@ -232,14 +251,22 @@ TEST_F(RipEnds, GoesOnAfterAFailedTrack) {
       if (killed) return;
       if (QFile::exists(output(1, 1)) && !removed)
         removed = own.removePlugin(QStringLiteral("LAME"));
-      if (removed && !restored && tray.messages.contains(ripErrorNotice()))
+      if (removed && !restored && tray.messages.size() > 1 &&
+          tray.messages.last().startsWith(ripErrorNotice()))
         restored = QFile::link(QDir(testing_support::pluginsDir()).filePath(QStringLiteral("LAME")),
                                folder.filePath(QStringLiteral("Plugins/LAME")));
     });
     varelune::setProgramFolder(programs->path);
     EXPECT_TRUE(killed ? acted : restored);
     expectNoProcessLeft();
-    EXPECT_EQ(tray.messages, (QStringList{beginNotice(1), ripErrorNotice()}));
+    // The failed track is named; a program that is not there is the cause.
+    varelune::encoding::Failure why;
+    if (!killed) {
+      why.cause = varelune::encoding::Cause::NoEncoder;
+      why.target = "MP3";
+    }
+    EXPECT_EQ(tray.messages,
+              (QStringList{beginNotice(1), varelune::encoding::failureNotice(output(2, 1), why)}));
     EXPECT_EQ(filesIn(out.path()), (QStringList{name(1, 1), name(2, 1), name(3, 1)}));
     EXPECT_EQ(testing_support::readFile(output(2, 1)), older);
     EXPECT_TRUE(whole(1, 1));
@@ -267,7 +294,8 @@ TEST_F(RipEnds, TagWriteFailureIsReported) {
     const testing_support::FileSizeLimit full(rlim_t(untagged.size()));
     rip(1);
   }
-  EXPECT_EQ(tray.messages, (QStringList{beginNotice(1), ripErrorNotice()}));
+  EXPECT_EQ(tray.messages,
+            (QStringList{beginNotice(1), varelune::encoding::failureNotice(output(2, 1), {})}));
   // The same encoder bytes, whole; the tag is not there.
   EXPECT_EQ(testing_support::readFile(output(2, 1)), untagged);
   EXPECT_EQ(varelune::HasID3v1Tag(output(2, 1)), 0);

@@ -20,6 +20,7 @@
 #include "cdwindow/ripformats.h"
 #include "cdwindow/rippart.h"
 #include "common/tray.h"
+#include "encoding/failurenotice.h"
 #include "platform/shell/programfolder.h"
 #include "tests/integration/cdwindow/riphelpers.h"
 #include "tests/support/fixtures.h"
@@ -102,7 +103,11 @@ TEST_P(RipOnASmallDisk, EndsWithTheFailureNoticeAndKeepsOnlyTheOlderFile) {
   }
   rip(c.target);
   ASSERT_GE(tray.messages.size(), 1);
-  EXPECT_EQ(tray.messages.mid(1), QStringList{ripErrorNotice()});
+  // Every track, none of which fits, is named.
+  QStringList told;
+  for (int track = 1; track <= 3; ++track)
+    told << varelune::encoding::failureNotice(output(track, c.target), {});
+  EXPECT_EQ(tray.messages.mid(1), told);
   const QStringList left = filesIn(folder());
   if (c.older) {
     EXPECT_EQ(left, QStringList{QFileInfo(output(2, c.target)).fileName()});

@@ -1,8 +1,10 @@
 // The ends of a rip that no handler sees, worked through the CD window's
 // own buttons with the real encoders: the program killed with SIGKILL in the
 // middle of a track, alone or together with every encoder it started. An
-// older file of the track's name is under its name byte for byte at once;
-// the hidden files the end left go with the next rip into the folder.
+// older file of the track's name is under its name byte for byte at once,
+// nothing else of the rip shows (the WAV file a target is made from is a
+// hidden temporary too), and the hidden files the end left go at the next
+// start, as with the next rip into the folder.
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
@@ -11,6 +13,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
+#include <QSet>
 #include <QThread>
 
 #include <unistd.h>
@@ -20,6 +23,7 @@
 #include "cdwindow/ripformats.h"
 #include "common/modbass.h"
 #include "common/tray.h"
+#include "platform/base/runfolders.h"
 #include "platform/shell/programfolder.h"
 #include "tests/integration/cdwindow/ripwindow.h"
 #include "tests/support/fixtures.h"
@@ -88,14 +92,23 @@ class EveryHardEnd : public HardEnds, public ::testing::WithParamInterface<HardE
     const RipKind kind = ripTarget(target)->kind;
     return kind == RipKind::Ape || kind == RipKind::WavProgram;
   }
-  QString trackWav() const { return out.filePath(QString::fromUtf8("音軌 1.wav")); }
   // The encoder works on the track: its hidden output is there (and, for
-  // the targets made from a WAV file, that file is whole).
+  // the targets made from a WAV file, beside the rip's own temporary WAV).
   bool encoding(int target) const {
-    // The WAV file first: a hidden file seen after it is the encoder's.
-    return (!madeFromWav(target) || QFile::exists(trackWav())) &&
-           !temporariesIn(out.path()).isEmpty();
+    QSet<QString> groups;
+    for (const QString &name : temporariesIn(out.path())) groups.insert(name.left(10));
+    return groups.size() >= (madeFromWav(target) ? 2 : 1);
   }
+  void SetUp() override {
+    HardEnds::SetUp();
+    // The folders of the last rips are remembered here, for this test's starts only.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+  }
+  void TearDown() override {
+    qunsetenv("XDG_DATA_HOME");
+    HardEnds::TearDown();
+  }
+  QTemporaryDir data;
 };
 
 TEST_P(EveryHardEnd, TheOlderFileKeepsItsNameAndTheNextRipRemovesWhatWasLeft) {
@@ -110,6 +123,7 @@ TEST_P(EveryHardEnd, TheOlderFileKeepsItsNameAndTheNextRipRemovesWhatWasLeft) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QString::fromLatin1(kHelperVariable),
                      QStringLiteral("%1|%2").arg(c.target).arg(out.path()));
+  environment.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
   program.setProcessEnvironment(environment);
   program.setProcessChannelMode(QProcess::ForwardedChannels);
   // A process group of its own: the whole tree can be ended at once.
@@ -142,9 +156,16 @@ TEST_P(EveryHardEnd, TheOlderFileKeepsItsNameAndTheNextRipRemovesWhatWasLeft) {
   } else {
     EXPECT_FALSE(visible.contains(name(1, c.target))) << "a cut track was kept";
   }
+  // Nothing of the rip is the user's, the WAV file a target is made from
+  // included: whatever the end left is hidden.
+  EXPECT_EQ(visible, c.older ? QStringList{name(1, c.target)} : QStringList());
 
-  // The next rip into the folder: the second track, whole; nothing hidden
-  // is left of the first.
+  // The next start sweeps the folder of the last rip: nothing hidden is left.
+  varelune::base::sweepRememberedRunFolders();
+  EXPECT_EQ(temporariesIn(out.path()), QStringList());
+  EXPECT_EQ(QDir(out.path()).entryList(QDir::Files), visible);
+
+  // The next rip into the folder: the second track, whole.
   openWindow(drive->drive());
   chooseTarget(c.target);
   tick({2});
@@ -154,8 +175,6 @@ TEST_P(EveryHardEnd, TheOlderFileKeepsItsNameAndTheNextRipRemovesWhatWasLeft) {
   EXPECT_TRUE(whole(2, c.target));
   QStringList expected{name(2, c.target)};
   if (c.older) expected << name(1, c.target);
-  // The track's WAV file, whole, which the encoder read when the end came.
-  if (madeFromWav(c.target)) expected << QFileInfo(trackWav()).fileName();
   expected.sort();
   EXPECT_EQ(filesIn(out.path()), expected);
   if (c.older) {

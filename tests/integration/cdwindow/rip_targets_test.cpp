@@ -10,6 +10,7 @@
 #include "common/cmacaudiosimple.h"
 #include "common/id3v1.h"
 #include "common/modbass.h"
+#include "encoding/failurenotice.h"
 #include "platform/shell/programfolder.h"
 #include "tests/integration/cdwindow/riphelpers.h"
 #include "tests/support/fixtures.h"
@@ -115,9 +116,21 @@ INSTANTIATE_TEST_SUITE_P(
                       TargetCase{12, true, "shorten"}),
     [](const auto &info) { return std::to_string(info.param.target); });
 
+// The notice of a track whose target has no program here.
+QString noEncoderNotice(const QString &output, const char *target) {
+  varelune::encoding::Failure noEncoder;
+  noEncoder.cause = varelune::encoding::Cause::NoEncoder;
+  noEncoder.target = target;
+  return varelune::encoding::failureNotice(output, noEncoder);
+}
+
+// Each ticked track is named, with the cause: no encoder of the format.
 TEST_F(RipTargets, PacCannotBeMadeHereAndSaysSo) {
   EXPECT_EQ(rip(13), RipOutcome::Failed);
-  EXPECT_EQ(recorder.notices, QStringList{ripErrorNotice()});
+  EXPECT_EQ(recorder.notices, (QStringList{noEncoderNotice(output(1, 13), "PAC"),
+                                           noEncoderNotice(output(3, 13), "PAC")}));
+  EXPECT_TRUE(recorder.notices.first().endsWith(
+      QString::fromUtf8("\n原因：此系統沒有 PAC 格式的編碼器。")));
   EXPECT_TRUE(filesIn(out.path()).isEmpty());
 }
 
@@ -128,11 +141,8 @@ TEST_F(RipTargets, StopDuringTheSecondOfThreeTracks) {
   };
   EXPECT_EQ(rip(5), RipOutcome::Cancelled);
   EXPECT_EQ(testing_support::decodeWithFfmpeg(output(1, 5)), samples(1));
-  const QByteArray second = testing_support::decodeWithFfmpeg(output(2, 5));
-  EXPECT_GT(second.size(), 0);
-  EXPECT_LT(second.size(), samples(2).size());
-  EXPECT_TRUE(samples(2).startsWith(second));
-  EXPECT_FALSE(QFile::exists(output(3, 5)));
+  // The cut track leaves nothing (no hidden file either).
+  EXPECT_EQ(filesIn(out.path()), QStringList{QFileInfo(output(1, 5)).fileName()});
   EXPECT_TRUE(recorder.notices.isEmpty());
 }
 
@@ -148,8 +158,10 @@ TEST_F(RipTargets, AMissingEncoderAtTheSecondTrack) {
   };
   EXPECT_EQ(rip(2), RipOutcome::Failed);
   varelune::setProgramFolder(programs->path);
-  EXPECT_EQ(recorder.notices, QStringList{ripErrorNotice()});
-  EXPECT_EQ(recorder.commandLines.size(), 3);
+  // The tracks after it are refused with the cause before the disc is read.
+  EXPECT_EQ(recorder.notices, (QStringList{noEncoderNotice(output(2, 2), "OGG"),
+                                           noEncoderNotice(output(3, 2), "OGG")}));
+  EXPECT_EQ(recorder.commandLines.size(), 1);
   EXPECT_EQ(filesIn(out.path()), QStringList{QFileInfo(output(1, 2)).fileName()});
 }
 

@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeWidget>
 
 #include "cdwindow/frmconvert.h"
@@ -22,6 +23,7 @@
 #include "common/modbass.h"
 #include "common/tray.h"
 #include "controls/xp_progressbar.h"
+#include "encoding/failurenotice.h"
 #include "platform/shell/messagebox.h"
 #include "platform/shell/programfolder.h"
 #include "tests/integration/cdwindow/riphelpers.h"
@@ -267,12 +269,9 @@ TEST_F(RipPage, AStopClickDuringTheSecondTrack) {
   EXPECT_TRUE(clicked);
   EXPECT_TRUE(locked);
   EXPECT_EQ(tray.messages, (QStringList{kBegin, kStopped}));
-  const QByteArray second =
-      testing_support::decodeWithFfmpeg(out.filePath(QString::fromUtf8("音軌 2.Flac")));
-  EXPECT_GT(second.size(), 0) << made().join(u',').toStdString();
-  EXPECT_LT(second.size(), drive->image.samples[1].size());
-  EXPECT_TRUE(drive->image.samples[1].startsWith(second));
-  EXPECT_FALSE(QFile::exists(out.filePath(QString::fromUtf8("音軌 3.Flac"))));
+  // The first track is whole, the cut second leaves nothing, the third
+  // never starts.
+  EXPECT_EQ(made(), QStringList{QString::fromUtf8("音軌 1.Flac")});
   EXPECT_EQ(window->CmdConvert->text(), QString::fromUtf8("轉 換"));
 }
 
@@ -289,6 +288,41 @@ TEST_F(RipPage, AfterAnMp3RipTheTagFieldsFollowTheTick) {
   EXPECT_TRUE(part->txtTitre->isEnabled());
   EXPECT_EQ(part->ComWav1->currentIndex(), 0);
   EXPECT_EQ(varelune::HasID3v1Tag(out.filePath(QString::fromUtf8("音軌 2.mp3"))), 1);
+}
+
+// A target whose program is not here: each ticked track's notice names its
+// file and the cause, and nothing is read or written for it.
+TEST_F(RipPage, ATargetWithoutItsProgramNamesEveryTrackAndTheCause) {
+  const struct {
+    int target;
+    const char *missing;  // the Plugins program taken away; nullptr: none here at all
+    const char *extension;
+    const char *cause;
+  } rows[] = {{13, nullptr, ".Pac", "此系統沒有 PAC 格式的編碼器。"},
+              {1, "LAME", ".mp3", "此系統沒有 MP3 格式的編碼器。"},
+              {8, "TtaEnc", ".Tta", "此系統沒有 TTA 格式的編碼器。"}};
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.target);
+    QTemporaryDir folder;
+    rip_testing::ProgramFolder own;
+    ASSERT_TRUE(own.setUp(folder.path()));
+    if (row.missing) {
+      ASSERT_TRUE(own.removePlugin(QLatin1String(row.missing)));
+    }
+    target(row.target);
+    tick({0, 2});
+    tray.messages.clear();
+    QTest::mouseClick(window->CmdConvert, Qt::LeftButton);
+    varelune::setProgramFolder(testing_support::buildDir());
+    QStringList told = {kBegin};
+    for (const int track : {1, 3})
+      told << varelune::encoding::failureLeadIn() +
+                  QString::fromUtf8("\n檔案：音軌 %1").arg(track) + QLatin1String(row.extension) +
+                  QString::fromUtf8("\n原因：") + QString::fromUtf8(row.cause);
+    EXPECT_EQ(tray.messages, told);
+    EXPECT_TRUE(made().isEmpty()) << made().join(u',').toStdString();
+    EXPECT_EQ(window->CmdConvert->text(), QString::fromUtf8("轉 換"));
+  }
 }
 
 TEST_F(RipPage, AWmaRipWithNothingTickedEndsWithTheFinishNotice) {

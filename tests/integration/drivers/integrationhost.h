@@ -57,7 +57,7 @@ class IntegrationHost : public varelune::drivers::BatchRows,
   bool cancelled() const override { return false; }
   void pumpMessages() override;
   void MakeOutputFolder() override;
-  void BeginConversion(const varelune::drivers::RunOutcome &) override {}
+  void BeginConversion(varelune::drivers::RunOutcome &) override {}
   void EndConversion(const varelune::drivers::RunOutcome &outcome) override {
     ends << outcome.end();
   }

@@ -1,6 +1,6 @@
 // Closing the window while a run works, through the window and the real
-// drivers: the run ends as the stop command ends it, every output is closed,
-// and only then does the program end.
+// drivers: the run ends as the stop command ends it, every encoder has
+// ended and the cut file is gone, and only then does the program end.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -24,66 +24,56 @@ using varelune::mainwindow::FrmMain;
 
 namespace {
 
-std::uint32_t le32(const QByteArray &bytes, int at) {
-  std::uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<std::uint8_t>(bytes.at(at + i));
-  return v;
-}
+class CloseDuringRun : public EndingRunFixture<::testing::Test> {};
 
-class CloseDuringRun : public EndingRunFixture<::testing::Test> {
- protected:
-  // Runs source -> target and closes the window (answering yes) once the
-  // file is under way; true when the program ended after the run.
-  bool runAndClose(int sourcePosition, const QString &source, int target) {
-    FrmMain window;
-    window.show();
-    window.selectEntry(window.ComIntSet, sourcePosition);
-    window.selectEntry(window.ComOutSet, target);
-    window.FilePath->setText(outFolder());
-    window.AddSingleFile(source);
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      if (!closed && window.EncProg->value() >= 10) {
-        closed = true;
-        window.close();
-      }
-    });
-    poll.start(1);
-    try {
-      window.CmdWavStart_Click();
-    } catch (const varelune::ProgramTerminated &) {
-      return closed;
-    }
-    return false;
-  }
-
-  bool closed = false;
+// Closed mid-file, the run ends as a stop ends it: the file being made is
+// cut, so nothing of it is left (hidden files included), and the program
+// ends after the run, having said that the run was stopped.
+struct ClosedRoad {
+  const char *name;
+  int sourcePosition;
+  const char *source;
+  int target;
 };
 
-TEST_F(CloseDuringRun, ADecodedWavGetsItsTrueSizes) {
-  const QString source = dir.path() + QStringLiteral("/long.flac");
-  ASSERT_TRUE(testing_support::makeTone(source, {44100, 2, 16, 300.0, 440.0}));
-  ASSERT_TRUE(runAndClose(4, source, 14));  // FLAC to WAV
-  ASSERT_EQ(boxes.shown.size(), 1u);
-  const QByteArray wav = testing_support::readFile(outFolder() + QStringLiteral("/long.Wav"));
-  ASSERT_GT(wav.size(), 44);
-  EXPECT_EQ(le32(wav, 4), static_cast<std::uint32_t>(wav.size() - 8));
-  EXPECT_EQ(le32(wav, 40), static_cast<std::uint32_t>(wav.size() - 44));
-  const double seconds = static_cast<double>(wav.size() - 44) / (44100.0 * 4);
-  EXPECT_GT(seconds, 0.5);
-  EXPECT_LT(seconds, 299.0);
+const ClosedRoad kClosedRoads[] = {{"FlacToWav", 4, "/long.flac", 14},
+                                   {"WavToMp3", 0, "/long.wav", 0}};
+
+class CloseMidFile : public EndingRunFixture<::testing::TestWithParam<ClosedRoad>> {};
+
+TEST_P(CloseMidFile, TheCutFileIsNotKept) {
+  const ClosedRoad &road = GetParam();
+  const QString source = dir.path() + QLatin1String(road.source);
+  ASSERT_TRUE(testing_support::makeTone(source, {44100, 2, 16, 60.0, 440.0}));
+  FrmMain window;
+  prepareRun(window, road.sourcePosition, road.target, {source});
+  bool closed = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (!closed && window.EncProg->value() >= 10) {
+      closed = true;
+      window.close();
+    }
+  });
+  poll.start(1);
+  tray.notices.clear();
+  bool ended = false;
+  try {
+    window.CmdWavStart_Click();
+  } catch (const varelune::ProgramTerminated &) {
+    ended = true;
+  }
+  EXPECT_TRUE(closed);
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(QDir(outFolder()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList());
+  EXPECT_EQ(tray.messages().count(endNotice()), 0) << shown();
+  EXPECT_EQ(tray.messages().count(FrmMain::stoppedNotice(0)), 1) << shown();
 }
 
-TEST_F(CloseDuringRun, APipedEncodeIsClosedByItsProgram) {
-  const QString source = dir.path() + QStringLiteral("/long.wav");
-  ASSERT_TRUE(testing_support::makeTone(source, {44100, 2, 16, 60.0, 440.0}));
-  ASSERT_TRUE(runAndClose(0, source, 0));  // WAV to MP3
-  const QString out = outFolder() + QStringLiteral("/long.Mp3");
-  const double seconds = testing_support::probeDuration(out);
-  EXPECT_GT(seconds, 0.5);
-  EXPECT_LT(seconds, 59.0);
-  EXPECT_FALSE(testing_support::decodeWithFfmpeg(out).isEmpty());
-}
+INSTANTIATE_TEST_SUITE_P(Roads, CloseMidFile, ::testing::ValuesIn(kClosedRoads),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // A start clicked while a stopped run is still to delete its temporary WAV
 // files (the stop has enabled the button again), then a quit: the program

@@ -183,18 +183,20 @@ TEST_F(Encoders, ClosedFormatsFailWithTheNoticeAndNoFile) {
   }
 }
 
+// Said once, naming the file.
 TEST_F(Encoders, UnreadableSourceGivesTheReadNoticeAndNoOutput) {
   const QString bogus = dir.path() + QStringLiteral("/bogus.wav");
   testing_support::writeFile(bogus, QByteArray("not audio at all"));
   const QString out = dir.path() + QStringLiteral("/x.Mp3");
   EXPECT_FALSE(engine.EncodeMp3(bogus, out).ok);
-  EXPECT_TRUE(window.notices.contains(cannotReadSourceNotice()));
+  EXPECT_EQ(window.notices, QStringList{cannotReadSourceNotice(bogus)});
+  EXPECT_TRUE(window.notices.first().endsWith(QString::fromUtf8("\n檔案：bogus.wav")));
   EXPECT_FALSE(QFile::exists(out));
   EXPECT_FALSE(window.stopEnabled);
 
   window = EncoderRecorder();
   EXPECT_FALSE(engine.EncodeWma(bogus, dir.path() + QStringLiteral("/x.Wma")).ok);
-  EXPECT_EQ(window.notices, QStringList{cannotReadSourceNotice()});
+  EXPECT_EQ(window.notices, QStringList{cannotReadSourceNotice(bogus)});
   EXPECT_FALSE(window.stopEnabled);
   // A .wv input has no decoder row: nothing is opened.
   EXPECT_EQ(engine.OpenDecodeStream(dir.path() + QStringLiteral("/a.wv")), 0u);
@@ -204,7 +206,7 @@ TEST_F(Encoders, AnEncoderThatIsMissingFailsWithTheReadNotice) {
   // An AAC encoder asked for another container cannot be started.
   const QString out = dir.path() + QStringLiteral("/x.Wav");
   EXPECT_FALSE(engine.EncodeAac(wav, out).ok);
-  EXPECT_TRUE(window.notices.contains(cannotReadSourceNotice()));
+  EXPECT_EQ(window.notices, QStringList{cannotReadSourceNotice(wav)});
   EXPECT_FALSE(window.stopEnabled);
 }
 
@@ -216,7 +218,7 @@ TEST_F(Encoders, MissingPluginGivesTheReadNoticeAndNoFile) {
   varelune::setProgramFolder(buildDir());
   EXPECT_FALSE(result.ok);
   EXPECT_TRUE(result.noticeShown);
-  EXPECT_TRUE(window.notices.contains(cannotReadSourceNotice()));
+  EXPECT_EQ(window.notices, QStringList{cannotReadSourceNotice(wav)});
   EXPECT_FALSE(QFile::exists(out));
   EXPECT_FALSE(window.stopEnabled);
 }

@@ -1,9 +1,10 @@
 // What the sweep of an output folder takes, seen through the main window:
 // a run into a folder holding files of the temporaries' shape that the
 // program never made (the user's own, an older track an earlier version set
-// aside under such a name) leaves every one as it was; and what a run killed
-// with its whole process tree left goes at the next start of the program,
-// before any run into that folder.
+// aside under such a name, the user's copy of a leftover named like it)
+// leaves every one as it was; and what a run killed with its whole process
+// tree left goes at the next start of the program, before any run into
+// that folder.
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <map>
@@ -34,12 +36,24 @@ const std::map<QString, QByteArray> kUsersFiles = {
     {QStringLiteral(".vl-config.json"), "{\"the user's\": \"settings\"}"},
     // An older track the previous version set aside under a temporary name.
     {QStringLiteral(".vl-Ab12Cd"), "an older track, the only copy"},
+    // The user's plain copy of a leftover beside it, to play it.
+    {QStringLiteral(".vl-Mk0001.wav"), "RIFF a leftover, copied by the user"},
 };
+
+// What a hard end of an earlier run left: one of our marked temporaries.
+const QString kLeftover = QStringLiteral(".vl-Mk0001");
 
 void putUsersFiles(const QString &folder) {
   ASSERT_TRUE(QDir().mkpath(folder));
   for (const auto &[name, text] : kUsersFiles)
     ASSERT_TRUE(testing_support::writeFile(folder + u'/' + name, text));
+}
+
+void putLeftover(const QString &folder) {
+  const QString leftover = folder + u'/' + kLeftover;
+  ASSERT_TRUE(testing_support::writeFile(leftover, "RIFF a leftover, copied by the user"));
+  ASSERT_EQ(
+      ::setxattr(QFile::encodeName(leftover).constData(), "user.varelune.temporary", "1", 1, 0), 0);
 }
 
 void expectUsersFiles(const QString &folder) {
@@ -107,6 +121,7 @@ class LeftoverSweep : public EndingRunFixture<::testing::TestWithParam<Target>> 
 TEST_P(LeftoverSweep, ARunLeavesFilesOfOurShapeThatItDidNotMake) {
   const Target &t = GetParam();
   putUsersFiles(outFolder());
+  putLeftover(outFolder());
   const QString source = dir.filePath(QStringLiteral("song.wav"));
   ASSERT_TRUE(testing_support::makeTone(source, {44100, 2, 16, 1.0, 440.0}));
   ASSERT_TRUE(runOne(t.sourcePosition, t.target, source));
@@ -155,6 +170,7 @@ TEST_P(LeftoverSweep, WhatAKilledRunLeftGoesAtTheNextStart) {
   // Nobody was left to remove them.
   ASSERT_FALSE(othersOfOurShape(outFolder()).isEmpty());
   expectUsersFiles(outFolder());
+  putLeftover(outFolder());
 
   // The next start, through the window's own load.
   FrmMain window(testInstanceName("sweep"));
@@ -164,7 +180,10 @@ TEST_P(LeftoverSweep, WhatAKilledRunLeftGoesAtTheNextStart) {
     FAIL() << "the start ended the program";
   }
   QDeadlineTimer swept(60000);
-  while (!othersOfOurShape(outFolder()).isEmpty() && !swept.hasExpired()) QThread::msleep(20);
+  while (!othersOfOurShape(outFolder()).isEmpty() && !swept.hasExpired()) {
+    QCoreApplication::processEvents();
+    QThread::msleep(20);
+  }
   EXPECT_EQ(othersOfOurShape(outFolder()), QStringList());
   expectUsersFiles(outFolder());
   EXPECT_FALSE(QFile::exists(outFolder() + u'/' + QLatin1String(t.output)));

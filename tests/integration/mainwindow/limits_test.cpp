@@ -30,15 +30,17 @@ const QString kLeadIn = q("Varelune 2005 在轉換檔案時發生錯誤，可能
 const QString kAskForFiles = q("請確定清單中是否有載入檔案");
 
 // Source and target positions of the window's boxes.
-constexpr int kWavSource = 0, kFlacSource = 4, kWvSource = 6, kOfrSource = 9;
+constexpr int kWavSource = 0, kFlacSource = 4, kWvSource = 6, kOfrSource = 9, kPacSource = 12,
+              kMp4Source = 13;
 constexpr int kMp3 = 0, kApe = 1, kMpc = 2, kFlac = 4, kWv = 6, kTta = 7, kShn = 12, kWav = 14;
 
 // A WAV of ffmpeg's in the codec's encoding.
 bool makeWav(const QString &path, const char *codec, int channels, int rate) {
   return testing_support::run(
-             q("ffmpeg"), {q("-v"), q("error"), q("-y"), q("-f"), q("lavfi"), q("-i"),
-                           q("sine=frequency=441:duration=1:sample_rate=%1").arg(rate), q("-ac"),
-                           QString::number(channels), q("-c:a"), q(codec), path})
+             q("ffmpeg"), QStringList{q("-v"), q("error"), q("-y"), q("-f"), q("lavfi"), q("-i"),
+                                      q("sine=frequency=441:duration=1:sample_rate=%1").arg(rate)}
+                              << testing_support::channelArguments(channels)
+                              << QStringList{q("-c:a"), q(codec), path})
              .exitCode == 0;
 }
 
@@ -124,6 +126,12 @@ const LimitCase kLimitCases[] = {
      "APE 格式最多只能保存 24 位元的樣本，來源是 32 位元"},
     {"FloatIntoFlac", "pcm_f32le", 2, 44100, kFlac, "FLAC 格式無法完整保存來源的浮點數樣本"},
     {"FloatIntoTta", "pcm_f32le", 2, 44100, kTta, "TTA 格式無法完整保存來源的浮點數樣本"},
+    {"NineChannelsIntoShn", "pcm_s16le", 9, 44100, kShn,
+     "SHN 格式最多只能保存 8 個聲道，來源有 9 個聲道"},
+    {"StudioRateIntoFlac", "pcm_s24le", 2, 705600, kFlac,
+     "FLAC 格式無法保存 705600 Hz 的取樣率（最高 655350 Hz）"},
+    {"HigherStudioRateIntoFlac", "pcm_s16le", 2, 768000, kFlac,
+     "FLAC 格式無法保存 768000 Hz 的取樣率（最高 655350 Hz）"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Window, LimitRefusal, ::testing::ValuesIn(kLimitCases),
@@ -205,21 +213,105 @@ TEST_F(Limits, InABatchTheNoticeNamesTheFileThatFailed) {
   EXPECT_EQ(outputs(), QStringList{q("good.Tta")}) << shown();
 }
 
-// No OptimFROG decoder here: that is the cause, not files missing from the list.
-TEST_F(Limits, AnOfrSourceNamesTheMissingDecoder) {
-  const QString source = path("song.ofr");
-  ASSERT_TRUE(testing_support::writeFile(source, QByteArray("OFR ", 4) + QByteArray(4096, '\1')));
-  for (const int target : {kMp3, kApe}) {
-    SCOPED_TRACE(target);
-    runOne(kOfrSource, target, source);
-    EXPECT_EQ(tray.messages().count(kEndNotice), 0) << shown();
-    EXPECT_TRUE(tray.messages().filter(kAskForFiles).isEmpty()) << shown();
-    const QStringList notices = failures();
-    ASSERT_EQ(notices.size(), 1) << shown();
-    EXPECT_TRUE(notices.first().contains(q("song.ofr"))) << shown();
-    EXPECT_TRUE(notices.first().contains(q("此系統沒有 OptimFROG"))) << shown();
-    EXPECT_EQ(outputs(), QStringList()) << shown();
+// No OptimFROG or LPAC decoder here: that is the cause, not files missing
+// from the list.
+TEST_F(Limits, ASourceWithoutADecoderHereNamesIt) {
+  const struct {
+    int source;
+    const char *file;
+    QByteArray bytes;
+    const char *cause;
+  } rows[] = {
+      {kOfrSource, "song.ofr", QByteArray("OFR ", 4) + QByteArray(4096, '\1'),
+       "原因：此系統沒有 OptimFROG (OFR) 格式的解碼器。"},
+      {kPacSource, "song.pac", QByteArray("LPAC", 4) + QByteArray(4096, '\1'),
+       "原因：此系統沒有 LPAC (PAC) 格式的解碼器。"},
+  };
+  for (const auto &row : rows) {
+    const QString source = path(row.file);
+    ASSERT_TRUE(testing_support::writeFile(source, row.bytes));
+    for (const int target : {kMp3, kApe, kWav}) {
+      SCOPED_TRACE(std::string(row.file) + " into " + std::to_string(target));
+      runOne(row.source, target, source);
+      EXPECT_EQ(tray.messages().count(kEndNotice), 0) << shown();
+      EXPECT_TRUE(tray.messages().filter(kAskForFiles).isEmpty()) << shown();
+      const QStringList notices = failures();
+      ASSERT_EQ(notices.size(), 1) << shown();
+      EXPECT_TRUE(notices.first().contains(q("檔案：") + q(row.file))) << shown();
+      EXPECT_TRUE(notices.first().contains(q(row.cause))) << shown();
+      EXPECT_EQ(outputs(), QStringList()) << shown();
+    }
   }
+}
+
+// FLAC takes 1 to 8 channels in whatever speaker layout the WAV names (flac
+// itself refuses the 2.1 and back-centre 6.1 masks unless told otherwise):
+// every sample arrives, on the stream road (16 bits) and the file road (24).
+TEST_F(Limits, EveryChannelCountUpToEightGoesIntoFlacExactly) {
+  const struct {
+    const char *layout;  // FFmpeg's name, which sets the WAV's channel mask
+    int channels;
+  } rows[] = {{"mono", 1},      {"stereo", 2}, {"2.1", 3}, {"quad", 4}, {"5.0", 5},      {"5.1", 6},
+              {"6.1(back)", 7}, {"7.1", 8},    {"3.0", 3}, {"4.0", 4},  {"7.1(wide)", 8}};
+  for (const char *codec : {"pcm_s16le", "pcm_s24le"}) {
+    for (const auto &row : rows) {
+      SCOPED_TRACE(std::string(codec) + " " + row.layout);
+      const QString source = path("layout.wav");
+      ASSERT_TRUE(testing_support::run(
+                      q("ffmpeg"),
+                      {q("-v"), q("error"), q("-y"), q("-f"), q("lavfi"), q("-i"),
+                       q("sine=frequency=441:duration=1"), q("-af"),
+                       q("aformat=channel_layouts=") + q(row.layout), q("-c:a"), q(codec), source})
+                      .exitCode == 0);
+      ASSERT_EQ(testing_support::probeStream(source).channels, row.channels);
+      runOne(kWavSource, kFlac, source);
+      EXPECT_EQ(tray.messages().count(kEndNotice), 1) << shown();
+      const QString output = outFolder() + q("/layout.Flac");
+      const QString raw = q(codec) == q("pcm_s16le") ? q("s16le") : q("s32le");
+      const QByteArray samples = testing_support::decodeWithFfmpeg(source, raw);
+      ASSERT_GT(samples.size(), 44100);
+      EXPECT_EQ(testing_support::probeStream(output).channels, row.channels);
+      EXPECT_TRUE(testing_support::decodeWithFfmpeg(output, raw) == samples)
+          << "the samples are not the source's";
+      QFile::remove(output);
+    }
+  }
+}
+
+// Float samples the program's own decoding would round to integers (PCM
+// float in an MP4 file): refused by the targets that keep every bit, rather
+// than written rounded; a lossy target takes them.
+TEST_F(Limits, FloatSamplesTheDecodingHereWouldRoundAreRefused) {
+  const QString source = path("float.mp4");
+  // A QuickTime file of float PCM, under the name the MP4 source reads.
+  ASSERT_TRUE(
+      testing_support::run(q("ffmpeg"), {q("-v"), q("error"), q("-y"), q("-f"), q("lavfi"), q("-i"),
+                                         q("sine=frequency=441:duration=1"), q("-c:a"),
+                                         q("pcm_f32be"), q("-f"), q("mov"), source})
+          .exitCode == 0);
+  for (const int target : {kWav, kWv}) {
+    SCOPED_TRACE(target);
+    runOne(kMp4Source, target, source);
+    expectRefused(source, q("原因：此系統無法完整解碼來源的浮點數樣本。"));
+  }
+  runOne(kMp4Source, kMp3, source);
+  EXPECT_EQ(tray.messages().count(kEndNotice), 1) << shown();
+}
+
+// A float WavPack into the WAV target: a float WAV of the very samples.
+TEST_F(Limits, AFloatWavPackBecomesAFloatWavOfTheSameSamples) {
+  const QString wav = path("float.wav");
+  ASSERT_TRUE(makeWav(wav, "pcm_f32le", 2, 44100));
+  const QByteArray samples = testing_support::decodeWithFfmpeg(wav, q("f32le"));
+  const QString source = path("float.wv");
+  ASSERT_TRUE(makeWv(wav, source));
+  QFile::remove(wav);
+  runOne(kWvSource, kWav, source);
+  EXPECT_EQ(tray.messages().count(kEndNotice), 1) << shown();
+  const QString output = outFolder() + q("/float.Wav");
+  EXPECT_EQ(testing_support::probeStream(output).codec, q("pcm_f32le"));
+  ASSERT_GT(samples.size(), 44100);
+  EXPECT_TRUE(testing_support::decodeWithFfmpeg(output, q("f32le")) == samples);
 }
 
 }  // namespace

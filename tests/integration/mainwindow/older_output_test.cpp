@@ -1,11 +1,15 @@
 // Every way an item of a run can end, through the window's own controls and
 // the real encoders: an older file of the output's name stays byte for byte
-// unless the item finished; where none was there, a stop keeps a shorter
-// file that decodes (for the encoders that can cut a file) and anything else
-// keeps nothing. No temporary file and no encoder process is left, and the
+// unless the item finished, and where none was there nothing is left: a
+// stop (by the mouse, by the accessibility action or by the close box)
+// never leaves a cut file under the output's name, and never says the run
+// succeeded. No temporary file and no encoder process is left, and the
 // notices say what happened. Ends no handler sees (SIGKILL of the program,
 // or of it with every encoder at once) leave the older file under its name
 // at once, and their hidden leftovers go with the next run into the folder.
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -46,33 +50,50 @@ namespace {
 const QString kEndNotice = endNotice();
 const QString kErrorWord = errorWord();
 
+// Every road an output is made on: the encoders on standard input, the APE
+// codec in the program, the encoders run on a WAV file, the WMA encoder, a
+// 24-bit WAV fed to flac as it is, and the decoding to WAV (the output
+// itself, or the temporary WAV an APE is made from).
 struct Target {
   const char *name;
   int sourcePosition;  // 0 WAV, 4 FLAC
   const char *source;
   int target;
   const char *output;
-  bool cutFileDecodes;  // a stopped encode leaves a shorter file that decodes
   bool outsideEncoder;  // an encoder process of ours that can fail
+  int bits = 16;        // of the source
+  // Made from a temporary WAV, which the run is told to delete.
+  bool temporaryWav = false;
 };
 
 const Target kTargets[] = {
-    {"Mp3", 0, "song.wav", 0, "song.Mp3", true, true},
-    {"Ape", 0, "song.wav", 1, "song.Ape", false, false},
-    {"Mpc", 0, "song.wav", 2, "song.Mpc", true, true},
-    {"Ogg", 0, "song.wav", 3, "song.Ogg", true, true},
-    {"Flac", 0, "song.wav", 4, "song.Flac", true, true},
-    {"Aac", 0, "song.wav", 5, "song.Aac", true, true},
-    {"Wv", 0, "song.wav", 6, "song.Wv", false, true},
-    {"Tta", 0, "song.wav", 7, "song.Tta", false, true},
-    {"Wma", 0, "song.wav", 9, "song.Wma", true, false},
-    {"Mp4", 0, "song.wav", 10, "song.Mp4", true, true},
-    {"M4a", 0, "song.wav", 11, "song.M4a", true, true},
-    {"Shn", 0, "song.wav", 12, "song.Shn", true, true},
-    {"Wav", 4, "song.flac", 14, "song.Wav", true, false},
+    {"Mp3", 0, "song.wav", 0, "song.Mp3", true},
+    {"Ape", 0, "song.wav", 1, "song.Ape", false},
+    {"Mpc", 0, "song.wav", 2, "song.Mpc", true},
+    {"Ogg", 0, "song.wav", 3, "song.Ogg", true},
+    {"Flac", 0, "song.wav", 4, "song.Flac", true},
+    {"Flac24", 0, "song.wav", 4, "song.Flac", true, 24},
+    {"Aac", 0, "song.wav", 5, "song.Aac", true},
+    {"Wv", 0, "song.wav", 6, "song.Wv", true},
+    {"Tta", 0, "song.wav", 7, "song.Tta", true},
+    {"Wma", 0, "song.wav", 9, "song.Wma", false},
+    {"Mp4", 0, "song.wav", 10, "song.Mp4", true},
+    {"M4a", 0, "song.wav", 11, "song.M4a", true},
+    {"Shn", 0, "song.wav", 12, "song.Shn", true},
+    {"Wav", 4, "song.flac", 14, "song.Wav", false},
+    {"FlacToApe", 4, "song.flac", 1, "song.Ape", false, 16, true},
 };
 
-enum class End { EncoderFails, Stop, DiskFull, Terminated, CloseBox, Killed, TreeKilled };
+enum class End {
+  EncoderFails,
+  Stop,
+  AccessibleStop,
+  DiskFull,
+  Terminated,
+  CloseBox,
+  Killed,
+  TreeKilled
+};
 
 struct EndCase {
   const char *name;
@@ -80,10 +101,23 @@ struct EndCase {
 };
 
 const EndCase kEnds[] = {
-    {"EncoderFails", End::EncoderFails}, {"Stop", End::Stop},         {"DiskFull", End::DiskFull},
-    {"Terminated", End::Terminated},     {"CloseBox", End::CloseBox}, {"Killed", End::Killed},
+    {"EncoderFails", End::EncoderFails},
+    {"Stop", End::Stop},
+    {"AccessibleStop", End::AccessibleStop},
+    {"DiskFull", End::DiskFull},
+    {"Terminated", End::Terminated},
+    {"CloseBox", End::CloseBox},
+    {"Killed", End::Killed},
     {"TreeKilled", End::TreeKilled},
 };
+
+// The stop command as a screen reader gives it: the button's press action.
+void pressByAccessibility(QWidget *button) {
+  QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(button);
+  ASSERT_NE(accessible, nullptr);
+  ASSERT_NE(accessible->actionInterface(), nullptr);
+  accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+}
 
 // Ended from outside the program, which runs in a process of its own.
 bool endsTheProgram(End end) {
@@ -91,6 +125,10 @@ bool endsTheProgram(End end) {
 }
 bool noHandlerSees(End end) {
   return end == End::Killed || end == End::TreeKilled;
+}
+// The run is stopped from inside the window.
+bool stops(End end) {
+  return end == End::Stop || end == End::AccessibleStop || end == End::CloseBox;
 }
 
 using Case = std::tuple<Target, EndCase, bool>;
@@ -109,6 +147,7 @@ class OlderOutput : public EndingRunFixture<::testing::TestWithParam<Case>> {
     window.selectEntry(window.ComIntSet, t.sourcePosition);
     window.selectEntry(window.ComOutSet, t.target);
     window.FilePath->setText(outFolder());
+    window.ChkDelWav->setChecked(t.temporaryWav);
     window.AddSingleFile(source);
     QTimer poll;
     if (during) {
@@ -133,6 +172,8 @@ class OlderOutput : public EndingRunFixture<::testing::TestWithParam<Case>> {
 constexpr double kLongSeconds = 40.0;
 // Enough for the program to be ended in the middle of the item.
 constexpr double kEndedSeconds = 10.0;
+// Enough for the fastest encoder to be still at work when a press comes.
+constexpr double kPressedSeconds = 300.0;
 const char kHelperVariable[] = "VARELUNE_TEST_OLDER_OUTPUT";
 
 // The window in a process of its own, for the cases where the program is
@@ -150,7 +191,7 @@ TEST_P(OlderOutput, AnItemThatDidNotFinishReplacesNothing) {
   QByteArray older;
   if (olderThere) {
     // The older output: a whole run of a one-second source of the same name.
-    ASSERT_TRUE(testing_support::makeTone(source, {44100, 2, 16, 1.0, 440.0}));
+    ASSERT_TRUE(testing_support::makeTone(source, {44100, 2, t.bits, 1.0, 440.0}));
     run(t, source, {});
     ASSERT_EQ(tray.messages().count(kEndNotice), 1)
         << tray.messages().join(QLatin1Char('\n')).toStdString();
@@ -159,8 +200,11 @@ TEST_P(OlderOutput, AnItemThatDidNotFinishReplacesNothing) {
   } else {
     ASSERT_TRUE(QDir().mkpath(outFolder()));
   }
-  const double length = endsTheProgram(end.end) ? kEndedSeconds : kLongSeconds;
-  ASSERT_TRUE(testing_support::makeTone(source, {44100, 2, 16, length, 440.0}));
+  // The press action clicks 100 ms after it is given: the encode must last.
+  const double length = endsTheProgram(end.end)          ? kEndedSeconds
+                        : end.end == End::AccessibleStop ? kPressedSeconds
+                                                         : kLongSeconds;
+  ASSERT_TRUE(testing_support::makeTone(source, {44100, 2, t.bits, length, 440.0}));
   tray.notices.clear();
 
   switch (end.end) {
@@ -180,15 +224,18 @@ TEST_P(OlderOutput, AnItemThatDidNotFinishReplacesNothing) {
       break;
     }
     case End::Stop:
+    case End::AccessibleStop:
     case End::CloseBox: {
       bool ended = false;
       run(t, source, [&](FrmMain &window) {
         if (ended || !underWay(output, olderThere)) return;
         // The window offers the stop only while an encoder works.
-        if (end.end == End::Stop && !window.CmdWavStop->isEnabled()) return;
+        if (end.end != End::CloseBox && !window.CmdWavStop->isEnabled()) return;
         ended = true;
         if (end.end == End::Stop)
           window.CmdWavStop->click();
+        else if (end.end == End::AccessibleStop)
+          pressByAccessibility(window.CmdWavStop);
         else
           window.close();  // answered with OK
       });
@@ -276,9 +323,11 @@ TEST_P(OlderOutput, AnItemThatDidNotFinishReplacesNothing) {
     EXPECT_EQ(messages.count(kEndNotice), 0) << shown;
     EXPECT_FALSE(messages.filter(kErrorWord).isEmpty()) << shown;
   }
-  // A stopped run shows its end notice once, and no error of its own.
-  if (end.end == End::Stop || end.end == End::CloseBox) {
-    EXPECT_LE(messages.count(kEndNotice), 1) << shown;
+  // A stopped run never says it succeeded: its end notice, once, tells of
+  // the stop and that no file was made; no error of its own.
+  if (stops(end.end)) {
+    EXPECT_EQ(messages.count(kEndNotice), 0) << shown;
+    EXPECT_EQ(messages.count(FrmMain::stoppedNotice(0)), 1) << shown;
     EXPECT_TRUE(messages.filter(kErrorWord).isEmpty()) << shown;
   }
 
@@ -288,17 +337,7 @@ TEST_P(OlderOutput, AnItemThatDidNotFinishReplacesNothing) {
     EXPECT_EQ(testing_support::readFile(output), older) << "the older file was replaced";
     return;
   }
-  const bool keepsCut = (end.end == End::Stop || end.end == End::CloseBox) && t.cutFileDecodes;
-  if (!keepsCut) {
-    EXPECT_EQ(files, QStringList()) << "a file that did not finish was kept";
-    return;
-  }
-  ASSERT_EQ(files, QStringList{QLatin1String(t.output)});
-  // Decoded, not probed: a container cut early may not say its length.
-  const QByteArray samples = testing_support::decodeWithFfmpeg(output);
-  const double seconds = static_cast<double>(samples.size()) / (44100.0 * 2 * 2);
-  EXPECT_GT(seconds, 0.0);
-  EXPECT_LT(seconds, length - 1.0);
+  EXPECT_EQ(files, QStringList()) << "a file that did not finish was kept";
 }
 
 std::string caseName(const ::testing::TestParamInfo<Case> &info) {
@@ -306,15 +345,15 @@ std::string caseName(const ::testing::TestParamInfo<Case> &info) {
   return std::string(t.name) + "_" + end.name + (olderThere ? "_OverOlder" : "_NoOlder");
 }
 
-// Every target with every end it can meet: the window offers no stop while
-// it decodes to WAV, and an encoder inside the program has no process to
-// fail (the full disk makes it fail).
+// Every target with every end it can meet: an encoder inside the program
+// has no process to fail (the full disk makes it fail). A program ended
+// from outside deletes no whole temporary WAV of the item.
 std::vector<Case> cases() {
   std::vector<Case> all;
   for (const Target &t : kTargets) {
     for (const EndCase &end : kEnds) {
-      if (end.end == End::Stop && t.target == 14) continue;
       if (end.end == End::EncoderFails && !t.outsideEncoder) continue;
+      if (t.temporaryWav && endsTheProgram(end.end)) continue;
       for (const bool olderThere : {false, true}) all.emplace_back(t, end, olderThere);
     }
   }

@@ -1,4 +1,6 @@
 // A stop in the middle of a run, through the window and the real drivers.
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QComboBox>
 #include <QDeadlineTimer>
@@ -31,80 +33,81 @@ namespace {
 
 const QString kEndNotice = endNotice();
 
-class RunStop : public WindowRunFixture<::testing::Test> {
- protected:
-  void SetUp() override {
-    WindowRunFixture::SetUp();
-    source = dir.path() + QStringLiteral("/long.wav");
-    ASSERT_TRUE(testing_support::makeTone(source, {44100, 2, 16, 40.0, 440.0}));
-  }
+class RunStop : public WindowRunFixture<::testing::Test> {};
 
-  // Starts a WAV-source run to the target and presses the stop button once
-  // the file is under way; returns the output files made.
-  QStringList runAndStop(int target, const QString &pattern) {
-    FrmMain window;
-    window.show();
-    window.selectEntry(window.ComIntSet, 0);
-    window.selectEntry(window.ComOutSet, target);
-    window.FilePath->setText(outFolder());
-    window.AddSingleFile(source);
-    bool pressed = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      if (!pressed && window.CmdWavStop->isEnabled() && window.EncProg->value() >= 10) {
-        pressed = true;
-        window.CmdWavStop->click();
-      }
-    });
-    poll.start(1);
-    tray.notices.clear();
-    window.CmdWavStart->click();
-    poll.stop();
-    EXPECT_TRUE(pressed);
-    EXPECT_TRUE(window.Cancelled);
-    // Unlocked, stop button off, exactly one end notice.
-    EXPECT_TRUE(window.ComIntSet->isEnabled());
-    EXPECT_TRUE(window.CmdWavStart->isEnabled());
-    EXPECT_TRUE(window.LvEn->isEnabled());
-    EXPECT_FALSE(window.CmdWavStop->isEnabled());
-    EXPECT_EQ(tray.messages().count(kEndNotice), 1) << shown();
-    EXPECT_EQ(window.rowCount(), 1);
-    return QDir(outFolder()).entryList({pattern}, QDir::Files);
-  }
-
-  QString source;
+// A batch of three stopped in its second file: the first stays whole, the
+// second leaves nothing, the third never starts; the run says it was
+// stopped and made one file, never that it succeeded.
+struct BatchStop {
+  const char *name;
+  int target;
+  const char *extension;
+  bool accessible;  // the press action, as a screen reader gives it
 };
 
-TEST_F(RunStop, StopDuringAPipedEncodeKeepsAClosedPartialFile) {
-  const QStringList outputs = runAndStop(0, QStringLiteral("*.Mp3"));
-  ASSERT_EQ(outputs.size(), 1);
-  const QString out = outFolder() + QLatin1Char('/') + outputs[0];
-  const double seconds = testing_support::probeDuration(out);
-  EXPECT_GT(seconds, 0.5);
-  EXPECT_LT(seconds, 39.0);
-  EXPECT_FALSE(testing_support::decodeWithFfmpeg(out).isEmpty());
+const BatchStop kBatchStops[] = {
+    {"PipedMp3", 0, ".Mp3", false},
+    {"Wma", 9, ".Wma", false},
+    {"Ape", 1, ".Ape", false},
+    {"PipedOggByAccessibility", 3, ".Ogg", true},
+    {"ApeByAccessibility", 1, ".Ape", true},
+};
+
+void PrintTo(const BatchStop &c, std::ostream *out) {
+  *out << c.name;
 }
 
-TEST_F(RunStop, StopDuringAWmaEncodeKeepsAClosedPartialFile) {
-  const QStringList outputs = runAndStop(9, QStringLiteral("*.Wma"));
-  ASSERT_EQ(outputs.size(), 1);
-  const QString out = outFolder() + QLatin1Char('/') + outputs[0];
-  const auto info = testing_support::probeStream(out);
-  EXPECT_EQ(info.codec, QStringLiteral("wmav2"));
-  const QByteArray pcm = testing_support::decodeWithFfmpeg(out);
-  const double seconds = static_cast<double>(pcm.size()) / (44100.0 * 4);
-  EXPECT_GT(seconds, 0.5);
-  EXPECT_LT(seconds, 39.0);
-}
+class StoppedBatch : public WindowRunFixture<::testing::TestWithParam<BatchStop>> {};
 
-TEST_F(RunStop, StopDuringApeCompressionLeavesNoPartialFile) {
-  const QStringList outputs = runAndStop(1, QStringLiteral("*.Ape"));
-  EXPECT_TRUE(outputs.isEmpty()) << outputs.join(QLatin1Char(' ')).toStdString();
-  // Nothing of the cancelled compression is left, not even a temporary file.
+TEST_P(StoppedBatch, KeepsTheFinishedFileOnlyAndSaysSo) {
+  const BatchStop &c = GetParam();
+  const QString first = dir.path() + QStringLiteral("/first.wav");
+  const QString second = dir.path() + QStringLiteral("/second.wav");
+  const QString third = dir.path() + QStringLiteral("/third.wav");
+  ASSERT_TRUE(testing_support::makeTone(first, {44100, 2, 16, 1.0, 440.0}));
+  ASSERT_TRUE(testing_support::makeTone(second, {44100, 2, 16, 40.0, 440.0}));
+  ASSERT_TRUE(testing_support::makeTone(third, {44100, 2, 16, 1.0, 440.0}));
+  const QString firstOutput = outFolder() + QStringLiteral("/first") + QLatin1String(c.extension);
+  FrmMain window;
+  prepareRun(window, 0, c.target, {first, second, third});
+  bool pressed = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    // The first file is whole under its name and the second under way.
+    if (pressed || !window.CmdWavStop->isEnabled() || !QFileInfo::exists(firstOutput) ||
+        window.EncProg->value() < 10)
+      return;
+    pressed = true;
+    if (c.accessible) {
+      QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(window.CmdWavStop);
+      accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    } else {
+      window.CmdWavStop->click();
+    }
+  });
+  poll.start(1);
+  tray.notices.clear();
+  window.CmdWavStart->click();
+  poll.stop();
+  ASSERT_TRUE(pressed) << shown();
+  EXPECT_TRUE(window.Cancelled);
+  // Unlocked, stop button off, exactly one end notice: the stop's.
+  EXPECT_TRUE(window.ComIntSet->isEnabled());
+  EXPECT_TRUE(window.CmdWavStart->isEnabled());
+  EXPECT_FALSE(window.CmdWavStop->isEnabled());
+  EXPECT_EQ(tray.messages().count(kEndNotice), 0) << shown();
+  EXPECT_EQ(tray.messages().count(FrmMain::stoppedNotice(1)), 1) << shown();
+  EXPECT_EQ(tray.messages().filter(errorWord()), QStringList()) << shown();
   EXPECT_EQ(QDir(outFolder()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
-            QStringList());
-  EXPECT_EQ(tray.messages().filter(errorWord()), QStringList());
+            QStringList{QFileInfo(firstOutput).fileName()});
+  const double seconds =
+      static_cast<double>(testing_support::decodeWithFfmpeg(firstOutput).size()) /
+      (44100.0 * 2 * 2);
+  EXPECT_NEAR(seconds, 1.0, 0.1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Targets, StoppedBatch, ::testing::ValuesIn(kBatchStops),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(RunStop, EmptyListOnlyGivesItsNotice) {
   FrmMain window;
@@ -248,7 +251,8 @@ TEST_P(OutsideDecoderStop, StopEndsTheDecoderAndKeepsNothing) {
   EXPECT_TRUE(window.Cancelled);
   EXPECT_TRUE(window.CmdWavStart->isEnabled());
   EXPECT_FALSE(window.CmdWavStop->isEnabled());
-  EXPECT_EQ(tray.messages().count(kEndNotice), 1) << shown();
+  EXPECT_EQ(tray.messages().count(kEndNotice), 0) << shown();
+  EXPECT_EQ(tray.messages().count(FrmMain::stoppedNotice(0)), 1) << shown();
   EXPECT_EQ(tray.messages().filter(errorWord()), QStringList()) << shown();
   EXPECT_EQ(QDir(outFolder()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList());

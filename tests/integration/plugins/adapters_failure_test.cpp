@@ -472,13 +472,20 @@ qint64 freeBytes(const QString &folder) {
   return static_cast<qint64>(disk.f_bavail) * static_cast<qint64>(disk.f_frsize);
 }
 
-class LittleRoomSmallDisk : public ::testing::TestWithParam<LittleRoom> {};
+// How much room the disk has for the output: some to spare (16 KiB, as a
+// 1.4 MB FLAC on a 1.5 MB disk leaves), just enough (not one free page after
+// it), or one page too little.
+enum class Room { Spare, Exact, PageShort };
 
-// A whole output that leaves the disk all but full (16 KiB free, as a
-// 1.4 MB FLAC on a 1.5 MB disk does) is kept, byte for byte what the same
-// run writes on a roomy disk.
-TEST_P(LittleRoomSmallDisk, AWholeOutputIsKept) {
-  const LittleRoom &c = GetParam();
+using LittleRoomCase = std::tuple<LittleRoom, Room>;
+
+class LittleRoomSmallDisk : public ::testing::TestWithParam<LittleRoomCase> {};
+
+// A whole output is kept however little room it leaves, byte for byte what
+// the same run writes on a roomy disk; one that did not fit is never kept,
+// also where its program exits with 0 over it.
+TEST_P(LittleRoomSmallDisk, AWholeOutputIsKeptACutOneNever) {
+  const auto &[c, room] = GetParam();
   QTemporaryDir inputs, scratch;
   const PcmSpec spec{44100, 2, 16, 44100 * 4, Signal::Noise};
   const QByteArray wav = makeWav(spec, makePcm(spec));
@@ -507,24 +514,47 @@ TEST_P(LittleRoomSmallDisk, AWholeOutputIsKept) {
   ASSERT_EQ(reference.exitCode, 0) << reference.err.toStdString();
   const QByteArray expected = readFile(referencePath);
   ASSERT_GT(expected.size(), 0);
+  // An output that ends on a block boundary and fills the disk to its last
+  // page cannot be told from a cut one: this input gives none.
+  ASSERT_NE(expected.size() % 512, 0);
 
   const QString disk = scratch.filePath(QStringLiteral("disk"));
   testing_support::SmallDisk small(disk, 1536 * 1024);
   if (!small.mounted()) GTEST_SKIP() << small.why().toStdString();
   const qint64 page = 4096;
   const qint64 pages = (expected.size() + page - 1) / page * page;
-  const qint64 filler = freeBytes(disk) - pages - 16 * 1024;
+  const qint64 spare = room == Room::Spare ? 16 * 1024 : room == Room::Exact ? 0 : -page;
+  const qint64 filler = freeBytes(disk) - pages - spare;
   ASSERT_GT(filler, 0);
   ASSERT_TRUE(writeFile(disk + QStringLiteral("/filler"), QByteArray(filler, 'f')));
 
   const auto [ran, output] = run(disk);
+  if (room == Room::PageShort) {
+    EXPECT_NE(ran.exitCode, 0);
+    EXPECT_EQ(leftovers(disk, {QStringLiteral("filler")}), QStringList());
+    return;
+  }
   EXPECT_EQ(ran.exitCode, 0) << ran.err.toStdString();
-  EXPECT_LT(freeBytes(disk), 64 * 1024);
+  if (room == Room::Exact) {
+    EXPECT_EQ(freeBytes(disk), 0);
+  } else {
+    EXPECT_LT(freeBytes(disk), 64 * 1024);
+  }
   EXPECT_TRUE(readFile(output) == expected);
   EXPECT_EQ(leftovers(disk, {QStringLiteral("filler")}), QStringList{QFileInfo(output).fileName()});
 }
 
-INSTANTIATE_TEST_SUITE_P(Plugins, LittleRoomSmallDisk, ::testing::ValuesIn(kLittleRoom),
-                         [](const auto &info) { return std::string(info.param.name); });
+std::string littleRoomName(const ::testing::TestParamInfo<LittleRoomCase> &info) {
+  const auto &[c, room] = info.param;
+  return std::string(c.name) + (room == Room::Spare   ? "_SpareRoom"
+                                : room == Room::Exact ? "_ExactRoom"
+                                                      : "_PageShort");
+}
+
+INSTANTIATE_TEST_SUITE_P(Plugins, LittleRoomSmallDisk,
+                         ::testing::Combine(::testing::ValuesIn(kLittleRoom),
+                                            ::testing::Values(Room::Spare, Room::Exact,
+                                                              Room::PageShort)),
+                         littleRoomName);
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <QDeadlineTimer>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QTest>
 #include <QTimer>
 
@@ -186,6 +187,101 @@ TEST(CdSpectrumPart, MinimisedWindowIsNotRedrawn) {
   if (!d.page.isMinimized()) GTEST_SKIP() << "this platform keeps no minimised state";
   d.part.TmeVisCode_Timer();
   EXPECT_EQ(d.part.drawCount(), 0);
+}
+
+// The box inside a window of its own, as on the CD window's track page.
+struct PagedDisplay {
+  QWidget window;
+  QWidget *page = new QWidget(&window);
+  FakeWindowState state;
+  FakeSource source;
+  CdSpectrumPart part{page, state, &source};
+  PagedDisplay() {
+    window.resize(442, 284);
+    page->resize(442, 284);
+    window.show();
+    part.formLoad();
+    state.stream = 5;
+    source.magnitudes[10] = 0.5f;
+  }
+};
+
+TEST(CdSpectrumPart, AHiddenBoxReadsAndDrawsNothingUntilShownAgain) {
+  struct Case {
+    const char *name;
+    void (*hide)(PagedDisplay &);
+    void (*show)(PagedDisplay &);
+  };
+  const Case cases[] = {
+      {"another page shown", [](PagedDisplay &d) { d.page->hide(); },
+       [](PagedDisplay &d) { d.page->show(); }},
+      {"window hidden", [](PagedDisplay &d) { d.window.hide(); },
+       [](PagedDisplay &d) { d.window.show(); }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    PagedDisplay d;
+    c.hide(d);
+    d.part.TmeVisCode_Timer();
+    EXPECT_TRUE(d.source.streams.empty());
+    EXPECT_EQ(d.part.drawCount(), 0);
+    c.show(d);
+    d.part.TmeVisCode_Timer();
+    EXPECT_EQ(d.source.streams.size(), 1u);
+    EXPECT_EQ(d.part.drawCount(), 1);
+  }
+}
+
+// Records the rectangles painted, on the box and on the page around it.
+class PaintLog : public QObject {
+ public:
+  std::vector<QRect> box, page;
+  QWidget *boxWidget;
+  PaintLog(QWidget *pageWidget, QWidget *boxWidget_) : boxWidget(boxWidget_) {
+    pageWidget->installEventFilter(this);
+    boxWidget->installEventFilter(this);
+  }
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (event->type() == QEvent::Paint)
+      (watched == boxWidget ? box : page).push_back(static_cast<QPaintEvent *>(event)->rect());
+    return false;
+  }
+  void clear() { box.clear(), page.clear(); }
+};
+
+// Each tick paints only the bars that moved, within the box, and nothing
+// when no bar moved.
+TEST(CdSpectrumPart, ATickPaintsOnlyWhatChanged) {
+  Display d;
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&d.page));
+  d.state.stream = 5;
+  d.part.streamStarted(5, 0);
+  d.part.TmeVisCode->stop();
+  PaintLog log(&d.page, d.part.Visbox);
+  auto tick = [&] {
+    log.clear();
+    d.part.TmeVisCode_Timer();
+    QTest::qWait(30);
+  };
+  tick();  // silence: the first drawing is the whole box
+  EXPECT_EQ(log.box, std::vector<QRect>{d.part.Visbox->rect()});
+  tick();  // the same bars again
+  EXPECT_TRUE(log.box.empty());
+  // Bin 1 lifts the first height (0.5 * 1.25 * 40 = 25): the first bar of
+  // style 1, 25^0.52 rounded to 5 pixels, 3 pixels wide at x 1.
+  d.source.magnitudes[1] = 0.5f;
+  tick();
+  EXPECT_EQ(log.box, std::vector<QRect>{QRect(1, 47, 3, 5)});
+  // Falling by one a tick, it stays 5 pixels down to 18 (18^0.52 < 4.5):
+  // ticks that paint nothing, then that bar alone from its old top down.
+  d.source.magnitudes[1] = 0;
+  int quiet = 0;
+  for (tick(); log.box.empty() && quiet < 20; tick()) ++quiet;
+  EXPECT_EQ(quiet, 6);
+  EXPECT_EQ(log.box, std::vector<QRect>{QRect(1, 47, 3, 5)});
+  EXPECT_EQ(d.part.Visbox->image().pixelColor(1, 47), kBack);
+  EXPECT_NE(d.part.Visbox->image().pixelColor(1, 48), kBack);
+  EXPECT_TRUE(log.page.empty());
 }
 
 TEST(CdSpectrumPart, ClickStepsThroughTheFourStyles) {

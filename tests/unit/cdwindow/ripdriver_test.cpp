@@ -14,12 +14,14 @@
 #include "cdwindow/ripcommandlines.h"
 #include "cdwindow/ripdriver.h"
 #include "common/id3v1.h"
+#include "encoding/failurenotice.h"
 #include "platform/shell/commandline.h"
 #include "tests/support/fixtures.h"
 
 using namespace varelune::cdwindow;
 using varelune::CommandLine;
 using varelune::ExitStatus;
+using varelune::encoding::failureNotice;
 
 namespace {
 
@@ -51,6 +53,7 @@ class FakeAudio final : public RipSource, public RipEncoders {
   std::vector<FakeTrack> tracks;
   QSet<int> missingEncoderAt;  // 1-based count of encoder starts that fail
   bool programsSucceed = true;
+  QSet<QString> absentPrograms;  // "Plugins/lpac": not there to be run
   std::vector<QString> commandLines;
   std::vector<int> opened;
   int frees = 0;
@@ -128,6 +131,9 @@ class FakeAudio final : public RipSource, public RipEncoders {
       if (a.endsWith(QStringLiteral(".wav")))
         replaceFile(args.last(), testing_support::readFile(a));
     return ExitStatus{ExitStatus::Kind::Exited, 0, {}};
+  }
+  bool programPresent(const CommandLine &line) override {
+    return !absentPrograms.contains(line.program());
   }
   bool compressApe(const QString &wav, const QString &ape, int level) override {
     commandLines.push_back(QStringLiteral("APE %1").arg(level));
@@ -254,19 +260,16 @@ TEST_F(RipDriverTest, StopDuringTheSecondTrack) {
   EXPECT_EQ(rip(0), RipOutcome::Cancelled);
   EXPECT_EQ(audio.opened.size(), 2u);
   const QByteArray first = testing_support::readFile(path(QString::fromUtf8("音軌 1.wav")));
-  const QByteArray second = testing_support::readFile(path(QString::fromUtf8("音軌 2.wav")));
   EXPECT_EQ(first.mid(44), audio.tracks[0].samples);
-  // A complete, shorter WAV file: its header counts what it holds.
-  EXPECT_EQ(second.size(), 44 + 2 * 20000);
-  EXPECT_EQ(le32(second, 40), 2 * 20000);
-  EXPECT_FALSE(QFile::exists(path(QString::fromUtf8("音軌 3.wav"))));
+  // The cut track is no file, and the third never starts.
+  EXPECT_EQ(files(), QStringList{QString::fromUtf8("音軌 1.wav")});
   EXPECT_TRUE(recorder.notices.isEmpty());
 }
 
 TEST_F(RipDriverTest, AMissingEncoderFailsItsTrackAndTheRipGoesOn) {
   audio.missingEncoderAt = {2};
   EXPECT_EQ(rip(5), RipOutcome::Failed);
-  EXPECT_EQ(recorder.notices, QStringList{ripErrorNotice()});
+  EXPECT_EQ(recorder.notices, QStringList{failureNotice(QString::fromUtf8("音軌 2.Flac"), {})});
   EXPECT_EQ(files(),
             (QStringList{QString::fromUtf8("音軌 1.Flac"), QString::fromUtf8("音軌 3.Flac")}));
   EXPECT_EQ(audio.opened, (std::vector<int>{0, 1, 2}));
@@ -334,24 +337,63 @@ TEST_F(RipDriverTest, WavInputTargetsRemoveTheirTemporaryWavAndKeepAUsersWav) {
     }
   }
   EXPECT_EQ(testing_support::readFile(path(QString::fromUtf8("音軌 1.wav"))), "the user's own");
-  // The temporary WAV took a free name, passed to the encoder and gone after.
-  EXPECT_EQ(audio.commandLines.at(0),
-            QStringLiteral("Plugins/TtaEnc -e \"") + path(QString::fromUtf8("音軌 1 (2).wav")) +
-                QStringLiteral("\" -o \"") + path(QString::fromUtf8("音軌 1.Tta")) + u'"');
+  // The WAV file the encoder read is a hidden temporary of the rip's beside
+  // the output, never a name of the user's, and gone after.
+  const QString line = audio.commandLines.at(0);
+  const QString head = QStringLiteral("Plugins/TtaEnc -e \"") + path(QStringLiteral(".vl-"));
+  const QString tail =
+      QStringLiteral(".wav\" -o \"") + path(QString::fromUtf8("音軌 1.Tta")) + u'"';
+  EXPECT_TRUE(line.startsWith(head) && line.endsWith(tail) &&
+              line.size() == head.size() + 6 + tail.size())
+      << line.toStdString();
   EXPECT_EQ(files().size(), 1 + 3 * 3);
 }
 
-TEST_F(RipDriverTest, FailingProgramsFailEachTrackOnceSaidAndLeaveNothing) {
+TEST_F(RipDriverTest, FailingProgramsFailEachTrackWithItsFileAndLeaveNothing) {
   audio.programsSucceed = false;
   for (int target : {13, 1, 7}) {
     recorder = Recorder();
     audio.opened.clear();
     EXPECT_EQ(rip(target), RipOutcome::Failed) << target;
-    // Said once; every ticked track was tried.
-    EXPECT_EQ(recorder.notices, QStringList{ripErrorNotice()}) << target;
+    // Every ticked track was tried, and each one that failed is named.
+    const QString ext = QString::fromLatin1(ripTarget(target)->extension);
+    QStringList told;
+    for (int t = 1; t <= 3; ++t)
+      told << failureNotice(QString::fromUtf8("音軌 %1").arg(t) + ext, {});
+    EXPECT_EQ(recorder.notices, told) << target;
     EXPECT_EQ(audio.opened, (std::vector<int>{0, 1, 2})) << target;
   }
   EXPECT_EQ(files(), QStringList());
+}
+
+// A target whose program is not here is told for each ticked track, with
+// the cause, before the disc is read for it.
+TEST_F(RipDriverTest, AMissingProgramIsNamedAsTheCauseBeforeTheDiscIsRead) {
+  const struct {
+    int target;
+    const char *program;
+    const char *cause;
+  } rows[] = {{13, "Plugins/lpac", "此系統沒有 PAC 格式的編碼器。"},
+              {1, "Plugins/LAME", "此系統沒有 MP3 格式的編碼器。"},
+              {8, "Plugins/TtaEnc", "此系統沒有 TTA 格式的編碼器。"}};
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.target);
+    recorder = Recorder();
+    audio.opened.clear();
+    audio.absentPrograms = {QLatin1String(row.program)};
+    request.tracks[1].checked = false;
+    EXPECT_EQ(rip(row.target), RipOutcome::Failed);
+    const QString ext = QString::fromLatin1(ripTarget(row.target)->extension);
+    ASSERT_EQ(recorder.notices.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+      const QString file = QString::fromUtf8("音軌 %1").arg(i == 0 ? 1 : 3) + ext;
+      EXPECT_EQ(recorder.notices[i], ripErrorNotice() + QString::fromUtf8("\n檔案：") + file +
+                                         QString::fromUtf8("\n原因：") +
+                                         QString::fromUtf8(row.cause));
+    }
+    EXPECT_TRUE(audio.opened.empty());
+    EXPECT_EQ(files(), QStringList());
+  }
 }
 
 // Track 2 alone, with or without an older output of its name, ends in a
@@ -388,26 +430,20 @@ TEST_F(RipDriverTest, AnOlderOutputSurvivesEveryEndButAWholeTrack) {
       }
       const RipOutcome outcome = rip(c.target);
       EXPECT_EQ(outcome, c.end == Stop ? RipOutcome::Cancelled : RipOutcome::Failed);
-      EXPECT_EQ(recorder.notices, c.end == Stop
-                                      ? QStringList()
-                                      : QStringList{c.end == ReadError ? cannotReadDeviceNotice()
-                                                                       : ripErrorNotice()});
+      EXPECT_EQ(recorder.notices,
+                c.end == Stop ? QStringList()
+                              : QStringList{c.end == ReadError ? cannotReadDeviceNotice()
+                                                               : failureNotice(output, {})});
       const QString name = QFileInfo(output).fileName();
       if (hadOlder) {
         EXPECT_EQ(files(), QStringList{name});
         EXPECT_EQ(testing_support::readFile(output), older);
-      } else if (c.end == Stop) {
-        // Nothing is replaced: the shorter output stays.
-        EXPECT_EQ(files(), QStringList{name});
-        const qint64 size = QFileInfo(output).size();
-        EXPECT_GT(size, 0);
-        EXPECT_LT(size, 600000);
       } else {
         EXPECT_EQ(files(), QStringList());
       }
       // The encoders fed by the stream end without a file, never with a cut one.
       const bool fed = c.target == 1 || c.target == 9;
-      const bool abandon = fed && (c.end == ReadError || (c.end == Stop && hadOlder) ||
+      const bool abandon = fed && (c.end == ReadError || c.end == Stop ||
                                    (c.target == kWmaTarget && c.end == EncoderFails));
       EXPECT_EQ(audio.abandoned.size(), abandon ? 1u : 0u);
     }
@@ -468,8 +504,10 @@ TEST_F(RipDriverTest, WmaRipWritesEachTrackAndStopsAtTheSecond) {
   };
   EXPECT_EQ(rip(kWmaTarget), RipOutcome::Cancelled);
   EXPECT_EQ(testing_support::readFile(path(QString::fromUtf8("音軌 1.Wma"))).size(), 600000);
-  EXPECT_EQ(testing_support::readFile(path(QString::fromUtf8("音軌 2.Wma"))).size(), 262144);
+  // The cut track leaves nothing, and the third never starts.
+  EXPECT_FALSE(QFile::exists(path(QString::fromUtf8("音軌 2.Wma"))));
   EXPECT_FALSE(QFile::exists(path(QString::fromUtf8("音軌 3.Wma"))));
+  EXPECT_EQ(audio.abandoned.size(), 1u);
 }
 
 TEST_F(RipDriverTest, ProgressOfEachBlock) {

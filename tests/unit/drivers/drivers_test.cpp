@@ -54,12 +54,14 @@ TEST_F(Drivers, WavInputBranchOrderAndTemporaryFiles) {
   host.target = kApe;
   host.deleteTemp = true;
   ConvertFromOgg(host.context());
-  EXPECT_EQ(host.calls,
-            list({"MakeOutputFolder", "BeginConversion", "setSubItem1(0,/out/a.Wav)",
-                  "DecodeToWav(/in/a.ogg,/out/a.Wav)", "pump", "setSubItem1(1,/out/b.Wav)",
-                  "DecodeToWav(/in/b.ogg,/out/b.Wav)", "pump", "setTag(0,/out/a.Ape)",
-                  "EncodeApe(/out/a.Wav,/out/a.Ape)", "pump", "setTag(1,/out/b.Ape)",
-                  "EncodeApe(/out/b.Wav,/out/b.Ape)", "pump", "EndConversion(Completed)"}));
+  EXPECT_EQ(
+      host.calls,
+      list({"MakeOutputFolder", "BeginConversion", "setSubItem1(0,/out/a.Wav)", "setStopEnabled(1)",
+            "DecodeToWav(/in/a.ogg,/out/a.Wav)", "setStopEnabled(0)", "pump",
+            "setSubItem1(1,/out/b.Wav)", "setStopEnabled(1)", "DecodeToWav(/in/b.ogg,/out/b.Wav)",
+            "setStopEnabled(0)", "pump", "setTag(0,/out/a.Ape)", "EncodeApe(/out/a.Wav,/out/a.Ape)",
+            "pump", "setTag(1,/out/b.Ape)", "EncodeApe(/out/b.Wav,/out/b.Ape)", "pump",
+            "EndConversion(Completed)"}));
   EXPECT_EQ(filesIn("/out"), list({"a.Ape", "b.Ape"}));
   EXPECT_EQ(host.shown(host.rows[0].subItem1), q("/out/a.Wav"));
   EXPECT_EQ(host.shown(host.rows[0].tag), q("/out/a.Ape"));

@@ -63,7 +63,7 @@ varelune::drivers::RunContext RecordingHost::context() {
   return {*this, *this, *this, {target, outputFolder, deleteTemp, id3, texts}};
 }
 
-void RecordingHost::BeginConversion(const varelune::drivers::RunOutcome &outcome) {
+void RecordingHost::BeginConversion(varelune::drivers::RunOutcome &outcome) {
   calls << QStringLiteral("BeginConversion");
   cancelled_ = false;
   outcome_ = &outcome;
@@ -72,6 +72,7 @@ void RecordingHost::BeginConversion(const varelune::drivers::RunOutcome &outcome
 void RecordingHost::EndConversion(const varelune::drivers::RunOutcome &outcome) {
   static const char *const kNames[] = {"Completed", "Failed", "Stopped"};
   lastEnd = outcome.end();
+  lastMade = outcome.made();
   calls
       << QStringLiteral("EndConversion(%1)").arg(QLatin1String(kNames[static_cast<int>(lastEnd)]));
   if (lastEnd == RunEnd::Completed) ShowTrayBalloon(kEndNotice, QStringLiteral("Varelune 2005"));
@@ -81,9 +82,8 @@ void RecordingHost::EndConversion(const varelune::drivers::RunOutcome &outcome) 
 void RecordingHost::pressStop() {
   cancelled_ = true;
   calls << QStringLiteral("stop");
-  // As the window's stop: the end notice unless the run has met a failure.
-  if (!outcome_ || !outcome_->failed())
-    ShowTrayBalloon(kEndNotice, QStringLiteral("Varelune 2005"));
+  // As the window's stop: the run's outcome is stopped from now on.
+  if (outcome_) outcome_->stop();
 }
 
 int RecordingHost::endNotices() const {

@@ -56,7 +56,7 @@ class RecordingHost : public varelune::drivers::BatchRows,
   // A run over this host, with the settings as they stand.
   varelune::drivers::RunContext context();
 
-  // The stop command: Cancelled, then its own end of the run.
+  // The stop command: Cancelled, recorded in the run's outcome.
   void pressStop();
 
   // What happened.
@@ -65,8 +65,9 @@ class RecordingHost : public varelune::drivers::BatchRows,
   QStringList items;    // "a.wav TTA": each item begun, in order
   int endNotices() const;
 
-  // The outcome the last run ended with.
+  // The outcome the last run ended with, and the files it made.
   RunEnd lastEnd = RunEnd::Completed;
+  int lastMade = -1;
 
   // BatchRows
   int rowCount() const override { return static_cast<int>(rows.size()); }
@@ -79,7 +80,7 @@ class RecordingHost : public varelune::drivers::BatchRows,
   bool cancelled() const override { return cancelled_; }
   void pumpMessages() override;
   void MakeOutputFolder() override;
-  void BeginConversion(const varelune::drivers::RunOutcome &outcome) override;
+  void BeginConversion(varelune::drivers::RunOutcome &outcome) override;
   void EndConversion(const varelune::drivers::RunOutcome &outcome) override;
   void setStopEnabled(bool enabled) override;
   void ShowTrayBalloon(const QString &message, const QString &title) override;
@@ -120,7 +121,7 @@ class RecordingHost : public varelune::drivers::BatchRows,
   QTemporaryDir root_;
   bool cancelled_ = false;
   bool stopEnabled_ = false;
-  const varelune::drivers::RunOutcome *outcome_ = nullptr;
+  varelune::drivers::RunOutcome *outcome_ = nullptr;
 };
 
 }  // namespace drivers_test

@@ -42,11 +42,13 @@ TEST_F(Safety, StopDuringADirectEncodeFinishesTheItemOnly) {
   ConvertFromOgg(host.context());
   const int stop = static_cast<int>(host.calls.indexOf(q("stop")));
   ASSERT_GT(stop, 0);
-  // The cut-short MP3 still gets its tag; nothing after it but the end.
+  // An MP3 whole before the stop came still gets its tag; nothing after it
+  // but the end, which tells of the stop and of the two files, no success.
   EXPECT_EQ(host.calls.mid(stop),
             list({"stop", "WriteID3v1Tag(/out/b.Mp3,T,A,L,2005,C,17)", "EndConversion(Stopped)"}));
   EXPECT_EQ(encodes(), 2);
-  EXPECT_EQ(host.endNotices(), 1);
+  EXPECT_EQ(host.endNotices(), 0);
+  EXPECT_EQ(host.lastMade, 2);
   EXPECT_EQ(host.notices.filter(kFailure).size(), 0);
 }
 
@@ -60,7 +62,8 @@ TEST_F(Safety, StopDuringAWavInputEncodeDeletesThatItemsWavOnly) {
   ConvertFromMpc(host.context());
   EXPECT_EQ(encodes(), 2);
   EXPECT_EQ(host.calls.last(), q("EndConversion(Stopped)"));
-  EXPECT_EQ(host.endNotices(), 1);
+  EXPECT_EQ(host.endNotices(), 0);
+  EXPECT_EQ(host.lastMade, 2);
   // The rows never reached keep their WAV files, as designed.
   EXPECT_EQ(filesIn("/out"), list({"a.Mpc", "b.Mpc", "c.Wav", "d.Wav"}));
 }
@@ -76,7 +79,8 @@ TEST_F(Safety, StopInTheSecondStageStillDeletesEveryWav) {
   EXPECT_EQ(encodes(), 2);
   EXPECT_EQ(filesIn("/out"), list({"a.Ogg", "b.Ogg"}));
   EXPECT_EQ(host.calls.last(), q("EndConversion(Stopped)"));
-  EXPECT_EQ(host.endNotices(), 1);
+  EXPECT_EQ(host.endNotices(), 0);
+  EXPECT_EQ(host.lastMade, 2);
 }
 
 TEST_F(Safety, AFailedOutsideDecoderCountsWhenTheRunIsStoppedLater) {
@@ -90,6 +94,7 @@ TEST_F(Safety, AFailedOutsideDecoderCountsWhenTheRunIsStoppedLater) {
   ConvertFromWv(host.context());
   EXPECT_EQ(host.lastEnd, RunEnd::Stopped);
   EXPECT_EQ(host.endNotices(), 0);
+  EXPECT_EQ(host.lastMade, 2);
   EXPECT_EQ(host.notices.filter(kFailure).size(), 1);
 }
 
@@ -105,7 +110,8 @@ TEST_F(Safety, StopDuringAnOutsideDecoderStartsNothingAfterIt) {
   EXPECT_EQ(encodes(), 0);
   EXPECT_EQ(filesIn("/out"), QStringList());
   EXPECT_EQ(host.calls.last(), q("EndConversion(Stopped)"));
-  EXPECT_EQ(host.endNotices(), 1);
+  EXPECT_EQ(host.endNotices(), 0);
+  EXPECT_EQ(host.lastMade, 0);
   EXPECT_EQ(host.notices.filter(kFailure).size(), 0);
 }
 
@@ -369,8 +375,8 @@ TEST_F(Safety, APassAloneOnlyDecodes) {
   host.addSource(q("/in/a.m4a"));
   host.target = kPac;
   DecodeM4aListToWav(host.context());
-  EXPECT_EQ(host.calls,
-            list({"setSubItem1(0,/out/a.Wav)", "DecodeToWav(/in/a.m4a,/out/a.Wav)", "pump"}));
+  EXPECT_EQ(host.calls, list({"setSubItem1(0,/out/a.Wav)", "setStopEnabled(1)",
+                              "DecodeToWav(/in/a.m4a,/out/a.Wav)", "setStopEnabled(0)", "pump"}));
   host.calls.clear();
   host.target = kMp3;
   DecodeM4aListToWav(host.context());

@@ -31,11 +31,17 @@ const LimitCase kCases[] = {
     {"FLAC", {2, 44100, 32, true}, Limit::Depth},
     {"FLAC", {8, 44100, 8, false}, std::nullopt},
     {"FLAC", {9, 44100, 16, false}, Limit::Channels},
+    // FLAC's header holds rates up to 655,350 Hz; studio rates go beyond.
+    {"FLAC", {2, 655350, 16, false}, std::nullopt},
+    {"FLAC", {2, 705600, 24, false}, Limit::Rate},
+    {"FLAC", {2, 768000, 24, false}, Limit::Rate},
     {"APE", {2, 44100, 24, false}, std::nullopt},
     {"APE", {6, 44100, 16, false}, Limit::Channels},
     {"APE", {2, 44100, 32, false}, Limit::Depth},
     {"SHN", {2, 44100, 16, false}, std::nullopt},
     {"SHN", {2, 44100, 24, false}, Limit::Depth},
+    {"SHN", {8, 44100, 16, false}, std::nullopt},
+    {"SHN", {9, 44100, 16, false}, Limit::Channels},
     {"MP3", {6, 44100, 16, false}, Limit::Channels},
     // A lossy target reads the designed 16 bits: depth is no limit of it.
     {"MP3", {2, 44100, 32, true}, std::nullopt},
@@ -43,7 +49,8 @@ const LimitCase kCases[] = {
     {"MPC", {2, 37800, 16, false}, std::nullopt},
     {"MPC", {1, 32000, 16, false}, std::nullopt},
     {"OGG", {2, 250000, 16, false}, Limit::Rate},
-    {"WAV", {2, 44100, 32, true}, Limit::Depth},
+    // The WAV target keeps a float source's samples as they are.
+    {"WAV", {2, 44100, 32, true}, std::nullopt},
     {"wav", {2, 44100, 32, false}, std::nullopt},
 };
 
@@ -90,6 +97,10 @@ TEST(FailureNotice, LeadInThenFileThenCause) {
       {{Cause::NoDecoder, nullptr, {}, "OptimFROG (OFR)"},
        "此系統沒有 OptimFROG (OFR) 格式的解碼器。"},
       {{Cause::NoEncoder, "PAC", {}, nullptr}, "此系統沒有 PAC 格式的編碼器。"},
+      {{Cause::Rate, "FLAC", {2, 705600, 24, false}, nullptr},
+       "FLAC 格式無法保存 705600 Hz 的取樣率（最高 655350 Hz）。"},
+      {{Cause::Channels, "SHN", {9, 44100, 16, false}, nullptr},
+       "SHN 格式最多只能保存 8 個聲道，來源有 9 個聲道。"},
   };
   for (const NoticeCase &c : cases) {
     QString expected = failureLeadIn() + q("\n檔案：song 1.wav");
@@ -97,6 +108,26 @@ TEST(FailureNotice, LeadInThenFileThenCause) {
     EXPECT_EQ(failureNotice(q("/music/in/song 1.wav"), c.failure), expected);
   }
   EXPECT_EQ(failureLeadIn(), q("Varelune 2005 在轉換檔案時發生錯誤，可能原始檔案有問題或毀損..."));
+}
+
+// Failures stay on the desktop; every other notice replaces the one before.
+TEST(FailureNotice, WhatTellsOfAFileNotMadeIsAFailure) {
+  using varelune::NoticeKind;
+  const struct {
+    QString message;
+    NoticeKind kind;
+  } rows[] = {
+      {failureNotice(q("a.wav"), {}), NoticeKind::Failure},
+      {sourceReadNotice(q("/in/a.wav")), NoticeKind::Failure},
+      {deviceReadLeadIn(), NoticeKind::Failure},
+      {q("轉檔中..請稍後...轉換時請勿強制終止程式，不然程式會無法正常運作！"), NoticeKind::Status},
+      {q("檔案轉換成功，您可以開啟轉換後的檔案並聆聽轉換後的效果！"), NoticeKind::Status},
+      {q("很抱歉，清單並沒有音樂可供轉換！"), NoticeKind::Status},
+  };
+  for (const auto &row : rows)
+    EXPECT_EQ(noticeKind(row.message), row.kind) << row.message.toStdString();
+  EXPECT_EQ(sourceReadNotice(q("/in/a b.wav")),
+            q("Varelune 2005 無法讀取來源檔案，請確定清單中是否有載入檔案...\n檔案：a b.wav"));
 }
 
 TEST(FailureNotice, TheLimitExceededBecomesTheCause) {

@@ -65,6 +65,8 @@ TEST_F(RunBrackets, BeginLocksTheWindowAndEndRestoresTheTarget) {
             window.LWav6->palette().color(QPalette::Active, QPalette::WindowText));
 
   window.EncProg->setValue(40);
+  outcome.fileMade();
+  outcome.finish();
   window.EndConversion(outcome);
   EXPECT_EQ(tray.messages().count(kEnd), 1);
   EXPECT_EQ(window.EncProg->value(), 0);
@@ -80,31 +82,43 @@ TEST_F(RunBrackets, BeginLocksTheWindowAndEndRestoresTheTarget) {
   EXPECT_EQ(window.windowTitle(), QStringLiteral("Varelune 2005 V1.2"));
 }
 
-TEST_F(RunBrackets, EndNoticeOnlyOnceAndNotAfterAFailure) {
+// The end notice comes once, at the run's own end: a success only when
+// every file was made, never after a stop (which the stop command records
+// in the run's outcome at once), nothing after a failure.
+TEST_F(RunBrackets, EndNoticeOnceAtTheRunsOwnEnd) {
   {
     RunOutcome outcome;
     window.BeginConversion(outcome);
-    window.CmdWavStop_Click();  // the stop's end shows the notice
+    outcome.fileMade();
+    window.CmdWavStop_Click();  // the stop's end unlocks the window only
     EXPECT_TRUE(window.Cancelled);
-    outcome.stop();
+    EXPECT_TRUE(outcome.stopped());
+    EXPECT_TRUE(window.CmdWavStart->isEnabled());
+    EXPECT_EQ(tray.messages(), QStringList{kBegin});
+    outcome.finish();
     window.EndConversion(outcome);  // the driver's end after the stop
-    EXPECT_EQ(tray.messages().count(kEnd), 1);
+    window.EndConversion(outcome);
+    EXPECT_EQ(tray.messages(), (QStringList{kBegin, FrmMain::stoppedNotice(1)}));
+    EXPECT_EQ(FrmMain::stoppedNotice(1),
+              QString::fromUtf8("編碼已停止，共完成 1 個檔案；未完成的檔案沒有保留。"));
   }
   {
     tray.notices.clear();
     RunOutcome outcome;
     window.BeginConversion(outcome);
     outcome.fail();
+    outcome.finish();
     window.EndConversion(outcome);
-    EXPECT_EQ(tray.messages().count(kEnd), 0);
+    EXPECT_EQ(tray.messages(), QStringList{kBegin});
   }
   {
     tray.notices.clear();
     RunOutcome outcome;
     window.BeginConversion(outcome);
+    outcome.finish();
     window.EndConversion(outcome);
     window.EndConversion(outcome);
-    EXPECT_EQ(tray.messages().count(kEnd), 1);
+    EXPECT_EQ(tray.messages(), (QStringList{kBegin, kEnd}));
   }
 }
 
@@ -114,9 +128,10 @@ TEST_F(RunBrackets, StopAfterAFailureOfTheRunShowsNoSuccess) {
   window.BeginConversion(outcome);
   outcome.fail();
   window.CmdWavStop_Click();
-  outcome.stop();
+  outcome.finish();
   window.EndConversion(outcome);
   EXPECT_EQ(tray.messages().count(kEnd), 0);
+  EXPECT_EQ(tray.messages().count(FrmMain::stoppedNotice(0)), 1);
 }
 
 TEST_F(RunBrackets, ApeProgressShowsOneDecimal) {

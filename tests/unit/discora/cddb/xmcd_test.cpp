@@ -314,6 +314,30 @@ TEST(XmcdParser, ATitleOfWhiteSpaceNamesNothing) {
   }
 }
 
+// An entry whose title line names nothing has nothing in it (told as no
+// entry); an answer without a title line, cut or of another disc is broken.
+TEST(XmcdParser, AnEntryThatNamesNothingIsEmptyNotBroken) {
+  const struct {
+    const char *answer;
+    EntryAnswer kind;
+  } rows[] = {
+      {"210 rock 0a0b0c0d x\r\nDTITLE=a / b\r\n.\r\n", EntryAnswer::Whole},
+      {"210 rock 0a0b0c0d x\r\nDTITLE=\r\n.\r\n", EntryAnswer::Empty},
+      {"210 rock 0a0b0c0d x\r\nDTITLE=  \t \r\nTTITLE0=One\r\n.\r\n", EntryAnswer::Empty},
+      {"210 rock 0a0b0c0d x\r\nDTITLE= / \r\nTTITLE0= \r\n.\r\n", EntryAnswer::Empty},
+      {"210 rock 0a0b0c0d x\r\nDTITLE=\\t\r\n.\r\n", EntryAnswer::Empty},
+      {"210 rock 0a0b0c0d x\r\nTTITLE0=One\r\n.\r\n", EntryAnswer::Broken},
+      {"210 rock 0a0b0c0d x\r\n.\r\n", EntryAnswer::Broken},
+      {"210 rock 0a0b0c0d x\r\nDTITLE= \r\n", EntryAnswer::Broken},
+      {"210 jazz 0a0b0c0d x\r\nDTITLE= \r\n.\r\n", EntryAnswer::Broken},
+  };
+  for (const auto &row : rows)
+    EXPECT_EQ(readAnswerKind(QString::fromUtf8(row.answer), QStringLiteral("rock"),
+                             QStringLiteral("0a0b0c0d")),
+              row.kind)
+        << row.answer;
+}
+
 TEST(XmcdEscapes, EncodeAndDecode) {
   const struct {
     QString text;

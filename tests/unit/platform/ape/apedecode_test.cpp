@@ -28,6 +28,17 @@ void recordProgress(std::int32_t value) {
   if (gKillFlag != nullptr && gStopAt >= 0 && value >= gStopAt) *gKillFlag = 1;
 }
 
+// An ID3v2 tag of 300 bytes with one text frame: version 3, or version 4
+// with the footer its flags announce.
+QByteArray id3v2Tag(char version = 3, char flags = 0) {
+  const QByteArray frame = QByteArray("TIT2\0\0\0\x06\0\0\0Title", 16) + QByteArray(284, '\0');
+  QByteArray tag = QByteArray("ID3", 3) + version + '\0' + flags + QByteArray("\0\0\x02\x2C", 4);
+  tag += frame;
+  if (flags & 0x10)
+    tag += QByteArray("3DI", 3) + version + '\0' + flags + QByteArray("\0\0\x02\x2C", 4);
+  return tag;
+}
+
 class ApeDecodeTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -69,7 +80,9 @@ TEST_F(ApeDecodeTest, DecompressGivesBackTheWavBytesAndProgressReachesTheEnd) {
   EXPECT_EQ(gReported.back(), 100000);
 }
 
-TEST_F(ApeDecodeTest, VerifyAcceptsTheFileAndFindsOneFlippedByteAnywhere) {
+// One verdict for one file: what verification refuses, decompression
+// refuses too, and leaves no WAV.
+TEST_F(ApeDecodeTest, VerifyAndDecompressFindOneFlippedByteAnywhere) {
   ASSERT_EQ(macdll::VerifyFile(name("in.ape"), nullptr, nullptr, nullptr), 0);
   const int seekBytes = 12;
   const int frames = 52 + 24 + seekBytes + 44 + 20;  // inside the audio frames
@@ -78,19 +91,54 @@ TEST_F(ApeDecodeTest, VerifyAcceptsTheFileAndFindsOneFlippedByteAnywhere) {
     int offset;
   } cases[] = {
       {"descriptor MD5", 40},
-      {"header", 60},
+      {"header: blocks per frame", 60},
+      {"header: sample rate", 52 + 20},
       {"seek table", 52 + 24 + 5},
       {"stored WAV header", 52 + 24 + seekBytes + 30},
       {"first frame", frames},
       {"middle of the frames", int(ape.size()) / 2},
       {"stored WAV trailer", int(ape.size()) - 3},
   };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.part);
-    QByteArray damaged = ape;
-    damaged[c.offset] = char(damaged[c.offset] ^ 0x10);
-    writeFile(path("damaged.ape"), damaged);
-    EXPECT_NE(macdll::VerifyFile(name("damaged.ape"), nullptr, nullptr, nullptr), 0);
+  for (const QByteArray &front : {QByteArray(), id3v2Tag()}) {
+    for (const Case &c : cases) {
+      SCOPED_TRACE(std::string(c.part) + (front.isEmpty() ? "" : ", after an ID3v2 tag"));
+      QByteArray damaged = ape;
+      damaged[c.offset] = char(damaged[c.offset] ^ 0x10);
+      writeFile(path("damaged.ape"), front + damaged);
+      EXPECT_NE(macdll::VerifyFile(name("damaged.ape"), nullptr, nullptr, nullptr), 0);
+      EXPECT_NE(
+          macdll::DecompressFile(name("damaged.ape"), name("out.wav"), nullptr, nullptr, nullptr),
+          0);
+      EXPECT_FALSE(QFile::exists(path("out.wav")));
+    }
+  }
+}
+
+// A file cut short anywhere is damaged, also by a single byte.
+TEST_F(ApeDecodeTest, ACutFileIsDamagedOnEveryOperation) {
+  for (const qsizetype cut : {qsizetype(1), qsizetype(3), ape.size() / 2, ape.size() - 100}) {
+    SCOPED_TRACE(cut);
+    writeFile(path("cut.ape"), ape.left(ape.size() - cut));
+    EXPECT_EQ(macdll::VerifyFile(name("cut.ape"), nullptr, nullptr, nullptr),
+              varelune::ape::kErrorInvalidChecksum);
+    EXPECT_EQ(macdll::DecompressFile(name("cut.ape"), name("out.wav"), nullptr, nullptr, nullptr),
+              varelune::ape::kErrorInvalidChecksum);
+    EXPECT_FALSE(QFile::exists(path("out.wav")));
+  }
+}
+
+// Taggers put ID3v2 tags in front of APE files; readers skip them (the seek
+// table still counts from the descriptor).
+TEST_F(ApeDecodeTest, ID3v2TagsInFrontAreSkipped) {
+  const QByteArray fronts[] = {id3v2Tag(), id3v2Tag(4, 0x10), id3v2Tag() + id3v2Tag(4, 0x10)};
+  for (const QByteArray &front : fronts) {
+    SCOPED_TRACE(front.size());
+    writeFile(path("tagged.ape"), front + ape);
+    EXPECT_EQ(macdll::VerifyFile(name("tagged.ape"), nullptr, nullptr, nullptr), 0);
+    QFile::remove(path("out.wav"));
+    ASSERT_EQ(
+        macdll::DecompressFile(name("tagged.ape"), name("out.wav"), nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(readFile(path("out.wav")), wav);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <vector>
 
 namespace ape_test {
 namespace {
@@ -36,6 +37,76 @@ bool runSox(const QStringList &args) {
   sox.start(QStringLiteral("sox"), args);
   return sox.waitForFinished(120000) && sox.exitStatus() == QProcess::NormalExit &&
          sox.exitCode() == 0;
+}
+
+// A 32-bit linear congruential generator: the same numbers everywhere.
+class Lcg {
+ public:
+  explicit Lcg(std::uint32_t seed) : state_(seed) {}
+  // A value in [-2^(bits-1), 2^(bits-1)).
+  std::int32_t next(int bits) {
+    state_ = state_ * 1664525u + 1013904223u;
+    return std::int32_t(state_ >> (32 - bits)) - (std::int32_t(1) << (bits - 1));
+  }
+
+ private:
+  std::uint32_t state_;
+};
+
+// One string of a plucked chord (Karplus-Strong): a delay line of one
+// period, each pass averaged with its neighbour and slightly damped.
+class PluckedString {
+ public:
+  explicit PluckedString(int period) : line_(std::size_t(period), 0) {}
+  void pluck(Lcg &random, int amplitudeBits) {
+    for (std::int32_t &v : line_) v = random.next(amplitudeBits);
+  }
+  std::int32_t step() {
+    const std::size_t next = (at_ + 1) % line_.size();
+    const std::int32_t out = line_[at_];
+    line_[at_] = std::int32_t((std::int64_t(out) + line_[next]) * 127 >> 8);
+    at_ = next;
+    return out;
+  }
+
+ private:
+  std::vector<std::int32_t> line_;
+  std::size_t at_ = 0;
+};
+
+QByteArray makePlucked(const PcmFormat &format, int blocks) {
+  // Periods at 44.1 kHz of C3 E3 G3 C4, A2 C3 E3 A3, F2 A2 C3 F3, G2 B2 D3 G3.
+  static constexpr int kPeriods[4][4] = {
+      {337, 267, 225, 169}, {401, 337, 267, 200}, {505, 401, 337, 253}, {450, 357, 300, 225}};
+  constexpr int kChordBlocks = 11025;
+  const std::int32_t maximum = (1 << (format.bits - 1)) - 1;
+  const std::int32_t minimum = -maximum - 1;
+  Lcg random(2024u + unsigned(format.bits * 10 + format.channels));
+  std::vector<PluckedString> strings;
+  QByteArray out;
+  out.reserve(blocks * format.blockAlign());
+  for (int t = 0; t < blocks; ++t) {
+    if (t % kChordBlocks == 0) {
+      strings.clear();
+      for (int period : kPeriods[(t / kChordBlocks) % 4]) {
+        strings.emplace_back(period);
+        strings.back().pluck(random, format.bits - 1);
+      }
+    }
+    std::int32_t notes[4];
+    for (int k = 0; k < 4; ++k) notes[k] = strings[std::size_t(k)].step();
+    for (int c = 0; c < format.channels; ++c) {
+      // The channels hear the strings with different weights.
+      std::int32_t v = c == 0 ? notes[0] + notes[1] / 2 + notes[2] / 4 + notes[3] / 2
+                              : notes[0] / 2 + notes[1] + notes[2] / 2 + notes[3] / 4;
+      v += random.next(std::max(2, format.bits - 9));
+      if (t >= 150000 && t < 152000) v = random.next(format.bits);
+      if (t >= 200000 && t < 205000) v = 0;
+      if (t >= 250000 && t < 252000 && c == 1) v = 0;
+      putSample(out, format.bits, std::clamp(v, minimum, maximum));
+    }
+  }
+  return out;
 }
 
 }  // namespace
@@ -73,11 +144,14 @@ QString signalName(Signal signal) {
       return QStringLiteral("silence");
     case Signal::DcPeaks:
       return QStringLiteral("dcpeaks");
+    case Signal::Plucked:
+      return QStringLiteral("plucked");
   }
   return {};
 }
 
 QByteArray makePcm(Signal signal, const PcmFormat &format, int blocks) {
+  if (signal == Signal::Plucked) return makePlucked(format, blocks);
   const std::int32_t maximum = (1 << (format.bits - 1)) - 1;
   const std::int32_t minimum = -maximum - 1;
   std::mt19937 random(12345u + unsigned(format.bits * 10 + format.channels));
@@ -97,6 +171,7 @@ QByteArray makePcm(Signal signal, const PcmFormat &format, int blocks) {
           v = full(random);
           break;
         case Signal::Silence:
+        case Signal::Plucked:
           v = 0;
           break;
         case Signal::DcPeaks: {

@@ -6,7 +6,10 @@
 // Audio made in the test itself, so every sample is known.
 namespace ape_test {
 
-enum class Signal { Tones, Noise, Silence, DcPeaks };
+// Plucked: plucked chords on a quiet noise floor with a burst of full-scale
+// noise, a silent stretch and a stretch with one channel silent; made with
+// integers only, so its samples are the same on every machine.
+enum class Signal { Tones, Noise, Silence, DcPeaks, Plucked };
 
 struct PcmFormat {
   int bits = 16;

@@ -15,6 +15,7 @@
 #include <string>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "platform/base/exitcleanup.h"
@@ -79,6 +80,13 @@ void PrintTo(const ChainCase &c, std::ostream *out) {
 constexpr int kLivedOn = 10;
 constexpr int kNotFresh = 11;
 
+// A child whose test program made the table before it tests nothing.
+void exitUnlessFresh(int signal) {
+  struct sigaction before {};
+  sigaction(signal, nullptr, &before);
+  if (before.sa_handler != SIG_DFL) _exit(kNotFresh);
+}
+
 void installEarlier(const ChainCase &c) {
   struct sigaction action {};
   sigemptyset(&action.sa_mask);
@@ -119,9 +127,7 @@ void sendSignal(const ChainCase &c) {
 // two signals, and when it is still alive a commit, or a new writer where
 // the first one's temporary went.
 [[noreturn]] void runChild(const ChainCase &c, const std::string &output) {
-  struct sigaction before {};
-  sigaction(c.signal, nullptr, &before);
-  if (before.sa_handler != SIG_DFL) _exit(kNotFresh);
+  exitUnlessFresh(c.signal);
   const rlimit noCore{0, 0};
   setrlimit(RLIMIT_CORE, &noCore);
   installEarlier(c);
@@ -227,6 +233,7 @@ INSTANTIATE_TEST_SUITE_P(Handlers, ExitChain, ::testing::ValuesIn(kCases),
 // moment: it still gets the signal, calls ours as the one under it, and its
 // table runs before the program ends.
 struct sigaction gUnderLater;
+int gLaterSignal = SIGTERM;
 
 void laterTable(int signal, siginfo_t *info, void *context) {
   gUnderLater.sa_sigaction(signal, info, context);
@@ -241,7 +248,21 @@ void installLaterTable() {
   action.sa_sigaction = laterTable;
   action.sa_flags = SA_SIGINFO;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGTERM, &action, &gUnderLater);
+  sigaction(gLaterSignal, &action, &gUnderLater);
+}
+
+// A child of runInChild that said `told`, ended by `signal` and left the
+// older file at `final` alone in its folder.
+void expectEndedBySignal(const ChildEnd &end, const char *told, int signal, const QString &final) {
+  ASSERT_NE(end.status, -1);
+  ASSERT_FALSE(WIFEXITED(end.status) && WEXITSTATUS(end.status) == kNotFresh)
+      << "the test program made the table before the child";
+  EXPECT_EQ(end.told, told);
+  ASSERT_TRUE(WIFSIGNALED(end.status)) << end.status;
+  EXPECT_EQ(WTERMSIG(end.status), signal);
+  EXPECT_EQ(testing_support::readFile(final), QByteArray("older"));
+  const QFileInfo older(final);
+  EXPECT_EQ(older.dir().entryList(QDir::Files | QDir::Hidden), QStringList{older.fileName()});
 }
 
 TEST(ExitTables, ATableMadeWhileOursRunsStillRunsItsOwn) {
@@ -249,24 +270,41 @@ TEST(ExitTables, ATableMadeWhileOursRunsStillRunsItsOwn) {
   const QString final = dir.filePath(QStringLiteral("song.Wma"));
   ASSERT_TRUE(testing_support::writeFile(final, "older"));
   const auto [told, status] = runInChild([&] {
-    struct sigaction before {};
-    sigaction(SIGTERM, nullptr, &before);
-    if (before.sa_handler != SIG_DFL) _exit(kNotFresh);
+    exitUnlessFresh(SIGTERM);
     varelune::base::PendingFile file;
     if (!file.create(final.toStdString()) || !file.write("new", 3)) _exit(3);
     // Run by our table: the other one is made just then.
     varelune::base::addExitCleanup(installLaterTable);
     raise(SIGTERM);
   });
-  ASSERT_NE(status, -1);
-  ASSERT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == kNotFresh)
-      << "the test program made the table before the child";
-  EXPECT_EQ(told, "l");
-  ASSERT_TRUE(WIFSIGNALED(status)) << status;
-  EXPECT_EQ(WTERMSIG(status), SIGTERM);
-  EXPECT_EQ(testing_support::readFile(final), QByteArray("older"));
-  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
-            QStringList{QStringLiteral("song.Wma")});
+  expectEndedBySignal({told, status}, "l", SIGTERM, final);
+}
+
+// A signal that a handler of another kind let the program live through
+// leaves the table as it was before it: a later end that a table made in
+// the meantime is put over ours during still reaches that table, and the
+// writer started in between leaves nothing.
+TEST(ExitTables, AnEndAfterASignalLivedThroughIsAnEndLikeTheFirst) {
+  QTemporaryDir dir;
+  const QString final = dir.filePath(QStringLiteral("song.Ogg"));
+  ASSERT_TRUE(testing_support::writeFile(final, "older"));
+  const auto [told, status] = runInChild([&] {
+    exitUnlessFresh(SIGTERM);
+    signal(SIGINT, SIG_DFL);  // as a program started in the foreground has it
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    installEarlier({"", SIGTERM, Earlier::Returns, false, "", End::LivesOn});
+    alarm(120);
+    varelune::base::PendingFile first;
+    if (!first.create(final.toStdString()) || !first.write("new", 3)) _exit(3);
+    raise(SIGTERM);  // told 'e'; the program lives on
+    varelune::base::PendingFile second;
+    if (!second.create(final.toStdString()) || !second.write("newer", 5)) _exit(4);
+    gLaterSignal = SIGINT;
+    varelune::base::addExitCleanup(installLaterTable);
+    raise(SIGINT);  // told 'l' by the later table, then the end
+  });
+  expectEndedBySignal({told, status}, "el", SIGINT, final);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <functional>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include <QTemporaryDir>
 
@@ -127,7 +128,9 @@ TEST(Leftovers, AKilledWritersTemporariesGoAndNothingElse) {
     leaked[1] = new PendingFile;
     if (!leaked[0]->create(folder / "a.mp3") || !leaked[0]->write("half", 4)) ::_exit(4);
     if (!leaked[1]->create(folder / "b.wv", ".wv") || !leaked[1]->close()) ::_exit(5);
-    // An outside program's own temporary beside ours, as WavPack makes it.
+    // An outside program's own temporary beside ours, as WavPack makes it,
+    // recorded for it before it runs.
+    if (!leaked[1]->recordProgramName(".tmp.wv")) ::_exit(6);
     const std::string program = varelune::base::temporaryStem(leaked[1]->path()) + ".tmp.wv";
     std::ofstream(program) << "cut";
     names = {nameOf(leaked[0]->path()), nameOf(leaked[1]->path()),
@@ -147,6 +150,80 @@ TEST(Leftovers, AKilledWritersTemporariesGoAndNothingElse) {
   EXPECT_EQ(folder.names(), others);
   EXPECT_EQ(removeLeftoverTemporaries(folder.path()), 0);
 }
+
+struct CopiedLeftover {
+  const char *name;
+  const char *suffix;  // of the killed writer's temporary
+  // Names its group got besides the writer's own, each ending the stem:
+  // an outside program's (recorded for it, unmarked) and the user's plain
+  // copies of the leftover (neither recorded nor marked).
+  std::vector<const char *> programs, copies;
+  bool replaced;  // the outside program renamed its own file over ours
+};
+
+const CopiedLeftover kCopied[] = {
+    {"CopyOfAPlainTemporary", "", {}, {".wav"}, false},
+    {"CopiesBesideASuffixedOne", ".wv", {}, {".wav", ".mp3", ".tmp.wv"}, false},
+    {"ProgramsOwnNameAndACopy", ".wv", {".tmp.wv"}, {".tmp.wav", ".wv2"}, false},
+    {"ReplacedByTheProgram", ".wv", {}, {".wav"}, true},
+};
+
+void PrintTo(const CopiedLeftover &c, std::ostream *out) {
+  *out << c.name;
+}
+
+class CopiedLeftovers : public ::testing::TestWithParam<CopiedLeftover> {};
+
+// A user's copy of a leftover named like its group (as a plain cp of it to
+// play it makes: no mark) stays with its contents; the leftover itself, and
+// what the outside programs wrote under the names recorded for them, go.
+TEST_P(CopiedLeftovers, TheUsersCopiesStay) {
+  const CopiedLeftover &c = GetParam();
+  Folder folder;
+  PendingFile *leaked = nullptr;
+  const Names made = killedWriter([&](Names &names) {
+    leaked = new PendingFile;
+    if (!leaked->create(folder / "song.wv", c.suffix) || !leaked->write("half", 4) ||
+        !leaked->close())
+      ::_exit(4);
+    const std::string stem = varelune::base::temporaryStem(leaked->path());
+    names = {nameOf(stem), nameOf(leaked->path())};
+    for (const char *program : c.programs) {
+      if (!leaked->recordProgramName(program)) ::_exit(5);
+      std::ofstream(stem + program) << "the program's";
+      names.insert(nameOf(stem + program));
+    }
+    if (c.replaced) {
+      // As wavpack puts its own file in place of the one handed to it.
+      const std::string own = stem + ".tmp" + c.suffix;
+      std::ofstream(own) << "whole";
+      if (::rename(own.c_str(), leaked->path().c_str()) != 0) ::_exit(6);
+    }
+  });
+  ASSERT_FALSE(made.empty());
+  const std::string stem = *made.begin();
+  Names copies;
+  for (const char *copy : c.copies) {
+    folder.put(stem + copy, "the user's copy");
+    copies.insert(stem + copy);
+  }
+  if (c.replaced) {
+    EXPECT_FALSE(isMarkedTemporary(folder / (stem + c.suffix)));
+  }
+
+  EXPECT_EQ(removeLeftoverTemporaries(folder.path()), static_cast<int>(made.size()));
+  EXPECT_EQ(folder.names(), copies);
+  for (const std::string &copy : copies) {
+    std::ifstream in(folder / copy, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the user's copy") << copy;
+  }
+  // The next sweep, as the next start makes it: still there.
+  EXPECT_EQ(removeLeftoverTemporaries(folder.path()), 0);
+  EXPECT_EQ(folder.names(), copies);
+}
+
+INSTANTIATE_TEST_SUITE_P(Leftovers, CopiedLeftovers, ::testing::ValuesIn(kCopied),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // Files of our names' shape that we never made: the user's own, an older
 // track an earlier version set aside under such a name (alone, or beside a

@@ -3,6 +3,7 @@
 #include "platform/base/runfolders.h"
 #include "platform/base/pendingfile.h"
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -76,6 +77,36 @@ TEST_F(RunFolders, TheStartSweepsWhatAKilledWriterLeftThere) {
   ASSERT_EQ(std::distance(fs::directory_iterator(out), {}), 2);
   EXPECT_EQ(varelune::base::sweepRememberedRunFolders(), 2);
   EXPECT_EQ(std::distance(fs::directory_iterator(out), {}), 0);
+}
+
+// Something else than a regular file in the file's place (a FIFO nobody
+// writes, as a user's mkfifo makes, or a folder) is never waited for: no
+// folder is remembered from it and the next run remembers its own.
+TEST_F(RunFolders, AFileThatIsNotARegularOneIsNotWaitedFor) {
+  const std::string out = folder("out");
+  for (const bool fifo : {true, false}) {
+    const std::string file = varelune::base::runFoldersFile();
+    fs::remove_all(file);
+    fs::create_directories(fs::path(file).parent_path());
+    if (fifo)
+      ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    else
+      fs::create_directory(file);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::alarm(30);  // a read that waits ends the child
+      if (!rememberedRunFolders().empty()) ::_exit(3);
+      if (varelune::base::sweepRememberedRunFolders() != 0) ::_exit(4);
+      rememberRunFolder(RunWindow::Main, out);
+      // A FIFO's place is taken by the file; a folder's is not.
+      ::_exit(remembered() == (fifo ? Folders{out} : Folders()) ? 0 : 5);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status))
+        << (fifo ? "FIFO: " : "folder: ") << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << (fifo ? "FIFO" : "folder");
+  }
 }
 
 }  // namespace

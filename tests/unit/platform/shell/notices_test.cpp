@@ -1,10 +1,13 @@
 #include "platform/base/codepage.h"
 #include "platform/shell/desktopnotices.h"
 #include "platform/shell/notifyicon.h"
+#include "tests/support/privatebus.h"
 #include "tests/support/recordingtray.h"
-#include "tests/unit/platform/shell/privatebus.h"
 
 #include <QObject>
+
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -48,10 +51,15 @@ TEST(NotifyIcon, NoticesNeedTheIconAndGoToTheShell) {
                                 notice(data, QStringLiteral("一"), QStringLiteral("T"))));
   EXPECT_TRUE(Shell_NotifyIconA(NotifyIconMessage::Modify,
                                 notice(data, QStringLiteral("二"), QStringLiteral("T"))));
-  ASSERT_EQ(shell.notices.size(), 2);
-  EXPECT_EQ(shell.notices.last().message, QStringLiteral("二"));
-  EXPECT_EQ(shell.notices.last().title, QStringLiteral("T"));
-  EXPECT_EQ(shell.notices.last().icon, NoticeIcon::Information);
+  NotifyIconData failure = notice(data, QStringLiteral("三"), QStringLiteral("T"));
+  failure.noticeKind = NoticeKind::Failure;
+  EXPECT_TRUE(Shell_NotifyIconA(NotifyIconMessage::Modify, failure));
+  ASSERT_EQ(shell.notices.size(), 3);
+  EXPECT_EQ(shell.notices[1].message, QStringLiteral("二"));
+  EXPECT_EQ(shell.notices[1].title, QStringLiteral("T"));
+  EXPECT_EQ(shell.notices[1].icon, NoticeIcon::Information);
+  EXPECT_EQ(shell.notices[1].kind, NoticeKind::Status);
+  EXPECT_EQ(shell.notices[2].kind, NoticeKind::Failure);
   EXPECT_EQ(shell.updates, 0);  // the same tip and icon: nothing to change
 
   // A new tip goes to the icon; an empty one leaves it.
@@ -74,7 +82,7 @@ TEST(NotifyIcon, NoticesNeedTheIconAndGoToTheShell) {
   EXPECT_FALSE(
       Shell_NotifyIconA(NotifyIconMessage::Modify, notice(data, QStringLiteral("late"), {})));
   EXPECT_FALSE(Shell_NotifyIconA(NotifyIconMessage::Delete, data));
-  EXPECT_EQ(shell.notices.size(), 2);
+  EXPECT_EQ(shell.notices.size(), 3);
 }
 
 TEST(NotifyIcon, TheIconStaysUntilItsLastOwnerDeletesIt) {
@@ -161,6 +169,42 @@ TEST_F(DesktopNoticesTest, TheSecondNoticeReplacesTheFirst) {
             QStringList{QString::number(id) + QStringLiteral("\tVarelune 2005\t完成")});
   notices.close();
   EXPECT_TRUE(PrivateBus::shown().isEmpty());
+}
+
+// What the service shows after a run of notices: a status takes the place
+// of the status shown; a failure takes that place too but is never replaced,
+// so every failure of a run stays to be read.
+TEST_F(DesktopNoticesTest, FailuresStayWhileStatusesReplaceEachOther) {
+  using K = NoticeKind;
+  const struct {
+    const char *what;
+    std::vector<std::pair<K, const char *>> sent;
+    std::vector<const char *> shown;  // the bodies the service shows, oldest first
+  } rows[] = {
+      {"a run that ends well", {{K::Status, "begins"}, {K::Status, "done"}}, {"done"}},
+      {"three failures",
+       {{K::Status, "begins"}, {K::Failure, "a"}, {K::Failure, "b"}, {K::Failure, "c"}},
+       {"a", "b", "c"}},
+      {"a failure, then a good run",
+       {{K::Status, "begins"}, {K::Failure, "a"}, {K::Status, "begins"}, {K::Status, "done"}},
+       {"a", "done"}},
+      {"a failure first", {{K::Failure, "a"}, {K::Status, "later"}}, {"a", "later"}},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.what);
+    ASSERT_TRUE(bus->startService());
+    DesktopNotices notices;
+    for (const auto &[kind, body] : row.sent)
+      ASSERT_TRUE(notices.show({QStringLiteral("Varelune 2005"), QString::fromUtf8(body),
+                                NoticeIcon::Information, kind}));
+    QStringList expected;
+    for (const char *body : row.shown) expected << QString::fromUtf8(body);
+    EXPECT_EQ(PrivateBus::shownBodies(), expected);
+    // Closing (the icon goes) takes every one of them.
+    notices.close();
+    EXPECT_TRUE(PrivateBus::shown().isEmpty());
+    bus->stopService();
+  }
 }
 
 TEST_F(DesktopNoticesTest, MarkupIsEscapedOnlyWhereTheServiceReadsIt) {

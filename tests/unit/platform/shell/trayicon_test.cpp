@@ -1,6 +1,6 @@
 #include "platform/shell/trayicon.h"
 #include "platform/shell/notifyicon.h"
-#include "tests/unit/platform/shell/privatebus.h"
+#include "tests/support/privatebus.h"
 
 #include <QApplication>
 #include <QObject>
@@ -55,6 +55,15 @@ TEST_F(QtTrayTest, TheIconCarriesTheTipAndNoticesReachTheDesktop) {
   const QStringList shown = PrivateBus::shown();
   ASSERT_EQ(shown.size(), 1);
   EXPECT_TRUE(shown[0].endsWith(QStringLiteral("\tVarelune 2005\t檔案轉換成功")));
+
+  // Failures come as notices of their own: each stays to be read.
+  data.noticeKind = NoticeKind::Failure;
+  for (const char *file : {"a.wav", "b.wav"}) {
+    data.noticeText = QStringLiteral("錯誤\n檔案：") + QLatin1String(file);
+    ASSERT_TRUE(Shell_NotifyIconA(NotifyIconMessage::Modify, data));
+  }
+  EXPECT_EQ(PrivateBus::shownBodies(), (QStringList{QStringLiteral("錯誤\n檔案：a.wav"),
+                                                    QStringLiteral("錯誤\n檔案：b.wav")}));
 
   ASSERT_TRUE(Shell_NotifyIconA(NotifyIconMessage::Delete, data));
   EXPECT_EQ(shell.icon(), nullptr);

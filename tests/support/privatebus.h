@@ -68,6 +68,12 @@ class PrivateBus {
         QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Shown")));
     return reply.arguments().isEmpty() ? QStringList() : reply.arguments().first().toStringList();
   }
+  // Only their bodies, oldest first.
+  static QStringList shownBodies() {
+    QStringList bodies;
+    for (const QString &notice : shown()) bodies << notice.section(QLatin1Char('\t'), 2);
+    return bodies;
+  }
 
   static inline const QString kService = QStringLiteral("org.freedesktop.Notifications");
 
