@@ -10,6 +10,7 @@
 
 #include <map>
 #include <span>
+#include <vector>
 
 namespace testing_support::flac {
 
@@ -52,6 +53,10 @@ void spoilSignature(QByteArray &file);
 
 // The bytes after the metadata blocks: the frames.
 QByteArray frames(const QByteArray &file);
+// Where each frame begins in the file, then the end of the last: a frame
+// runs from its sync code to the first following sync code (or the end)
+// over which its CRC-16 comes to 0.
+std::vector<qsizetype> frameBounds(const QByteArray &file);
 
 // What taggers and copies leave after the last frame.
 QByteArray id3v1Tag();

@@ -2,7 +2,8 @@
 // last through the flac program): bytes after the last frame (a tag,
 // padding) are no damage once the stated samples check out; a wrong
 // signature, a count other than the frames hold, damage with a tag behind
-// it, and frames in another format than the file states are refused. The
+// it, damage that only a frame's own CRC or its header's tells, and frames
+// in another format than the file states are refused. The
 // waits for the flac program serve the caller's wait proc, which may give
 // them up.
 
@@ -135,8 +136,8 @@ struct Fault {
   void (*edit)(QByteArray &);
 };
 
-// Every frame keeps a valid CRC: only the signature or the count tells.
 const Fault kFaults[] = {
+    // Every frame's CRC holds: only the signature or the count tells.
     {"WrongSignature", [](QByteArray &b) { flac::spoilSignature(b); }},
     {"MoreSamplesStatedNoSignature",
      [](QByteArray &b) {
@@ -158,6 +159,34 @@ const Fault kFaults[] = {
      [](QByteArray &b) {
        b.chop(300);
        b += flac::id3v1Tag();
+     }},
+    // No signature to fall back on: each frame's own checks must tell.
+    {"ChangedByteNoSignature",
+     [](QByteArray &b) {
+       flac::clearSignature(b);
+       b[b.size() / 2] = char(b[b.size() / 2] ^ 0x5A);
+     }},
+    {"ChangedFrameCrcNoSignature",
+     [](QByteArray &b) {
+       flac::clearSignature(b);
+       const std::vector<qsizetype> bounds = flac::frameBounds(b);
+       ASSERT_GE(bounds.size(), 4u);
+       const qsizetype end = bounds[bounds.size() / 2];
+       b[end - 1] = char(b[end - 1] ^ 0x01);
+     }},
+    {"ChangedLastFrameCrcNoSignature",
+     [](QByteArray &b) {
+       flac::clearSignature(b);
+       b[b.size() - 2] = char(b[b.size() - 2] ^ 0x80);
+     }},
+    // The frame's number: only the header's CRC-8 tells.
+    {"ChangedFrameHeaderNoSignature",
+     [](QByteArray &b) {
+       flac::clearSignature(b);
+       const std::vector<qsizetype> bounds = flac::frameBounds(b);
+       ASSERT_GE(bounds.size(), 4u);
+       const qsizetype start = bounds[bounds.size() / 2];
+       b[start + 4] = char(b[start + 4] ^ 0x01);
      }},
 };
 
