@@ -4,7 +4,7 @@
 // crccheck`, an MP3 against `ffmpeg -threads 1`, a 24-bit FLAC at its depth
 // against the same ffmpeg and against `flac -d`, and a 32-bit FLAC (which
 // the flac program decodes for the layer) against `flac -d`. Prints the
-// median ratio (layer / reference) of seven alternating pairs against each
+// median ratio (layer / reference) of eleven alternating pairs against each
 // row's goal. Not a test. Both sides write the samples into a file of their
 // own; a run counts only when its samples are the reference's (the MP3's
 // the same apart from where its padding is placed).
@@ -33,7 +33,7 @@
 
 namespace {
 
-constexpr int kPairs = 7;
+constexpr int kPairs = 11;
 constexpr int kSeconds = 600;
 
 int decodeOnly(const char *path, const char *outPath, bool sourceDepth) {
@@ -129,7 +129,12 @@ struct Row {
 
 // 1: over the row's goal, 2: a run failed.
 int measure(const Row &row, const QString &self, const QString &decoded) {
-  const auto reference = [&] { return bench::timeProcess(row.program, row.arguments); };
+  // Each side writes a new file: overwriting one costs the file system
+  // more than making one, and that must not fall on one side only.
+  const auto reference = [&] {
+    QFile::remove(row.referenceOut);
+    return bench::timeProcess(row.program, row.arguments);
+  };
   QStringList ours{s("--decode"), row.file, decoded};
   if (row.sourceDepth) ours << s("source");
   const bench::PairedRatio result = bench::comparePairs(

@@ -215,6 +215,20 @@ QString writeHangingDecoder(const QString &folder, qint64 bytes) {
   return path;
 }
 
+QString writeEndingDecoder(const QString &folder, qint64 bytes, int lingerMs) {
+  const QString path = folder + q("/ending-flac");
+  QByteArray script = "#!/bin/sh\n";
+  script += bytes < 0 ? QByteArray("flac \"$@\"\n")
+                      : "flac \"$@\" | head -c " + QByteArray::number(bytes) + "\n";
+  script += "exec >&-\nsleep " + QByteArray::number(lingerMs / 1000.0) + "\nexit 0\n";
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(script) != script.size())
+    return {};
+  file.close();
+  file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  return path;
+}
+
 qint64 standInPid(const QString &standIn) {
   QDeadlineTimer deadline(30000);
   while (!deadline.hasExpired()) {

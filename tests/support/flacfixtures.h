@@ -78,6 +78,9 @@ std::span<const Tail> tails();
 // and waits, its output left open. Its process id is in pidFile(path).
 QString writeHangingDecoder(const QString &folder, qint64 bytes);
 QString pidFile(const QString &standIn);
+// A stand-in that passes on the first `bytes` of what flac decodes (all of
+// it with -1), closes its output, waits `lingerMs` and exits with 0.
+QString writeEndingDecoder(const QString &folder, qint64 bytes, int lingerMs);
 // The stand-in's process id once it has started (waits up to 30 s); -1.
 qint64 standInPid(const QString &standIn);
 // The process runs (not a zombie).
