@@ -2,9 +2,9 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
-#include <libavutil/md5.h>
-#include <libavutil/mem.h>
 }
+
+#include <immintrin.h>
 
 #include <algorithm>
 #include <bit>
@@ -100,9 +100,11 @@ std::optional<FlacStreamInfo> flacStreamInfo(const std::string &path) {
   return parseFlacStreamInfo(head, sizeof head);
 }
 
-std::uint16_t flacCrc16(const std::uint8_t *bytes, std::size_t size) {
+namespace {
+
+// Eight bytes a step, from any state.
+std::uint16_t crc16ByTables(std::uint16_t crc, const std::uint8_t *bytes, std::size_t size) {
   const auto &t = kCrc16.t;
-  std::uint16_t crc = 0;
   std::size_t i = 0;
   for (; i + 8 <= size; i += 8) {
     const std::uint8_t *b = bytes + i;
@@ -111,6 +113,52 @@ std::uint16_t flacCrc16(const std::uint8_t *bytes, std::size_t size) {
   }
   for (; i < size; ++i) crc = static_cast<std::uint16_t>((crc << 8) ^ t[0][(crc >> 8) ^ bytes[i]]);
   return crc;
+}
+
+// x^n modulo the CRC's polynomial.
+constexpr std::uint64_t powerOfX(int n) {
+  std::uint32_t r = 1;
+  for (int i = 0; i < n; ++i) {
+    r <<= 1;
+    if (r & 0x10000) r ^= 0x18005;
+  }
+  return r;
+}
+
+// Sixteen bytes a step by carry-less multiplication: the bytes so far, as
+// one polynomial, are folded into 128 bits that leave the same remainder,
+// whose CRC is then theirs.
+__attribute__((target("pclmul,ssse3"))) std::uint16_t crc16Folded(const std::uint8_t *bytes,
+                                                                  std::size_t size) {
+  // The first byte holds the highest powers.
+  const __m128i reverse = _mm_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const __m128i powers =
+      _mm_set_epi64x(static_cast<long long>(powerOfX(192)), static_cast<long long>(powerOfX(128)));
+  __m128i folded =
+      _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes)), reverse);
+  std::size_t i = 16;
+  for (; i + 16 <= size; i += 16) {
+    const __m128i next =
+        _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + i)), reverse);
+    folded = _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(folded, powers, 0x11),
+                                         _mm_clmulepi64_si128(folded, powers, 0x00)),
+                           next);
+  }
+  std::uint8_t block[16];
+  _mm_storeu_si128(reinterpret_cast<__m128i *>(block), _mm_shuffle_epi8(folded, reverse));
+  return crc16ByTables(crc16ByTables(0, block, sizeof block), bytes + i, size - i);
+}
+
+bool canFold() {
+  static const bool can = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("ssse3");
+  return can;
+}
+
+}  // namespace
+
+std::uint16_t flacCrc16(const std::uint8_t *bytes, std::size_t size) {
+  if (size >= 64 && canFold()) return crc16Folded(bytes, size);
+  return crc16ByTables(0, bytes, size);
 }
 
 bool flacFrameCrcHolds(const std::uint8_t *frame, std::size_t size) {
@@ -185,14 +233,7 @@ std::unique_ptr<FlacSignature> FlacSignature::of(const FlacStreamInfo &info) {
   std::unique_ptr<FlacSignature> signature(new FlacSignature);
   signature->stored_ = info.md5;
   signature->bits_ = info.bits;
-  signature->md5_ = av_md5_alloc();
-  if (!signature->md5_) return nullptr;
-  av_md5_init(signature->md5_);
   return signature;
-}
-
-FlacSignature::~FlacSignature() {
-  av_free(md5_);
 }
 
 std::uint8_t *FlacSignature::scratch(std::size_t bytes) {
@@ -204,7 +245,7 @@ std::uint8_t *FlacSignature::scratch(std::size_t bytes) {
 }
 
 void FlacSignature::addBytes(const std::uint8_t *bytes, std::size_t size) {
-  av_md5_update(md5_, bytes, size);
+  md5_.update(bytes, size);
 }
 
 void FlacSignature::addLeftAligned(const std::int32_t *samples, std::size_t count) {
@@ -266,9 +307,7 @@ void FlacSignature::add(const AVFrame &frame) {
 }
 
 bool FlacSignature::matches() {
-  std::array<std::uint8_t, 16> computed{};
-  av_md5_final(md5_, computed.data());
-  return computed == stored_;
+  return md5_.finish() == stored_;
 }
 
 }  // namespace varelune::audio

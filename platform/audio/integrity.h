@@ -7,10 +7,11 @@
 #include <optional>
 #include <string>
 
+#include "platform/ape/hashing.h"
+
 extern "C" {
 struct AVCodecParameters;
 struct AVFrame;
-struct AVMD5;
 }
 
 namespace varelune::audio {
@@ -60,7 +61,6 @@ class FlacSignature {
   // nullptr when the stream holds no STREAMINFO or no signature (all 0).
   static std::unique_ptr<FlacSignature> of(const AVCodecParameters &parameters);
   static std::unique_ptr<FlacSignature> of(const FlacStreamInfo &info);
-  ~FlacSignature();
   FlacSignature(const FlacSignature &) = delete;
   FlacSignature &operator=(const FlacSignature &) = delete;
 
@@ -87,7 +87,7 @@ class FlacSignature {
   std::array<std::uint8_t, 16> stored_{};
   int bits_ = 0;
   bool delivered_ = false;
-  AVMD5 *md5_ = nullptr;
+  ape::Md5 md5_;
   std::unique_ptr<std::uint8_t[]> bytes_;
   std::size_t capacity_ = 0;
 };

@@ -40,11 +40,26 @@ std::uint8_t crc8(const std::vector<std::uint8_t> &bytes) {
 TEST(FlacCrc, IsTheFormatsCrc16AtEveryLength) {
   const std::vector<std::uint8_t> check = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
   EXPECT_EQ(flacCrc16(check.data(), check.size()), 0xFEE8);
+  // Short runs byte by byte, long ones sixteen bytes a step, with every
+  // remainder; and frames of the sizes FLAC writes.
   std::vector<std::uint8_t> bytes;
-  for (int length = 0; length < 40; ++length) {
+  std::uint32_t seed = 1;
+  for (int length = 0; length < 300; ++length) {
     EXPECT_EQ(flacCrc16(bytes.data(), bytes.size()), crcBitByBit(bytes)) << length;
-    bytes.push_back(static_cast<std::uint8_t>(length * 37 + 11));
+    seed = seed * 1103515245u + 12345u;
+    bytes.push_back(static_cast<std::uint8_t>(seed >> 16));
   }
+  for (std::size_t length : {4096u, 16387u, 65541u}) {
+    std::vector<std::uint8_t> frame(length);
+    for (auto &byte : frame)
+      byte = static_cast<std::uint8_t>((seed = seed * 1103515245u + 12345u) >> 16);
+    EXPECT_EQ(flacCrc16(frame.data(), frame.size()), crcBitByBit(frame)) << length;
+    // Off its alignment.
+    EXPECT_EQ(flacCrc16(frame.data() + 1, frame.size() - 1),
+              crcBitByBit(std::vector<std::uint8_t>(frame.begin() + 1, frame.end())))
+        << length;
+  }
+  bytes.resize(40);
   // A frame ends with its CRC, big-endian: the whole comes to 0.
   const std::uint16_t crc = crcBitByBit(bytes);
   bytes.push_back(static_cast<std::uint8_t>(crc >> 8));
