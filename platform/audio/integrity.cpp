@@ -125,25 +125,39 @@ constexpr std::uint64_t powerOfX(int n) {
   return r;
 }
 
-// Sixteen bytes a step by carry-less multiplication: the bytes so far, as
-// one polynomial, are folded into 128 bits that leave the same remainder,
-// whose CRC is then theirs.
+// Bytes as 128-bit polynomials: the first byte holds the highest powers.
+__attribute__((target("pclmul,ssse3"))) inline __m128i load128(const std::uint8_t *bytes) {
+  const __m128i reverse = _mm_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes)), reverse);
+}
+
+// value * x^n, reduced to fewer than 80 bits: its halves times x^(n+64)
+// and x^n.
+template <int n>
+__attribute__((target("pclmul,ssse3"))) inline __m128i times(__m128i value) {
+  const __m128i powers =
+      _mm_set_epi64x(static_cast<long long>(powerOfX(n + 64)), static_cast<long long>(powerOfX(n)));
+  return _mm_xor_si128(_mm_clmulepi64_si128(value, powers, 0x11),
+                       _mm_clmulepi64_si128(value, powers, 0x00));
+}
+
+// Sixteen bytes a step by carry-less multiplication, four runs side by
+// side: the bytes so far, as one polynomial, are folded into 128 bits that
+// leave the same remainder, whose CRC is then theirs.
 __attribute__((target("pclmul,ssse3"))) std::uint16_t crc16Folded(const std::uint8_t *bytes,
                                                                   std::size_t size) {
-  // The first byte holds the highest powers.
-  const __m128i reverse = _mm_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-  const __m128i powers =
-      _mm_set_epi64x(static_cast<long long>(powerOfX(192)), static_cast<long long>(powerOfX(128)));
-  __m128i folded =
-      _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes)), reverse);
+  __m128i folded = load128(bytes);
   std::size_t i = 16;
-  for (; i + 16 <= size; i += 16) {
-    const __m128i next =
-        _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + i)), reverse);
-    folded = _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(folded, powers, 0x11),
-                                         _mm_clmulepi64_si128(folded, powers, 0x00)),
-                           next);
+  if (size >= 128) {
+    __m128i runs[4] = {folded, load128(bytes + 16), load128(bytes + 32), load128(bytes + 48)};
+    for (i = 64; i + 64 <= size; i += 64)
+      for (int r = 0; r < 4; ++r)
+        runs[r] = _mm_xor_si128(times<512>(runs[r]), load128(bytes + i + 16 * r));
+    folded = runs[0];
+    for (int r = 1; r < 4; ++r) folded = _mm_xor_si128(times<128>(folded), runs[r]);
   }
+  for (; i + 16 <= size; i += 16) folded = _mm_xor_si128(times<128>(folded), load128(bytes + i));
+  const __m128i reverse = _mm_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
   std::uint8_t block[16];
   _mm_storeu_si128(reinterpret_cast<__m128i *>(block), _mm_shuffle_epi8(folded, reverse));
   return crc16ByTables(crc16ByTables(0, block, sizeof block), bytes + i, size - i);
