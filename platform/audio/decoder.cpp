@@ -100,7 +100,12 @@ Decoder::~Decoder() = default;
 
 bool Decoder::openInput(const std::string &path, int *error) {
   AVFormatContext *context = nullptr;
-  const int opened = avformat_open_input(&context, path.c_str(), nullptr, nullptr);
+  // FLAC is read in pieces that its parser cuts into frames: larger pieces
+  // cost it less.
+  AVDictionary *options = nullptr;
+  if (flacStreamInfo(path)) av_dict_set(&options, "raw_packet_size", "65536", 0);
+  const int opened = avformat_open_input(&context, path.c_str(), nullptr, &options);
+  av_dict_free(&options);
   format_context_.reset(context);
   if (opened < 0) {
     if (opened == AVERROR(ENOENT) || opened == AVERROR(EACCES) || opened == AVERROR(EISDIR))
