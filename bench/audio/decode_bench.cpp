@@ -2,9 +2,10 @@
 // whole processes, on ten-minute files of music-like material made here:
 // a 16-bit FLAC (its MD5 checked) against `ffmpeg -threads 1 -err_detect
 // crccheck`, an MP3 against `ffmpeg -threads 1`, a 24-bit FLAC at its depth
-// against the same ffmpeg and against `flac -d`, and a 32-bit FLAC (which
-// the flac program decodes for the layer) against `flac -d`. Prints the
-// median ratio (layer / reference) of seven alternating pairs against each
+// against the same ffmpeg and against `flac -d`, a 32-bit FLAC (which the
+// flac program decodes for the layer) against `flac -d`; and a 24-bit FLAC
+// of one second, which shows what loading costs each side. Prints the
+// median ratio (layer / reference) of eleven alternating pairs against each
 // row's goal. Not a test. Both sides write the samples into a file of their
 // own; a run counts only when its samples are the reference's (the MP3's
 // the same apart from where its padding is placed).
@@ -33,7 +34,7 @@
 
 namespace {
 
-constexpr int kPairs = 7;
+constexpr int kPairs = 11;
 constexpr int kSeconds = 600;
 
 int decodeOnly(const char *path, const char *outPath, bool sourceDepth) {
@@ -129,7 +130,12 @@ struct Row {
 
 // 1: over the row's goal, 2: a run failed.
 int measure(const Row &row, const QString &self, const QString &decoded) {
-  const auto reference = [&] { return bench::timeProcess(row.program, row.arguments); };
+  // Each side writes a new file: overwriting one costs the file system
+  // more than making one, and that must not fall on one side only.
+  const auto reference = [&] {
+    QFile::remove(row.referenceOut);
+    return bench::timeProcess(row.program, row.arguments);
+  };
   QStringList ours{s("--decode"), row.file, decoded};
   if (row.sourceDepth) ours << s("source");
   const bench::PairedRatio result = bench::comparePairs(
@@ -199,6 +205,12 @@ int main(int argc, char **argv) {
   const QByteArray samplesMp3 = ffmpegSamples(mp3, "s16le");
   const QByteArray samples24 = ffmpegSamples(flac24, "s24le");
   const QByteArray samples32 = wavData(wav32);
+  const QString wavShort24 = folder + s("/short24.wav");
+  const QString short24 = folder + s("/short24.flac");
+  if (QProcess::execute(s("sox"), {wav24, wavShort24, s("trim"), s("0"), s("1")}) != 0 ||
+      QProcess::execute(s("flac"), {s("-s"), s("-f"), s("-o"), short24, wavShort24}) != 0)
+    return 2;
+  const QByteArray shortSamples24 = wavData(wavShort24);
   if (samples16 != wavData(wav) || samplesMp3.isEmpty() || samples24 != wavData(wav24) ||
       samples32.isEmpty())
     return 2;
@@ -210,11 +222,15 @@ int main(int argc, char **argv) {
        4 * 2 * 1152, 1.10},
       {"FLAC 24-bit against ffmpeg", flac24, true, s("ffmpeg"), ffmpeg(flac24, "s24le", true),
        rawOut, samples24, 0, 1.10},
+      // With FFmpeg's libraries to load, which the flac program does without.
       {"FLAC 24-bit against flac -d", flac24, true, s("flac"), flacDecode(flac24), wavOut,
-       samples24, 0, 0},
+       samples24, 0, 1.15},
+      // What loading costs each side: a file of one second.
+      {"FLAC 24-bit of one second against flac -d", short24, true, s("flac"), flacDecode(short24),
+       wavOut, shortSamples24, 0, 0},
       // Two processes: the flac program's output through a pipe.
       {"FLAC 32-bit against flac -d", flac32, true, s("flac"), flacDecode(flac32), wavOut,
-       samples32, 0, 1.30},
+       samples32, 0, 1.10},
   };
   const QString decoded = folder + s("/decoded.raw");
   const QString self = QCoreApplication::applicationFilePath();

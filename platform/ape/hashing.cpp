@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace varelune::ape {
 namespace {
@@ -73,38 +74,59 @@ inline std::uint32_t rotateLeft(std::uint32_t v, int n) {
 
 }  // namespace
 
+namespace {
+
+constexpr int wordOf(int step) {
+  const int round = step / 16;
+  return round == 0   ? step
+         : round == 1 ? (5 * step + 1) % 16
+         : round == 2 ? (3 * step + 5) % 16
+                      : (7 * step) % 16;
+}
+
+// One step. The newest word, b, comes in last: the rest of the sum is
+// made while b is still being computed, which keeps the chain from one step
+// to the next short.
+template <int kStep>
+inline void step(std::uint32_t &a, std::uint32_t b, std::uint32_t c, std::uint32_t d,
+                 const std::uint32_t *words) {
+  constexpr int kRound = kStep / 16;
+  a += words[wordOf(kStep)] + kSines[kStep];
+  if constexpr (kRound == 0) {
+    a += d ^ (b & (c ^ d));
+  } else if constexpr (kRound == 1) {
+    a += c & ~d;  // the two halves never share a bit
+    a += b & d;
+  } else if constexpr (kRound == 2) {
+    a += b ^ (c ^ d);
+  } else {
+    a += c ^ (b | ~d);
+  }
+  a = b + rotateLeft(a, kShifts[kRound][kStep % 4]);
+}
+
+template <int kFirst>
+inline void fourSteps(std::uint32_t &a, std::uint32_t &b, std::uint32_t &c, std::uint32_t &d,
+                      const std::uint32_t *words) {
+  step<kFirst>(a, b, c, d, words);
+  step<kFirst + 1>(d, a, b, c, words);
+  step<kFirst + 2>(c, d, a, b, words);
+  step<kFirst + 3>(b, c, d, a, words);
+}
+
+template <int... kFirsts>
+inline void steps(std::uint32_t &a, std::uint32_t &b, std::uint32_t &c, std::uint32_t &d,
+                  const std::uint32_t *words, std::integer_sequence<int, kFirsts...>) {
+  (fourSteps<kFirsts * 4>(a, b, c, d, words), ...);
+}
+
+}  // namespace
+
 void Md5::compress(const std::uint8_t *block) {
   std::uint32_t words[16];
   for (int i = 0; i < 16; ++i) words[i] = loadLittleEndian32(block + 4 * i);
   std::uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3];
-  for (int i = 0; i < 64; ++i) {
-    const int round = i / 16;
-    std::uint32_t f;
-    int word;
-    switch (round) {
-      case 0:
-        f = (b & c) | (~b & d);
-        word = i;
-        break;
-      case 1:
-        f = (d & b) | (~d & c);
-        word = (5 * i + 1) % 16;
-        break;
-      case 2:
-        f = b ^ c ^ d;
-        word = (3 * i + 5) % 16;
-        break;
-      default:
-        f = c ^ (b | ~d);
-        word = (7 * i) % 16;
-    }
-    const std::uint32_t next =
-        b + rotateLeft(a + f + kSines[i] + words[word], kShifts[round][i % 4]);
-    a = d;
-    d = c;
-    c = b;
-    b = next;
-  }
+  steps(a, b, c, d, words, std::make_integer_sequence<int, 16>());
   state_[0] += a;
   state_[1] += b;
   state_[2] += c;

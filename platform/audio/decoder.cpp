@@ -100,7 +100,12 @@ Decoder::~Decoder() = default;
 
 bool Decoder::openInput(const std::string &path, int *error) {
   AVFormatContext *context = nullptr;
-  const int opened = avformat_open_input(&context, path.c_str(), nullptr, nullptr);
+  // FLAC is read in pieces that its parser cuts into frames: larger pieces
+  // cost it less.
+  AVDictionary *options = nullptr;
+  if (flacStreamInfo(path)) av_dict_set(&options, "raw_packet_size", "65536", 0);
+  const int opened = avformat_open_input(&context, path.c_str(), nullptr, &options);
+  av_dict_free(&options);
   format_context_.reset(context);
   if (opened < 0) {
     if (opened == AVERROR(ENOENT) || opened == AVERROR(EACCES) || opened == AVERROR(EISDIR))
@@ -211,7 +216,8 @@ bool Decoder::openFile(const std::string &path, int *error, Depth depth) {
   }
   if (id == AV_CODEC_ID_MUSEPACK8 && samples <= 0) samples = musepackSamples(path);
   // A 24-bit FLAC delivered at 24 bits is signed by its output as it is.
-  signsOutput_ = signature_ && flacInfo_ && flacInfo_->bits == 24 && format_.bits == 24;
+  if (signature_ && flacInfo_ && flacInfo_->bits == 24 && format_.bits == 24)
+    signature_->signDelivered();
   // A checked stream that gives more or fewer samples than it says is cut
   // or damaged where no CRC looked.
   if (checked_ && lengthExact_) expectedFrames_ = samples;
@@ -266,12 +272,12 @@ bool Decoder::decodeFrame() {
         continue;
       }
       decodedFrames_ += frame_->nb_samples;
+      if (signature_) signature_->add(*frame_);
       if (formatChecks_ && !formatChecks_->add(*frame_)) return markDamaged();
       if (frame_->format != inputFormat_ || frame_->sample_rate != inputRate_ ||
           frame_->ch_layout.nb_channels != inputChannels_) {
         if (!setUpConverter()) return false;
       }
-      if (signature_ && !signsOutput()) signature_->add(*frame_);
       return true;
     }
     if (result == AVERROR_EOF || (flushing_ && result == AVERROR(EAGAIN))) {
@@ -299,6 +305,14 @@ bool Decoder::decodeFrame() {
         av_packet_unref(packet_.get());
         formatChanged_ = true;
         return markDamaged();
+      }
+      // A FLAC frame whose CRC holds here spares the decoder its slower
+      // look; any other packet it checks itself.
+      if (flacInfo_) {
+        const bool holds =
+            flacFrameCrcHolds(packet_->data, static_cast<std::size_t>(packet_->size));
+        codec_->err_recognition = holds ? codec_->err_recognition & ~AV_EF_CRCCHECK
+                                        : codec_->err_recognition | AV_EF_CRCCHECK;
       }
       result = avcodec_send_packet(codec_.get(), packet_.get());
       av_packet_unref(packet_.get());
@@ -333,7 +347,7 @@ int Decoder::convert(std::uint8_t *out, int capacityFrames, const std::uint8_t *
   if (frames <= 0) return frames;
   const std::size_t count = static_cast<std::size_t>(frames) * format_.channels;
   packHigh24(wide, count, out);
-  if (signature_ && signsOutput()) signature_->addBytes(out, count * 3);
+  if (signature_) signature_->addDelivered(out, count * 3);
   return frames;
 }
 

@@ -73,8 +73,6 @@ class Decoder {
   // sample it states has met what follows its last frame (a tag, padding):
   // that ends it, and its whole checks decide. Anything else is damage.
   bool endAtFailure();
-  // Delivered bytes that the FLAC signature takes as they are.
-  bool signsOutput() const { return signsOutput_ && directCopy_; }
   // At the end of the stream: what only the whole stream shows.
   void checkWhole();
   bool setUpConverter();
@@ -98,15 +96,14 @@ class Decoder {
   bool directCopy_ = false;  // decoder output is already PcmFormat
   bool flushing_ = false;    // no more packets: the codec is being drained
   bool ended_ = false;
+  std::unique_ptr<FlacStreamInfo> flacInfo_;  // a FLAC's STREAMINFO
+  bool formatChanged_ = false;
+  bool afterStatedSamples_ = false;
   bool checked_ = false;  // the codec verifies its data
   bool damaged_ = false;
   bool wholeChecked_ = false;
   std::unique_ptr<FlacSignature> signature_;
-  std::unique_ptr<FlacStreamInfo> flacInfo_;    // a FLAC's STREAMINFO
   std::unique_ptr<FormatChecks> formatChecks_;  // APE and WavPack
-  bool formatChanged_ = false;
-  bool afterStatedSamples_ = false;
-  bool signsOutput_ = false;          // 24-bit output of a 24-bit FLAC
   std::int64_t expectedFrames_ = -1;  // what the container says, when checked
   std::int64_t decodedFrames_ = 0;
 

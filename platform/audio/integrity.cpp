@@ -2,9 +2,9 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
-#include <libavutil/md5.h>
-#include <libavutil/mem.h>
 }
+
+#include <immintrin.h>
 
 #include <algorithm>
 #include <bit>
@@ -36,6 +36,23 @@ std::uint8_t crc8(const std::uint8_t *bytes, std::size_t size) {
   }
   return crc;
 }
+
+// Eight bytes at a time: table k holds a byte's CRC followed by k zeros.
+struct Crc16Tables {
+  std::uint16_t t[8][256];
+  constexpr Crc16Tables() : t{} {
+    for (int i = 0; i < 256; ++i) {
+      std::uint16_t crc = static_cast<std::uint16_t>(i << 8);
+      for (int bit = 0; bit < 8; ++bit)
+        crc = static_cast<std::uint16_t>((crc & 0x8000) ? (crc << 1) ^ 0x8005 : crc << 1);
+      t[0][i] = crc;
+    }
+    for (int k = 1; k < 8; ++k)
+      for (int i = 0; i < 256; ++i)
+        t[k][i] = static_cast<std::uint16_t>((t[k - 1][i] << 8) ^ t[0][t[k - 1][i] >> 8]);
+  }
+};
+constexpr Crc16Tables kCrc16;
 
 // The rates a frame header names by code (0: STREAMINFO's, 12-14: stated
 // after the header's number, 15: invalid).
@@ -81,6 +98,85 @@ std::optional<FlacStreamInfo> flacStreamInfo(const std::string &path) {
   // "fLaC", then the first block: STREAMINFO (type 0).
   if (std::memcmp(head, "fLaC", 4) != 0 || (head[4] & 0x7F) != 0) return std::nullopt;
   return parseFlacStreamInfo(head, sizeof head);
+}
+
+namespace {
+
+// Eight bytes a step, from any state.
+std::uint16_t crc16ByTables(std::uint16_t crc, const std::uint8_t *bytes, std::size_t size) {
+  const auto &t = kCrc16.t;
+  std::size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    const std::uint8_t *b = bytes + i;
+    crc = t[7][b[0] ^ (crc >> 8)] ^ t[6][b[1] ^ (crc & 0xFF)] ^ t[5][b[2]] ^ t[4][b[3]] ^
+          t[3][b[4]] ^ t[2][b[5]] ^ t[1][b[6]] ^ t[0][b[7]];
+  }
+  for (; i < size; ++i) crc = static_cast<std::uint16_t>((crc << 8) ^ t[0][(crc >> 8) ^ bytes[i]]);
+  return crc;
+}
+
+// x^n modulo the CRC's polynomial.
+constexpr std::uint64_t powerOfX(int n) {
+  std::uint32_t r = 1;
+  for (int i = 0; i < n; ++i) {
+    r <<= 1;
+    if (r & 0x10000) r ^= 0x18005;
+  }
+  return r;
+}
+
+// Bytes as 128-bit polynomials: the first byte holds the highest powers.
+__attribute__((target("pclmul,ssse3"))) inline __m128i load128(const std::uint8_t *bytes) {
+  const __m128i reverse = _mm_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes)), reverse);
+}
+
+// value * x^n, reduced to fewer than 80 bits: its halves times x^(n+64)
+// and x^n.
+template <int n>
+__attribute__((target("pclmul,ssse3"))) inline __m128i times(__m128i value) {
+  const __m128i powers =
+      _mm_set_epi64x(static_cast<long long>(powerOfX(n + 64)), static_cast<long long>(powerOfX(n)));
+  return _mm_xor_si128(_mm_clmulepi64_si128(value, powers, 0x11),
+                       _mm_clmulepi64_si128(value, powers, 0x00));
+}
+
+// Sixteen bytes a step by carry-less multiplication, four runs side by
+// side: the bytes so far, as one polynomial, are folded into 128 bits that
+// leave the same remainder, whose CRC is then theirs.
+__attribute__((target("pclmul,ssse3"))) std::uint16_t crc16Folded(const std::uint8_t *bytes,
+                                                                  std::size_t size) {
+  __m128i folded = load128(bytes);
+  std::size_t i = 16;
+  if (size >= 128) {
+    __m128i runs[4] = {folded, load128(bytes + 16), load128(bytes + 32), load128(bytes + 48)};
+    for (i = 64; i + 64 <= size; i += 64)
+      for (int r = 0; r < 4; ++r)
+        runs[r] = _mm_xor_si128(times<512>(runs[r]), load128(bytes + i + 16 * r));
+    folded = runs[0];
+    for (int r = 1; r < 4; ++r) folded = _mm_xor_si128(times<128>(folded), runs[r]);
+  }
+  for (; i + 16 <= size; i += 16) folded = _mm_xor_si128(times<128>(folded), load128(bytes + i));
+  const __m128i reverse = _mm_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  std::uint8_t block[16];
+  _mm_storeu_si128(reinterpret_cast<__m128i *>(block), _mm_shuffle_epi8(folded, reverse));
+  return crc16ByTables(crc16ByTables(0, block, sizeof block), bytes + i, size - i);
+}
+
+bool canFold() {
+  static const bool can = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("ssse3");
+  return can;
+}
+
+}  // namespace
+
+std::uint16_t flacCrc16(const std::uint8_t *bytes, std::size_t size) {
+  if (size >= 64 && canFold()) return crc16Folded(bytes, size);
+  return crc16ByTables(0, bytes, size);
+}
+
+bool flacFrameCrcHolds(const std::uint8_t *frame, std::size_t size) {
+  return size > 2 && flacCrc16(frame, size) == 0;
 }
 
 bool flacFrameDisagrees(const std::uint8_t *frame, std::size_t size, const FlacStreamInfo &info) {
@@ -151,14 +247,7 @@ std::unique_ptr<FlacSignature> FlacSignature::of(const FlacStreamInfo &info) {
   std::unique_ptr<FlacSignature> signature(new FlacSignature);
   signature->stored_ = info.md5;
   signature->bits_ = info.bits;
-  signature->md5_ = av_md5_alloc();
-  if (!signature->md5_) return nullptr;
-  av_md5_init(signature->md5_);
   return signature;
-}
-
-FlacSignature::~FlacSignature() {
-  av_free(md5_);
 }
 
 std::uint8_t *FlacSignature::scratch(std::size_t bytes) {
@@ -170,7 +259,7 @@ std::uint8_t *FlacSignature::scratch(std::size_t bytes) {
 }
 
 void FlacSignature::addBytes(const std::uint8_t *bytes, std::size_t size) {
-  av_md5_update(md5_, bytes, size);
+  md5_.update(bytes, size);
 }
 
 void FlacSignature::addLeftAligned(const std::int32_t *samples, std::size_t count) {
@@ -194,6 +283,7 @@ void FlacSignature::addLeftAligned(const std::int32_t *samples, std::size_t coun
 }
 
 void FlacSignature::add(const AVFrame &frame) {
+  if (delivered_) return;
   const auto format = static_cast<AVSampleFormat>(frame.format);
   const int width = (format == AV_SAMPLE_FMT_S16 || format == AV_SAMPLE_FMT_S16P) ? 2 : 4;
   const bool planar = format == AV_SAMPLE_FMT_S16P || format == AV_SAMPLE_FMT_S32P;
@@ -231,9 +321,7 @@ void FlacSignature::add(const AVFrame &frame) {
 }
 
 bool FlacSignature::matches() {
-  std::array<std::uint8_t, 16> computed{};
-  av_md5_final(md5_, computed.data());
-  return computed == stored_;
+  return md5_.finish() == stored_;
 }
 
 }  // namespace varelune::audio

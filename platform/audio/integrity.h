@@ -7,10 +7,11 @@
 #include <optional>
 #include <string>
 
+#include "platform/ape/hashing.h"
+
 extern "C" {
 struct AVCodecParameters;
 struct AVFrame;
-struct AVMD5;
 }
 
 namespace varelune::audio {
@@ -40,6 +41,14 @@ std::optional<FlacStreamInfo> flacStreamInfo(const std::string &path);
 // packet as FFmpeg's parser cuts it; bytes that are no frame header agree.
 bool flacFrameDisagrees(const std::uint8_t *frame, std::size_t size, const FlacStreamInfo &info);
 
+// A FLAC frame's own check: its CRC-16 (x^16 + x^15 + x^2 + 1), taken
+// over the whole frame, its stored CRC included, comes to 0. `frame` is a
+// packet as FFmpeg's parser cuts it; one that holds more than its frame
+// (the last, with a tag behind it) does not pass.
+bool flacFrameCrcHolds(const std::uint8_t *frame, std::size_t size);
+// The CRC itself, of any bytes.
+std::uint16_t flacCrc16(const std::uint8_t *bytes, std::size_t size);
+
 // The high three bytes of each 32-bit sample, little-endian: 24-bit
 // samples as WAV files and FLAC's signature hold them.
 void packHigh24(const std::int32_t *samples, std::size_t count, std::uint8_t *out);
@@ -52,13 +61,18 @@ class FlacSignature {
   // nullptr when the stream holds no STREAMINFO or no signature (all 0).
   static std::unique_ptr<FlacSignature> of(const AVCodecParameters &parameters);
   static std::unique_ptr<FlacSignature> of(const FlacStreamInfo &info);
-  ~FlacSignature();
   FlacSignature(const FlacSignature &) = delete;
   FlacSignature &operator=(const FlacSignature &) = delete;
 
   // A frame as FFmpeg decodes FLAC or PCM: 16 or 32 bits, packed or
-  // planar, the samples left-aligned.
+  // planar, the samples left-aligned. Ignored once signDelivered().
   void add(const AVFrame &frame);
+  // From now on the samples are signed as delivered (addDelivered), in the
+  // form the signature takes: 24-bit samples at 24 bits.
+  void signDelivered() { delivered_ = true; }
+  void addDelivered(const std::uint8_t *bytes, std::size_t size) {
+    if (delivered_) addBytes(bytes, size);
+  }
   // Samples already in the signature's form.
   void addBytes(const std::uint8_t *bytes, std::size_t size);
   // Interleaved 32-bit samples, left-aligned.
@@ -72,7 +86,8 @@ class FlacSignature {
 
   std::array<std::uint8_t, 16> stored_{};
   int bits_ = 0;
-  AVMD5 *md5_ = nullptr;
+  bool delivered_ = false;
+  ape::Md5 md5_;
   std::unique_ptr<std::uint8_t[]> bytes_;
   std::size_t capacity_ = 0;
 };

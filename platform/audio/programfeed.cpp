@@ -213,8 +213,12 @@ std::size_t ProgramSource::read(std::uint8_t *out, std::size_t bytes) {
       narrow[i] = static_cast<std::int16_t>(values[i] >> 16);
   }
   deliveredFrames_ += whole;
-  const bool cut = got != whole * static_cast<std::size_t>(format_.channels) * 4;
-  if (cut || got < samples * 4 || deliveredFrames_ == info_.samples) finish();
+  // Part of a frame at the end: the output was cut.
+  if (got != whole * static_cast<std::size_t>(format_.channels) * 4) {
+    stop();
+    markDamaged();
+  }
+  if (got < samples * 4 || deliveredFrames_ == info_.samples) finish();
   if (damaged_) return 0;
   position_ += whole * frameBytes;
   return whole * frameBytes;
@@ -232,7 +236,7 @@ void ProgramSource::finish() {
   std::optional<ExitStatus> status;
   Waiter waiter;
   while (!(status = child_.pollExit())) {
-    if (!waiter.serve(true)) {
+    if (!waiter.serve(false)) {
       giveUp();
       return;
     }

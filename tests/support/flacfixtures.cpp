@@ -19,8 +19,24 @@ QString q(const char *text) {
 // STREAMINFO's body: after "fLaC" and its block's four-byte header.
 constexpr int kInfo = 8;
 
-unsigned char at(const QByteArray &bytes, int offset) {
+unsigned char at(const QByteArray &bytes, qsizetype offset) {
   return static_cast<unsigned char>(bytes[offset]);
+}
+
+// The frame CRC (x^16 + x^15 + x^2 + 1), bit by bit.
+std::uint16_t crc16(const QByteArray &bytes, qsizetype from, qsizetype to) {
+  std::uint16_t crc = 0;
+  for (qsizetype i = from; i < to; ++i) {
+    crc ^= static_cast<std::uint16_t>(at(bytes, i) << 8);
+    for (int bit = 0; bit < 8; ++bit)
+      crc = static_cast<std::uint16_t>((crc & 0x8000) ? (crc << 1) ^ 0x8005 : crc << 1);
+  }
+  return crc;
+}
+
+bool syncAt(const QByteArray &bytes, qsizetype offset) {
+  return offset + 1 < bytes.size() && at(bytes, offset) == 0xFF &&
+         (at(bytes, offset + 1) & 0xFE) == 0xF8;
 }
 
 }  // namespace
@@ -107,6 +123,21 @@ QByteArray frames(const QByteArray &file) {
   }
 }
 
+std::vector<qsizetype> frameBounds(const QByteArray &file) {
+  const QByteArray audio = frames(file);
+  qsizetype start = file.size() - audio.size();
+  std::vector<qsizetype> bounds;
+  while (syncAt(file, start)) {
+    bounds.push_back(start);
+    qsizetype end = start + 2;
+    while (end < file.size() && !(syncAt(file, end) && crc16(file, start, end) == 0)) ++end;
+    if (end == file.size() && crc16(file, start, end) != 0) return {};
+    start = end;
+  }
+  bounds.push_back(start);
+  return bounds;
+}
+
 QByteArray id3v1Tag() {
   const auto field = [](const char *text, int width) {
     QByteArray bytes(text);
@@ -181,6 +212,20 @@ QString writeHangingDecoder(const QString &folder, qint64 bytes) {
   file.close();
   file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   QFile::remove(pidFile(path));
+  return path;
+}
+
+QString writeEndingDecoder(const QString &folder, qint64 bytes, int lingerMs) {
+  const QString path = folder + q("/ending-flac");
+  QByteArray script = "#!/bin/sh\n";
+  script += bytes < 0 ? QByteArray("flac \"$@\"\n")
+                      : "flac \"$@\" | head -c " + QByteArray::number(bytes) + "\n";
+  script += "exec >&-\nsleep " + QByteArray::number(lingerMs / 1000.0) + "\nexit 0\n";
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(script) != script.size())
+    return {};
+  file.close();
+  file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   return path;
 }
 

@@ -10,6 +10,7 @@
 
 #include <map>
 #include <span>
+#include <vector>
 
 namespace testing_support::flac {
 
@@ -52,6 +53,10 @@ void spoilSignature(QByteArray &file);
 
 // The bytes after the metadata blocks: the frames.
 QByteArray frames(const QByteArray &file);
+// Where each frame begins in the file, then the end of the last: a frame
+// runs from its sync code to the first following sync code (or the end)
+// over which its CRC-16 comes to 0.
+std::vector<qsizetype> frameBounds(const QByteArray &file);
 
 // What taggers and copies leave after the last frame.
 QByteArray id3v1Tag();
@@ -73,6 +78,9 @@ std::span<const Tail> tails();
 // and waits, its output left open. Its process id is in pidFile(path).
 QString writeHangingDecoder(const QString &folder, qint64 bytes);
 QString pidFile(const QString &standIn);
+// A stand-in that passes on the first `bytes` of what flac decodes (all of
+// it with -1), closes its output, waits `lingerMs` and exits with 0.
+QString writeEndingDecoder(const QString &folder, qint64 bytes, int lingerMs);
 // The stand-in's process id once it has started (waits up to 30 s); -1.
 qint64 standInPid(const QString &standIn);
 // The process runs (not a zombie).

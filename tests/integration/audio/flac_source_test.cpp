@@ -2,7 +2,8 @@
 // last through the flac program): bytes after the last frame (a tag,
 // padding) are no damage once the stated samples check out; a wrong
 // signature, a count other than the frames hold, damage with a tag behind
-// it, and frames in another format than the file states are refused. The
+// it, damage that only a frame's own CRC or its header's tells, and frames
+// in another format than the file states are refused. The
 // waits for the flac program serve the caller's wait proc, which may give
 // them up.
 
@@ -135,8 +136,8 @@ struct Fault {
   void (*edit)(QByteArray &);
 };
 
-// Every frame keeps a valid CRC: only the signature or the count tells.
 const Fault kFaults[] = {
+    // Every frame's CRC holds: only the signature or the count tells.
     {"WrongSignature", [](QByteArray &b) { flac::spoilSignature(b); }},
     {"MoreSamplesStatedNoSignature",
      [](QByteArray &b) {
@@ -158,6 +159,34 @@ const Fault kFaults[] = {
      [](QByteArray &b) {
        b.chop(300);
        b += flac::id3v1Tag();
+     }},
+    // No signature to fall back on: each frame's own checks must tell.
+    {"ChangedByteNoSignature",
+     [](QByteArray &b) {
+       flac::clearSignature(b);
+       b[b.size() / 2] = char(b[b.size() / 2] ^ 0x5A);
+     }},
+    {"ChangedFrameCrcNoSignature",
+     [](QByteArray &b) {
+       flac::clearSignature(b);
+       const std::vector<qsizetype> bounds = flac::frameBounds(b);
+       ASSERT_GE(bounds.size(), 4u);
+       const qsizetype end = bounds[bounds.size() / 2];
+       b[end - 1] = char(b[end - 1] ^ 0x01);
+     }},
+    {"ChangedLastFrameCrcNoSignature",
+     [](QByteArray &b) {
+       flac::clearSignature(b);
+       b[b.size() - 2] = char(b[b.size() - 2] ^ 0x80);
+     }},
+    // The frame's number: only the header's CRC-8 tells.
+    {"ChangedFrameHeaderNoSignature",
+     [](QByteArray &b) {
+       flac::clearSignature(b);
+       const std::vector<qsizetype> bounds = flac::frameBounds(b);
+       ASSERT_GE(bounds.size(), 4u);
+       const qsizetype start = bounds[bounds.size() / 2];
+       b[start + 4] = char(b[start + 4] ^ 0x01);
      }},
 };
 
@@ -284,6 +313,23 @@ class ProgramWait : public FlacSource, public ::testing::WithParamInterface<qint
   }
 };
 
+class ProgramWaitEnds : public FlacSource {
+ protected:
+  void TearDown() override {
+    VareluneBass_SetWaitProc(nullptr, nullptr);
+    qunsetenv("VARELUNE_FLAC_DECODER");
+    FlacSource::TearDown();
+  }
+  // The tone at 32 bits with neither a count nor a signature: only what
+  // the program's output holds can tell a cut.
+  QString uncountedDeepTone() {
+    return edited(32, [](QByteArray &bytes) {
+      flac::clearSignature(bytes);
+      flac::setStatedSamples(bytes, 0);
+    });
+  }
+};
+
 // A flac that stops writing, before its header (0) or in the samples: the
 // wait serves the proc on the caller's thread, the proc's FALSE ends it,
 // and the program with it.
@@ -331,5 +377,46 @@ INSTANTIATE_TEST_SUITE_P(Flac, ProgramWait, ::testing::Values(qint64{0}, qint64{
                            return info.param == 0 ? std::string("BeforeItsHeader")
                                                   : std::string("InItsSamples");
                          });
+
+// Output that ends inside a sample frame (the header's length is even, the
+// frames eight bytes) is cut, however the program ends.
+TEST_F(ProgramWaitEnds, OutputCutInsideAFrameIsDamage) {
+  const QString standIn = flac::writeEndingDecoder(dir.path(), 100003, 0);
+  ASSERT_FALSE(standIn.isEmpty());
+  qputenv("VARELUNE_FLAC_DECODER", QFile::encodeName(standIn));
+  const HSTREAM stream = openAtSourceDepth(uncountedDeepTone());
+  ASSERT_NE(stream, 0u) << BASS_ErrorGetCode();
+  const Outcome outcome = readAll(stream);
+  EXPECT_EQ(outcome.error, DWORD{BASS_ERROR_DAMAGED});
+  EXPECT_LT(outcome.bytes.size(), 100003);
+  BASS_StreamFree(stream);
+}
+
+// A program that lingers after its last sample: its end is awaited with the
+// proc served every ten milliseconds, not at every look.
+TEST_F(ProgramWaitEnds, EndIsAwaitedAtTheWaitProcsPace) {
+  constexpr int kLingerMs = 1000;
+  const QString standIn = flac::writeEndingDecoder(dir.path(), -1, kLingerMs);
+  ASSERT_FALSE(standIn.isEmpty());
+  qputenv("VARELUNE_FLAC_DECODER", QFile::encodeName(standIn));
+  const QString path = uncountedDeepTone();
+  WaitRecord record;
+  record.patience = 1 << 30;
+  record.thread = std::this_thread::get_id();
+  VareluneBass_SetWaitProc(&recordWait, &record);
+  const auto started = std::chrono::steady_clock::now();
+  const HSTREAM stream = openAtSourceDepth(path);
+  ASSERT_NE(stream, 0u) << BASS_ErrorGetCode();
+  const Outcome outcome = readAll(stream);
+  const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::steady_clock::now() - started)
+                          .count();
+  EXPECT_EQ(outcome.error, DWORD{BASS_OK});
+  EXPECT_EQ(outcome.bytes.size(), 44100 * 2 * 4);
+  EXPECT_GE(tookMs, kLingerMs);
+  EXPECT_LE(record.calls, tookMs / 10 * 3 / 2 + 5) << tookMs << " ms";
+  EXPECT_FALSE(record.otherThread);
+  BASS_StreamFree(stream);
+}
 
 }  // namespace
