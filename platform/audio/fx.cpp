@@ -116,46 +116,52 @@ void filterChannel(const ParamEq::Coefficients *k, double *z1, double *z2, std::
   }
 }
 
+// A filter that shapes the samples: its coefficients and where its state
+// is kept, in the filter itself or in a recorded state.
+struct Running {
+  const ParamEq::Coefficients *c;
+  std::array<double, ParamEq::kMaxChannels> *z1;
+  std::array<double, ParamEq::kMaxChannels> *z2;
+};
+
+// Every channel through the n running filters; their states go on.
+void filterAll(const Running *running, std::size_t n, std::int16_t *samples, std::size_t frames,
+               int channels) {
+  if (n == 0) return;
+  const int ch = std::clamp(channels, 1, ParamEq::kMaxChannels);
+  for (int c = 0; c < ch; ++c) {
+    ParamEq::Coefficients k[kMaxActive];
+    double z1[kMaxActive], z2[kMaxActive];
+    for (std::size_t f = 0; f < n; ++f)
+      k[f] = *running[f].c, z1[f] = (*running[f].z1)[c], z2[f] = (*running[f].z2)[c];
+    filterChannel(k, z1, z2, n, samples + c, frames, channels);
+    for (std::size_t f = 0; f < n; ++f) (*running[f].z1)[c] = z1[f], (*running[f].z2)[c] = z2[f];
+  }
+}
+
 }  // namespace
 
 void applyEffects(ParamEq *const *effects, std::size_t count, std::int16_t *samples,
                   std::size_t frames, int channels, std::vector<ParamEq::State> *states) {
-  ParamEq *active[kMaxActive];
+  Running active[kMaxActive];
   std::size_t n = 0;
   if (states) states->clear();
   for (std::size_t i = 0; i < count; ++i) {
-    const bool transparent = effects[i]->transparent();
-    if (states) states->push_back(effects[i]->state());
-    if (!transparent && n < kMaxActive) active[n++] = effects[i];
+    ParamEq &effect = *effects[i];
+    const bool transparent = effect.transparent();
+    if (states) states->push_back(effect.state());
+    if (!transparent && n < kMaxActive) active[n++] = {&effect.c_, &effect.z1_, &effect.z2_};
   }
-  if (n == 0) return;
-  const int ch = std::clamp(channels, 1, ParamEq::kMaxChannels);
-  for (int c = 0; c < ch; ++c) {
-    ParamEq::Coefficients k[kMaxActive];
-    double z1[kMaxActive], z2[kMaxActive];
-    for (std::size_t f = 0; f < n; ++f)
-      k[f] = active[f]->c_, z1[f] = active[f]->z1_[c], z2[f] = active[f]->z2_[c];
-    filterChannel(k, z1, z2, n, samples + c, frames, channels);
-    for (std::size_t f = 0; f < n; ++f) active[f]->z1_[c] = z1[f], active[f]->z2_[c] = z2[f];
-  }
+  filterAll(active, n, samples, frames, channels);
 }
 
 void replayEffects(std::vector<ParamEq::State> &chain, std::int16_t *samples, std::size_t frames,
                    int channels) {
-  ParamEq::State *active[kMaxActive];
+  Running active[kMaxActive];
   std::size_t n = 0;
   for (ParamEq::State &state : chain)
-    if (!state.flat && n < kMaxActive) active[n++] = &state;
-  if (n == 0) return;
-  const int ch = std::clamp(channels, 1, ParamEq::kMaxChannels);
-  for (int c = 0; c < ch; ++c) {
-    ParamEq::Coefficients k[kMaxActive];
-    double z1[kMaxActive], z2[kMaxActive];
-    for (std::size_t f = 0; f < n; ++f)
-      k[f] = active[f]->c, z1[f] = active[f]->z1[c], z2[f] = active[f]->z2[c];
-    filterChannel(k, z1, z2, n, samples + c, frames, channels);
-    for (std::size_t f = 0; f < n; ++f) active[f]->z1[c] = z1[f], active[f]->z2[c] = z2[f];
-  }
+    if (!state.flat && n < kMaxActive) active[n++] = {&state.c, &state.z1, &state.z2};
+  filterAll(active, n, samples, frames, channels);
 }
 
 }  // namespace varelune::audio
