@@ -44,15 +44,9 @@ Outcome decode(const QString &path) {
     return outcome;
   }
   outcome.opened = true;
-  std::vector<char> block(65536);
-  while (BASS_ChannelIsActive(stream) != 0) {
-    const DWORD got = BASS_ChannelGetData(stream, block.data(), DWORD(block.size()));
-    if (got == BASS_DWORD_ERROR) {
-      outcome.error = BASS_ErrorGetCode();
-      break;
-    }
-    outcome.bytes.append(block.data(), qsizetype(got));
-  }
+  const audio_testing::Outcome read = audio_testing::readAll(stream);
+  outcome.error = read.error;
+  outcome.bytes = read.bytes;
   BASS_StreamFree(stream);
   return outcome;
 }
