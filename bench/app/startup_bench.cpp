@@ -29,6 +29,7 @@
 #include <cstdio>
 
 #include "bench/support/pairs.h"
+#include "bench/support/xserver.h"
 
 namespace {
 
@@ -37,27 +38,16 @@ constexpr double kTextLimit = 1.5;
 constexpr int kTimeoutMs = 60000;
 const QByteArray kMainWindowTitle = "Varelune 2005 V1.2";
 
-// Xvfb on the first free display, which it names on its standard output.
+// Xvfb on the first free display, watched for its windows' mapping.
 class PrivateDisplay {
  public:
   ~PrivateDisplay() {
     if (connection_) xcb_disconnect(connection_);
-    server_.kill();
-    server_.waitForFinished();
   }
 
   bool start() {
-    server_.setStandardErrorFile(QProcess::nullDevice());
-    server_.start(QStringLiteral("Xvfb"),
-                  {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                   QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                   QStringLiteral("1280x1024x24")});
-    if (!server_.waitForStarted()) return false;
-    QByteArray number;
-    while (!number.contains('\n') && server_.waitForReadyRead(10000))
-      number += server_.readAllStandardOutput();
-    if (!number.contains('\n')) return false;
-    name_ = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
+    name_ = server_.start();
+    if (name_.isEmpty()) return false;
     connection_ = xcb_connect(name_.toLatin1().constData(), nullptr);
     if (xcb_connection_has_error(connection_)) return false;
     // Every window mapped at the top level reaches us as a MapNotify.
@@ -125,7 +115,7 @@ class PrivateDisplay {
     return name;
   }
 
-  QProcess server_;
+  bench::PrivateXServer server_;
   QString name_;
   xcb_connection_t *connection_ = nullptr;
 };

@@ -38,6 +38,7 @@
 
 #include "apetestsignals.h"
 #include "bench/support/pairs.h"
+#include "bench/support/xserver.h"
 #include "cdwindow/frmconvert.h"
 #include "common/modbass.h"
 #include "platform/audio/playback.h"
@@ -178,36 +179,9 @@ bool comparePeer(const char *label, const std::vector<std::string> &ours,
   return bench::reportPairs(label, result, limit, {"% of a core", 100});
 }
 
-// Xvfb on a free display (it names the display on its standard output),
-// ended with the benchmark.
-class PrivateXServer {
- public:
-  ~PrivateXServer() {
-    server_.kill();
-    server_.waitForFinished();
-  }
-  // The display's name; empty when no server could be started.
-  QString start() {
-    server_.setStandardErrorFile(QProcess::nullDevice());
-    server_.start(QStringLiteral("Xvfb"),
-                  {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                   QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                   QStringLiteral("1280x1024x24")});
-    if (!server_.waitForStarted()) return {};
-    QByteArray number;
-    while (!number.contains('\n') && server_.waitForReadyRead(10000))
-      number += server_.readAllStandardOutput();
-    return number.contains('\n') ? QStringLiteral(":") + QString::fromLatin1(number.trimmed())
-                                 : QString();
-  }
-
- private:
-  QProcess server_;
-};
-
 // Where the measured window draws, set in the environment its runs inherit:
 // "xcb" on an X server, or "offscreen".
-QByteArray chooseScreen(PrivateXServer &server) {
+QByteArray chooseScreen(bench::PrivateXServer &server) {
   if (qgetenv("QT_QPA_PLATFORM") == "xcb" && !qgetenv("DISPLAY").isEmpty()) return "xcb";
   const QString display = server.start();
   if (display.isEmpty()) {
@@ -275,7 +249,7 @@ int main(int argc, char **argv) {
   const std::vector<std::string> ours = {QCoreApplication::applicationFilePath().toStdString(),
                                          "--play", cue.toStdString(), std::to_string(seconds),
                                          report.toStdString()};
-  PrivateXServer server;
+  bench::PrivateXServer server;
   const QByteArray screen = chooseScreen(server);
   const QByteArray againstFfplay = "Playback (" + screen + ") against ffplay -nodisp";
   const QByteArray againstPaplay = "Playback (" + screen + ") against paplay";
